@@ -1,0 +1,42 @@
+// The walk over a directory file: 27-byte slots back to back from the first byte, no header
+// and no end mark.
+//
+//   offset 0   kind byte (0x00: empty slot)
+//   offset 1   file name, 16 bytes of device text
+//   offset 17  password, 10 bytes of device text
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace quarn {
+
+inline constexpr int kDirectoryNameSize = 16;
+inline constexpr int kDirectoryPasswordSize = 10;
+inline constexpr int kDirectoryBodySize = kDirectoryNameSize + kDirectoryPasswordSize;
+inline constexpr std::uint8_t kEmptySlot = 0x00;
+
+struct DirectoryEntry {
+  std::uint32_t offset;  // of the kind byte
+  std::uint8_t kind;
+  std::array<std::uint8_t, kDirectoryBodySize> body;
+
+  const std::uint8_t* Name() const { return body.data(); }
+  const std::uint8_t* Password() const { return body.data() + kDirectoryNameSize; }
+};
+
+// What the walk finds, in file order.
+class DirectoryVisitor {
+ public:
+  virtual ~DirectoryVisitor() = default;
+  // A whole slot, empty ones included.
+  virtual void OnEntry(const DirectoryEntry& entry) = 0;
+  // A slot cut short by the end of the data after its kind byte and `bodyBytes` body bytes.
+  virtual void OnTruncatedEntry(std::uint32_t offset, std::uint8_t kind, int bodyBytes) = 0;
+};
+
+// Reads the slot at the cursor and reports it. Returns 1 when a slot was consumed, 0 when the
+// data ended and the walk is over.
+int ListNextEntry(DirectoryVisitor& visitor);
+
+}  // namespace quarn

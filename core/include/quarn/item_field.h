@@ -1,0 +1,37 @@
+// The text field shared by the card and address formats: a 4-byte header, then the payload.
+//
+//   offset 0  total length, the 4 header bytes included
+//   offset 1  not used
+//   offset 2  item type
+//   offset 3  not used
+//   offset 4  payload, total length - 4 bytes (none when the total is below 4)
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace quarn {
+
+inline constexpr int kItemHeaderSize = 4;
+inline constexpr int kMaxItemPayload = 255 - kItemHeaderSize;
+
+struct ItemField {
+  // The header bytes as read: 0 to 255, or -1 where the data had ended.
+  std::int16_t totalLength;
+  std::int16_t header1;
+  std::int16_t itemType;
+  std::int16_t header3;
+  // 0 when the total length is 4 or less (or -1).
+  std::int16_t payloadLength;
+  std::array<std::uint8_t, kMaxItemPayload> payload;
+
+  // True when the data ended inside the 4 header bytes.
+  bool HeaderCut() const { return header3 < 0; }
+};
+
+// Reads one field at the cursor. Returns 1 when the field was read, 0 when the data ended inside
+// its payload (the bytes delivered until then stay consumed). A total length below 4 reads no
+// payload: the next field begins right after the 4 header bytes.
+int ReadItemField(ItemField& field);
+
+}  // namespace quarn

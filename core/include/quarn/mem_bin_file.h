@@ -1,0 +1,104 @@
+// The input file held in memory, and the cursor through which every tool reads it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+namespace quarn {
+
+// Raised when memory runs out while a file is loaded. The text tells which allocation failed:
+// "operator new failed." for the read buffer and a block object, "out of memory." for a block's
+// byte storage and for the block list.
+class OutOfMemory : public std::exception {
+ public:
+  explicit OutOfMemory(const char* text) : text_(text) {}
+  const char* what() const noexcept override { return text_; }
+
+ private:
+  const char* text_;
+};
+
+// A whole file copied into memory in blocks of 1024 bytes and handed out byte by byte, strictly
+// forwards. Every block but the last holds exactly 1024 bytes; the last holds the rest, possibly
+// nothing, so there are always size / 1024 + 1 blocks.
+class MemBinFile final {
+ public:
+  // Reads the whole content of `stream`, from its start. The stream stays open and the caller's.
+  explicit MemBinFile(std::FILE* stream);
+  MemBinFile(const MemBinFile&) = delete;
+  MemBinFile& operator=(const MemBinFile&) = delete;
+  virtual ~MemBinFile();
+
+  // The next byte as 0 to 255, or -1 once the position has reached the size.
+  virtual std::int16_t GetByte();
+  // Stores the byte count in `size`; always succeeds.
+  virtual bool GetSize(std::uint32_t& size);
+  virtual std::uint32_t GetPosition();
+  // Moves to `offset`; refuses, changing nothing, an offset beyond the size.
+  virtual bool SetPosition(std::uint32_t offset);
+
+  // Replaces the content with that of `stream`, read from its start.
+  void Load(std::FILE* stream);
+
+  // False when the last load stopped short of the stream's end: the stream reported a read
+  // error, or the content would not fit in 32-bit positions.
+  bool LoadedWhole() const { return loadedWhole; }
+
+  // The block layout, for checking its invariants.
+  std::size_t BlockCount() const { return blocks.size(); }
+  std::uint32_t BlockLength(std::size_t index) const { return blocks[index]->length; }
+
+ private:
+  struct Block {
+    std::uint8_t* bytes;
+    std::uint32_t length;
+  };
+
+  void FreeBlocks();
+  void AppendBlock(const std::uint8_t* bytes, std::uint32_t length);
+
+  std::vector<Block*> blocks;
+  std::int16_t blockSize;
+  std::uint32_t size;
+  std::uint32_t blockIndex;
+  std::uint32_t blockOffset;
+  std::uint32_t position;
+  bool loadedWhole;
+};
+
+// The run's one input file; empty until LoadInput has run.
+inline MemBinFile* InputCursor = nullptr;
+// Bytes delivered by ReadByte since LoadInput: the tools' position in the file.
+inline std::uint32_t BytesConsumed = 0;
+
+// Opens `path` for binary reading, loads it whole and points InputCursor at it. Returns 1 when
+// the file was loaded, 0 when it cannot be opened, cannot be read to its end, or holds 4 GiB or
+// more. Throws OutOfMemory when memory runs out while loading.
+int LoadInput(const char* path);
+// LoadInput's work on a stream that is already open; the stream stays the caller's.
+int LoadInputFromStream(std::FILE* stream);
+
+// Destroys the file that InputCursor points to, if any, and empties the cursor.
+void DestroyInput();
+
+// The next byte of `file` as 0 to 255, counted in BytesConsumed; -1 at the end of the data,
+// uncounted.
+inline std::int16_t ReadByte(MemBinFile* file) {
+  const std::int16_t byte = file->GetByte();
+  if (byte < 0) return -1;
+  ++BytesConsumed;
+  return byte;
+}
+
+// The little-endian word of the next two bytes. There is no end check: a missing byte counts as
+// -1 in the sum, so a word read at the end of the data is 0xFEFF, or 0xFF00 plus the one byte
+// that was left, never a small value.
+inline std::uint16_t ReadWord(MemBinFile* file) {
+  const int first = ReadByte(file);
+  const int second = ReadByte(file);
+  return static_cast<std::uint16_t>(((second & 0xFF) << 8) + first);
+}
+
+}  // namespace quarn

@@ -1,0 +1,78 @@
+// The one buffered writer behind everything the tools print, and the tools' error boundary.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace quarn {
+
+// Raised when standard output cannot take what was written to it.
+class OutputError : public std::exception {
+ public:
+  const char* what() const noexcept override { return "write error"; }
+};
+
+// A buffer in front of a file descriptor, or in front of a string for tests and fuzzers. Bytes
+// go out unchanged: the buffer holds exactly what formatted printing would have written.
+class OutputWriter {
+ public:
+  explicit OutputWriter(int fd) : fd_(fd) {}
+  OutputWriter(const OutputWriter&) = delete;
+  OutputWriter& operator=(const OutputWriter&) = delete;
+
+  void Put(char byte) {
+    if (end_ == kCapacity) Drain();
+    buffer_[end_++] = byte;
+  }
+  void Write(std::string_view text) {
+    if (text.size() > kCapacity - end_) {
+      WriteLong(text);
+      return;
+    }
+    text.copy(buffer_ + end_, text.size());
+    end_ += text.size();
+  }
+  // "%02x": two lowercase hexadecimal digits.
+  void PutHex2(std::uint8_t value) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    Put(kDigits[value >> 4]);
+    Put(kDigits[value & 0x0F]);
+  }
+
+  // Hands everything buffered to the descriptor or the capture string. Throws OutputError when
+  // the descriptor refuses it; the unwritten bytes are then dropped.
+  void Flush() { Drain(); }
+
+  // Sends the output to `sink` (appended) instead of the descriptor; nullptr restores it.
+  // Whatever is buffered is flushed to the old target first.
+  void CaptureTo(std::string* sink);
+
+ private:
+  static constexpr std::size_t kCapacity = 64 * 1024;
+
+  void Drain();
+  void WriteLong(std::string_view text);
+  void WriteOut(const char* data, std::size_t length);
+
+  int fd_;
+  std::string* capture_ = nullptr;
+  std::size_t end_ = 0;
+  char buffer_[kCapacity];
+};
+
+// Standard output of the run.
+extern OutputWriter Out;
+
+// Writes a message on standard error, after flushing standard output so that the message
+// follows the lines printed before it.
+void WriteErrorMessage(std::string_view text);
+
+// Runs a tool's main routine and turns the two failures no tool handles into exit status 1:
+// memory running out while the input is loaded (a message on the console device), and
+// standard output refusing the output (a message on standard error). Flushes standard output.
+int RunTool(int (*toolMain)(int, char**), int argc, char** argv);
+
+}  // namespace quarn

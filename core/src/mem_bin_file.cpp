@@ -1,0 +1,147 @@
+#include "quarn/mem_bin_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+namespace quarn {
+namespace {
+
+constexpr std::int16_t kBlockSize = 1024;
+constexpr std::uint64_t kMaxFileSize = std::numeric_limits<std::uint32_t>::max();
+// stdio's own buffer for the load: large enough that the 1024-byte reads cost few system calls.
+constexpr std::size_t kStreamBufferSize = 256 * 1024;
+
+struct FileCloser {
+  void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// True when the stream is a regular file too large for 32-bit positions. Streams whose size
+// is not known in advance are caught while loading instead.
+bool IsTooLarge(std::FILE* stream) {
+  struct stat info;
+  return fstat(fileno(stream), &info) == 0 && S_ISREG(info.st_mode) &&
+         static_cast<std::uint64_t>(info.st_size) > kMaxFileSize;
+}
+
+}  // namespace
+
+MemBinFile::MemBinFile(std::FILE* stream)
+    : blockSize(kBlockSize), size(0), blockIndex(0), blockOffset(0), position(0), loadedWhole(true) {
+  Load(stream);
+}
+
+MemBinFile::~MemBinFile() { FreeBlocks(); }
+
+void MemBinFile::FreeBlocks() {
+  for (Block* block : blocks) {
+    delete[] block->bytes;
+    delete block;
+  }
+  blocks.clear();
+}
+
+void MemBinFile::AppendBlock(const std::uint8_t* bytes, std::uint32_t length) {
+  if (blocks.size() == blocks.capacity()) {
+    try {
+      blocks.reserve(blocks.capacity() + std::max<std::size_t>(blocks.capacity(), 16));
+    } catch (const std::bad_alloc&) {
+      throw OutOfMemory("out of memory.");
+    }
+  }
+  Block* block = new (std::nothrow) Block{nullptr, length};
+  if (block == nullptr) throw OutOfMemory("operator new failed.");
+  block->bytes = new (std::nothrow) std::uint8_t[length];
+  if (block->bytes == nullptr) {
+    delete block;
+    throw OutOfMemory("out of memory.");
+  }
+  std::memcpy(block->bytes, bytes, length);
+  blocks.push_back(block);
+}
+
+void MemBinFile::Load(std::FILE* stream) {
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[blockSize]);
+  if (buffer == nullptr) throw OutOfMemory("operator new failed.");
+  FreeBlocks();
+  size = blockOffset = position = blockIndex = 0;
+  loadedWhole = true;
+  std::fseek(stream, 0, SEEK_SET);
+  for (;;) {
+    const std::size_t n = std::fread(buffer.get(), 1, blockSize, stream);
+    if (size + std::uint64_t{n} > kMaxFileSize) {
+      loadedWhole = false;
+      AppendBlock(buffer.get(), 0);
+      return;
+    }
+    size += static_cast<std::uint32_t>(n);
+    AppendBlock(buffer.get(), static_cast<std::uint32_t>(n));
+    if (n < static_cast<std::size_t>(blockSize)) break;
+  }
+  if (std::ferror(stream)) loadedWhole = false;
+}
+
+std::int16_t MemBinFile::GetByte() {
+  if (position >= size) return -1;
+  const Block* block = blocks[blockIndex];
+  const std::uint8_t byte = block->bytes[blockOffset];
+  ++position;
+  if (++blockOffset == block->length) {
+    if (blockIndex + 1 < blocks.size()) {
+      ++blockIndex;
+      blockOffset = 0;
+    } else {
+      blockOffset = block->length - 1;
+    }
+  }
+  return byte;
+}
+
+bool MemBinFile::GetSize(std::uint32_t& sizeOut) {
+  sizeOut = size;
+  return true;
+}
+
+std::uint32_t MemBinFile::GetPosition() { return position; }
+
+bool MemBinFile::SetPosition(std::uint32_t offset) {
+  if (offset > size) return false;
+  position = offset;
+  blockIndex = offset / static_cast<std::uint32_t>(blockSize);
+  blockOffset = offset - blockIndex * static_cast<std::uint32_t>(blockSize);
+  return true;
+}
+
+int LoadInput(const char* path) {
+  UniqueFile stream(std::fopen(path, "rb"));
+  if (stream == nullptr) return 0;
+  std::setvbuf(stream.get(), nullptr, _IOFBF, kStreamBufferSize);
+  return LoadInputFromStream(stream.get());
+}
+
+int LoadInputFromStream(std::FILE* stream) {
+  if (IsTooLarge(stream)) return 0;
+  // The object itself failing to allocate ends the run like any other allocation of the load.
+  MemBinFile* file = new (std::nothrow) MemBinFile(stream);
+  if (file == nullptr) throw OutOfMemory("operator new failed.");
+  if (!file->LoadedWhole()) {
+    delete file;
+    return 0;
+  }
+  DestroyInput();
+  InputCursor = file;
+  BytesConsumed = 0;
+  return 1;
+}
+
+void DestroyInput() {
+  delete InputCursor;
+  InputCursor = nullptr;
+}
+
+}  // namespace quarn

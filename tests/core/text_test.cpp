@@ -1,0 +1,248 @@
+#include "quarn/text.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "fixture.h"
+#include "run_program.h"
+
+namespace quarn {
+namespace {
+
+using fixture::Sjis;
+using testing::CapturedOutput;
+using testing::Escaped;
+
+std::string Codes(std::initializer_list<std::uint16_t> codes) {
+  std::string bytes;
+  for (const std::uint16_t code : codes) {
+    bytes.push_back(static_cast<char>(code >> 8));
+    bytes.push_back(static_cast<char>(code & 0xFF));
+  }
+  return bytes;
+}
+
+std::string RenderDevice(CapturedOutput& output, const std::string& bytes) {
+  const std::size_t before = output.Text().size();
+  PrintDeviceText(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                  static_cast<std::int16_t>(bytes.size()));
+  return output.Text().substr(before);
+}
+
+struct DeviceCase {
+  const char* name;
+  std::string stored;
+  std::string written;
+};
+
+void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.name; }
+
+class DeviceTextTest : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(DeviceTextTest, WritesShiftJis) {
+  CapturedOutput output;
+  EXPECT_EQ(Escaped(RenderDevice(output, GetParam().stored)), Escaped(GetParam().written));
+  EXPECT_EQ(halfWidthFromBit15, 0);
+  EXPECT_EQ(halfWidthFromBit7, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, DeviceTextTest,
+    ::testing::Values(
+        DeviceCase{"Hiragana", Codes({0x2422}), "\x82\xa0"},
+        DeviceCase{"Kanji", Codes({0x3021}), "\x88\x9f"},
+        DeviceCase{"LastCellOfTheGrid", Codes({0x7E7E}), "\xef\xfc"},
+        DeviceCase{"Bit15AsksForHalfWidth", Codes({0xA422}), "\xb1"},
+        DeviceCase{"Bit7AsksForHalfWidth", Codes({0x24A2}), "\xb1"},
+        DeviceCase{"BothBits", Codes({0xA4A2}), "\xb1"},
+        DeviceCase{"VoicedKanaLosesItsMark", Codes({0xA52C}), "\xb6"},  // ガ
+        DeviceCase{"FullWidthLetter", Codes({0xA341}), "A"},
+        DeviceCase{"IdeographicSpace", Codes({0xA121}), " "},
+        DeviceCase{"KanjiHasNoHalfWidthForm", Codes({0xB021}), "\x88\x9f"},
+        DeviceCase{"BackslashHasNoHalfWidthForm", Codes({0xA140}), "\x81\x5f"},
+        DeviceCase{"IterationMarkHasNoHalfWidthForm", Codes({0xA133}), "\x81\x52"},
+        DeviceCase{"NoJisCode", Codes({0x0041}), "\\x00\\x41"},
+        DeviceCase{"NoJisCodeAfterClearingBit15", Codes({0x8041}), "\\x00\\x41"},
+        DeviceCase{"RowAboveTheGrid", Codes({0x7F21}), "\\x7f\\x21"},
+        DeviceCase{"FillAndControl", Codes({0x0000, 0x0D20, 0x2422, 0x0000}), "\x82\xa0"},
+        DeviceCase{"LineBreak", Codes({0x0D21}), "\\n"},
+        DeviceCase{"Spaces", Codes({0x1F01, 0x1F02}), "  "},
+        DeviceCase{"StoredLineBreakWithBit15IsACharacter", Codes({0x8D21}), "\\x0d\\x21"},
+        DeviceCase{"HalfWidthLineBreakCarriesToTheNextCharacter", Codes({0x0DA1, 0x2422}),
+                   "\\n\xb1"},
+        DeviceCase{"PendingRequestPassesOverControlCodes", Codes({0x0DA1, 0x0D21, 0x2422}),
+                   "\\n\\n\xb1"},
+        DeviceCase{"RequestIsUsedUpByOneCharacter", Codes({0xA422, 0x2422}), "\xb1\x82\xa0"},
+        DeviceCase{"RequestIsUsedUpByAnEscape", Codes({0x8041, 0x2422}), "\\x00\\x41\x82\xa0"},
+        DeviceCase{"OddCountEscapesTheLoneByte", std::string("\x24\x22\x30", 3), "\x82\xa0\\x30"},
+        DeviceCase{"OneByte", std::string("\x00", 1), "\\x00"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DeviceTextTest, ZeroOrNegativeCountWritesNothing) {
+  CapturedOutput output;
+  const std::uint8_t bytes[] = {0x24, 0x22};
+  PrintDeviceText(bytes, 0);
+  PrintDeviceText(bytes, -2);
+  EXPECT_EQ(output.Text(), "");
+}
+
+TEST(DeviceTextTest, PendingRequestOutlivesTheCall) {
+  CapturedOutput output;
+  EXPECT_EQ(RenderDevice(output, Codes({0x2422, 0x0DA1})), "\x82\xa0\\n");
+  EXPECT_EQ(halfWidthFromBit7, 1);
+  EXPECT_EQ(RenderDevice(output, Codes({0x2422})), "\xb1");
+  EXPECT_EQ(halfWidthFromBit7, 0);
+}
+
+TEST(DeviceTextTest, MaskHidesCharactersButNotControlCodes) {
+  CapturedOutput output;
+  RunSettings.mask = 1;
+  EXPECT_EQ(RenderDevice(output, Codes({0x2422, 0x2424})), "\x81\x96\x81\x96");
+  EXPECT_EQ(RenderDevice(output, Codes({0x0D21, 0x0000, 0x1F01, 0x1F02})), "\\n  ");
+  EXPECT_EQ(RenderDevice(output, Codes({0xA422, 0x0041})), "\x81\x96\x81\x96")
+      << "masked characters set no request";
+  EXPECT_EQ(halfWidthFromBit15, 0);
+  EXPECT_EQ(RenderDevice(output, Codes({0x0DA1, 0x2422})), "\\n\x81\x96");
+  EXPECT_EQ(halfWidthFromBit7, 1) << "a masked character passes over a pending request";
+  RunSettings.mask = 0;
+  EXPECT_EQ(RenderDevice(output, Codes({0x2422})), "\xb1");
+}
+
+TEST(DeviceTextTest, OtherCodePagesHaveNoHalfWidthForms) {
+  CapturedOutput output;
+  HostCodePage = 1252;
+  EXPECT_EQ(RenderDevice(output, Codes({0xA422, 0x24A2, 0x0DA1, 0x2422})),
+            "\x82\xa0\x82\xa0\\n\x82\xa0");
+  EXPECT_EQ(halfWidthFromBit7, 0);
+  EXPECT_EQ(ToHalfWidth(0x82A0), 0x82A0);
+}
+
+struct ByteCase {
+  std::string stored;
+  std::string written;
+};
+
+void PrintTo(const ByteCase& c, std::ostream* os) { *os << testing::Escaped(c.stored); }
+
+class ByteTextTest : public ::testing::TestWithParam<ByteCase> {};
+
+TEST_P(ByteTextTest, WritesCharactersAndEscapesTheRest) {
+  CapturedOutput output;
+  PrintByteText(reinterpret_cast<const std::uint8_t*>(GetParam().stored.data()),
+                static_cast<std::int16_t>(GetParam().stored.size()));
+  EXPECT_EQ(Escaped(output.Text()), Escaped(GetParam().written));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, ByteTextTest,
+    ::testing::Values(ByteCase{std::string("A\0B", 3), "AB"}, ByteCase{"\x7f", "\\x7f"},
+                      ByteCase{"\xa0", "\\xa0"}, ByteCase{"\xe0", "\\xe0"},
+                      ByteCase{"\x0a", "\\x0a"}, ByteCase{"\x1f", "\\x1f"},
+                      ByteCase{" ~", " ~"}, ByteCase{"\xa1\xb1\xdf", "\xa1\xb1\xdf"},
+                      ByteCase{"\x80\xff", "\\x80\\xff"}, ByteCase{"", ""}));
+
+TEST(ByteTextTest, NegativeCountWritesNothing) {
+  CapturedOutput output;
+  const std::uint8_t bytes[] = {'A'};
+  PrintByteText(bytes, -1);
+  EXPECT_EQ(output.Text(), "");
+}
+
+// Every cell of the 94 x 94 grid converts; where JIS X 0208 assigns a character the result is
+// the platform converter's Shift-JIS code for it.
+TEST(JisToShiftJisTest, AgreesWithThePlatformOnTheWholeGrid) {
+  const iconv_t converter = iconv_open("CP932", "EUC-JP");
+  ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
+  std::set<std::uint16_t> seen;
+  int compared = 0;
+  for (unsigned j1 = 0x21; j1 <= 0x7E; ++j1) {
+    for (unsigned j2 = 0x21; j2 <= 0x7E; ++j2) {
+      const std::uint16_t sj = JisToShiftJis(static_cast<std::uint16_t>(j1 << 8 | j2));
+      ASSERT_NE(sj, 0);
+      seen.insert(sj);
+      char euc[2] = {static_cast<char>(j1 | 0x80), static_cast<char>(j2 | 0x80)};
+      char out[4];
+      char* in = euc;
+      char* outPtr = out;
+      std::size_t inLeft = 2;
+      std::size_t outLeft = sizeof out;
+      iconv(converter, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(converter, &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
+          outPtr - out == 2 && j1 != 0x2D) {  // row 13 is where vendor mappings differ
+        ++compared;
+        ASSERT_EQ(sj, static_cast<std::uint8_t>(out[0]) << 8 | static_cast<std::uint8_t>(out[1]))
+            << std::hex << j1 << j2;
+      }
+    }
+  }
+  iconv_close(converter);
+  EXPECT_EQ(seen.size(), 94u * 94u);
+  EXPECT_GT(compared, 6000);
+  EXPECT_EQ(JisToShiftJis(0x2020), 0);
+  EXPECT_EQ(JisToShiftJis(0x217F), 0);
+  EXPECT_EQ(JisToShiftJis(0x0041), 0);
+}
+
+TEST(HalfWidthTableTest, CoversEvery1ByteCharacterAndEveryKanaOnce) {
+  std::set<std::uint16_t> fullCodes;
+  std::set<std::uint8_t> halfCodes;
+  for (const auto& [full, half] : HalfWidthTable) {
+    fullCodes.insert(full);
+    halfCodes.insert(half);
+    EXPECT_EQ(ToHalfWidth(full), half) << std::hex << full;
+  }
+  EXPECT_EQ(fullCodes.size(), 272u) << "no full-width code twice";
+  EXPECT_EQ(halfCodes.size(), 95u + 63u) << "ASCII 0x20-0x7E and katakana 0xA1-0xDF";
+  for (std::uint16_t kana = 0x829F; kana <= 0x82F1; ++kana) EXPECT_TRUE(fullCodes.count(kana));
+  for (std::uint16_t kana = 0x8340; kana <= 0x8396; ++kana) {
+    if (kana != 0x837F) {
+      EXPECT_TRUE(fullCodes.count(kana)) << std::hex << kana;
+    }
+  }
+}
+
+TEST(HalfWidthTableTest, MapsTheNamedForms) {
+  struct Pair {
+    const char* full;
+    const char* half;
+  };
+  for (const Pair& pair : std::vector<Pair>{
+           {"　", " "},   {"０", "0"},   {"Ｚ", "Z"},   {"ａ", "a"},   {"￥", "\\"},
+           {"￣", "~"},   {"”", "\""},  {"‘", "`"},   {"。", "｡"},   {"゛", "ﾞ"},
+           {"゜", "ﾟ"},   {"ー", "ｰ"},   {"ヲ", "ｦ"},   {"ン", "ﾝ"},   {"ぁ", "ｧ"},
+           {"っ", "ｯ"},   {"ゃ", "ｬ"},   {"を", "ｦ"},   {"ん", "ﾝ"},   {"が", "ｶ"},
+           {"ガ", "ｶ"},   {"ぱ", "ﾊ"},   {"パ", "ﾊ"},   {"ヅ", "ﾂ"},   {"ゎ", "ﾜ"},
+           {"ヮ", "ﾜ"},   {"ゐ", "ｲ"},   {"ヰ", "ｲ"},   {"ゑ", "ｴ"},   {"ヱ", "ｴ"},
+           {"ヴ", "ｳ"},   {"ヵ", "ｶ"},   {"ヶ", "ｹ"},   {"・", "･"},   {"「", "｢"}}) {
+    const std::string full = Sjis(pair.full);
+    const std::string half = Sjis(pair.half);
+    ASSERT_EQ(full.size(), 2u);
+    ASSERT_EQ(half.size(), 1u);
+    const auto code = static_cast<std::uint16_t>(static_cast<std::uint8_t>(full[0]) << 8 |
+                                                 static_cast<std::uint8_t>(full[1]));
+    EXPECT_EQ(ToHalfWidth(code), static_cast<std::uint8_t>(half[0])) << pair.full;
+  }
+  for (const char* none : {"＼", "～", "ヽ", "ヾ", "ゝ", "ゞ", "亜", "Α", "─"}) {
+    const std::string full = Sjis(none);
+    const auto code = static_cast<std::uint16_t>(static_cast<std::uint8_t>(full[0]) << 8 |
+                                                 static_cast<std::uint8_t>(full[1]));
+    EXPECT_EQ(ToHalfWidth(code), code) << none;
+  }
+}
+
+TEST(RunSettingsTest, ResetSetsTheTextsAndKeepsTheMask) {
+  CapturedOutput output;
+  RunSettings.mask = 1;
+  ResetRunSettings();
+  EXPECT_STREQ(RunSettings.separator, ",");
+  EXPECT_STREQ(RunSettings.lineEnd, "\n");
+  EXPECT_EQ(RunSettings.mask, 1);
+}
+
+}  // namespace
+}  // namespace quarn

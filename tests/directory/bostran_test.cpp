@@ -1,0 +1,128 @@
+// BOSTRAN end to end: the built program on fixture files, stdout, stderr and status compared
+// byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixture.h"
+#include "run_program.h"
+
+namespace quarn {
+namespace {
+
+using fixture::BuildFixture;
+using fixture::Sjis;
+using testing::Escaped;
+using testing::ProgramResult;
+using testing::RunProgram;
+using testing::TempFile;
+
+const std::string kHeader = Sjis("文書の種類,ファイル名      ,パスワード\n");
+const std::string kUsage =
+    Sjis("BOSTRAN.EXE: QDMファイル（FILENAME.QDM）の内容を表示\n使い方: BOSTRAN <input filename>");
+
+ProgramResult RunBostran(const std::vector<std::string>& args) { return RunProgram(BOSTRAN_PATH, args); }
+
+ProgramResult RunOn(const std::string& bytes) {
+  const TempFile file(bytes);
+  return RunBostran({file.path()});
+}
+
+void ExpectResult(const ProgramResult& actual, const ProgramResult& expected) {
+  EXPECT_EQ(Escaped(actual.out), Escaped(expected.out));
+  EXPECT_EQ(Escaped(actual.err), Escaped(expected.err));
+  EXPECT_EQ(actual.status, expected.status);
+}
+
+struct ListingCase {
+  const char* name;
+  const char* description;
+  const char* listing;  // UTF-8, after the header line
+};
+
+void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.name; }
+
+class ListingTest : public ::testing::TestWithParam<ListingCase> {};
+
+TEST_P(ListingTest, PrintsTheHeaderThenOneLinePerOccupiedSlot) {
+  ExpectResult(RunOn(BuildFixture(GetParam().description)),
+               {kHeader + Sjis(GetParam().listing), "", 0});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ListingTest,
+    ::testing::Values(
+        ListingCase{"Empty", "", ""},
+        ListingCase{"OnlyEmptySlots", "entry 0 \"報告\" \"abc\" entry 0 \"\" \"\"", ""},
+        ListingCase{"AllZeroBody", "entry 6 \"\" \"\"", "文書      ,,\n"},
+        ListingCase{"NameAndMaskedPassword", "entry 6 \"報告書\" \"ひみつ\"",
+                    "文書      ,報告書,＊＊＊\n"},
+        ListingCase{"EveryKnownKind",
+                    "entry 0xF1 \"住所録\" \"\" entry 0xF4 \"予定\" \"\" entry 0xF6 \"名刺\" \"\" "
+                    "entry 0xF7 \"メモ\" \"\" entry 0xF8 \"予定表\" \"\" entry 0xFA \"辞書\" \"\"",
+                    "ｱﾄﾞﾚｽ     ,住所録,\nｽｹｼﾞｭｰﾙ   ,予定,\nZT名刺    ,名刺,\n"
+                    "ZTメモ    ,メモ,\nZT予定    ,予定表,\nZT私辞書  ,辞書,\n"},
+        ListingCase{"UnknownKinds",
+                    "entry 0x01 \"a\" \"\" entry 0xF9 \"\" \"\" entry 0xFF \"\" \"\" "
+                    "entry 0x41 \"\" \"\" entry 0xFB \"\" \"\"",
+                    "不明[01h] ,a,\n不明[f9h] ,,\n不明[ffh] ,,\n不明[41h] ,,\n不明[fbh] ,,\n"},
+        ListingCase{"EmptySlotBetweenEntries",
+                    "entry 6 \"甲\" \"\" entry 0 \"乙\" \"x\" entry 6 \"丙\" \"\"",
+                    "文書      ,甲,\n文書      ,丙,\n"},
+        ListingCase{"HalfWidthNameAndFullLengthFields",
+                    "entry 6 \"REPORT01\" \"12345\" entry 6 \"あいうえおかきく\" \"\"",
+                    "文書      ,REPORT01,＊＊＊＊＊\n文書      ,あいうえおかきく,\n"},
+        ListingCase{"PasswordOfThreeCharacters", "entry 6 \"\" \"abc\"", "文書      ,,＊＊＊\n"},
+        ListingCase{"PasswordControlCodesAreNotMasked", "entry 6 \"a\\nb\" \"\\n\\c1F01x\"",
+                    "文書      ,a\\nb,\\n ＊\n"},
+        ListingCase{"NameIsNeverMasked", "entry 6 \"\" \"pw\" entry 6 \"name\" \"\"",
+                    "文書      ,,＊＊\n文書      ,name,\n"},
+        ListingCase{"NameEscapes", "entry 6 \"\\c0041\\c7F7F\" \"\"",
+                    "文書      ,\\x00\\x41\\x7f\\x7f,\n"},
+        ListingCase{"HalfWidthRequestCarriesIntoTheNextLine",
+                    "entry 6 \"\\c0DA1\" \"\" entry 6 \"あ\" \"\"",
+                    "文書      ,\\n,\n文書      ,ｱ,\n"},
+        ListingCase{"TruncatedLastEntryLeavesItsLabel", "entry 6 \"a\" \"\" raw F1",
+                    "文書      ,a,\nｱﾄﾞﾚｽ     "},
+        ListingCase{"TruncatedInsideTheBody", "raw 41 24 22 24", "不明[41h] "},
+        ListingCase{"TruncatedEmptySlotWritesNothing", "u8 0 zeros 10", ""},
+        ListingCase{"TruncatedOneByteShortOfAWholeEntry", "entry 6 \"a\" \"b\" truncate 26",
+                    "文書      "}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ListingTest, PendingHalfWidthRequestReachesTheNextName) {
+  // The 0x0DA1 in the first name asks for half-width; the request waits for the next character
+  // that prints, which is the second entry's name since passwords are masked.
+  ExpectResult(RunOn(BuildFixture("entry 6 \"\\c0DA1\" \"秘\" entry 6 \"あ\" \"\"")),
+               {kHeader + Sjis("文書      ,\\n,＊\n文書      ,ｱ,\n"), "", 0});
+}
+
+TEST(CommandLineTest, WrongArgumentCountPrintsTheUsageOnStandardError) {
+  ExpectResult(RunBostran({}), {"", kUsage, 1});
+  ExpectResult(RunBostran({"a", "b"}), {"", kUsage, 1});
+}
+
+TEST(CommandLineTest, UnreadablePathsGiveTheReadFailure) {
+  const TempFile file("", "名前 with space.qdm");
+  const std::string missing = file.dir() + "/does-not-exist";
+  ExpectResult(RunBostran({missing}), {"", missing + Sjis(" : 読み込みに失敗しました。\n"), 1});
+  ExpectResult(RunBostran({file.dir()}), {"", file.dir() + Sjis(" : 読み込みに失敗しました。\n"), 1});
+  ExpectResult(RunBostran({file.path()}), {kHeader, "", 0});
+}
+
+TEST(CommandLineTest, WriteFailureEndsWithStatus1AndAMessage) {
+  const TempFile file(BuildFixture("entry 6 \"a\" \"\""));
+  ExpectResult(RunProgram(BOSTRAN_PATH, {file.path()}, "/dev/full"),
+               {"", Sjis("書き込みに失敗しました。\n"), 1});
+}
+
+TEST(CommandLineTest, ListsTheShippedSample) {
+  const std::string sample = std::string(QUARN_SOURCE_DIR) + "/samples/FILENAME.QDM";
+  const ProgramResult result = RunBostran({sample});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.substr(0, kHeader.size()), kHeader);
+}
+
+}  // namespace
+}  // namespace quarn

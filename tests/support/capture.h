@@ -1,0 +1,53 @@
+// In-process runs of the walks: input from memory, output captured.
+#pragma once
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "quarn/mem_bin_file.h"
+#include "quarn/output.h"
+#include "quarn/text.h"
+
+namespace quarn::testing {
+
+// Sends standard output to a string for the object's life, and starts from the program-start
+// state of the run settings and the half-width flags.
+class CapturedOutput {
+ public:
+  CapturedOutput() {
+    RunSettings = {0, "\n", "\n"};
+    halfWidthFromBit15 = halfWidthFromBit7 = 0;
+    HostCodePage = kShiftJisCodePage;
+    Out.CaptureTo(&text_);
+  }
+  CapturedOutput(const CapturedOutput&) = delete;
+  CapturedOutput& operator=(const CapturedOutput&) = delete;
+  ~CapturedOutput() {
+    Out.CaptureTo(nullptr);
+    HostCodePage = kShiftJisCodePage;
+    DestroyInput();
+  }
+
+  // Everything written so far.
+  const std::string& Text() {
+    Out.Flush();
+    return text_;
+  }
+
+ private:
+  std::string text_;
+};
+
+// Loads `bytes` as the run's input file through a temporary stream.
+inline void LoadBytes(std::string_view bytes) {
+  std::FILE* stream = std::tmpfile();
+  if (stream == nullptr) throw std::runtime_error("tmpfile failed");
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  const int loaded = LoadInputFromStream(stream);
+  std::fclose(stream);
+  if (loaded != 1) throw std::runtime_error("loading failed");
+}
+
+}  // namespace quarn::testing
