@@ -4,17 +4,19 @@
 
 #include <string>
 
+#include "e2e.h"
 #include "fixture.h"
-#include "run_program.h"
 
 namespace quarn {
 namespace {
 
 using fixture::BuildFixture;
 using fixture::Sjis;
-using testing::Escaped;
+using testing::ExpectResult;
 using testing::ProgramResult;
+using testing::RunOnBytes;
 using testing::RunProgram;
+using testing::SamplePath;
 using testing::TempFile;
 
 const std::string kHeader = Sjis("文書の種類,ファイル名      ,パスワード\n");
@@ -23,16 +25,7 @@ const std::string kUsage =
 
 ProgramResult RunBostran(const std::vector<std::string>& args) { return RunProgram(BOSTRAN_PATH, args); }
 
-ProgramResult RunOn(const std::string& bytes) {
-  const TempFile file(bytes);
-  return RunBostran({file.path()});
-}
-
-void ExpectResult(const ProgramResult& actual, const ProgramResult& expected) {
-  EXPECT_EQ(Escaped(actual.out), Escaped(expected.out));
-  EXPECT_EQ(Escaped(actual.err), Escaped(expected.err));
-  EXPECT_EQ(actual.status, expected.status);
-}
+ProgramResult RunOn(const std::string& bytes) { return RunOnBytes(BOSTRAN_PATH, bytes); }
 
 struct ListingCase {
   const char* name;
@@ -117,8 +110,7 @@ TEST(CommandLineTest, WriteFailureEndsWithStatus1AndAMessage) {
 }
 
 TEST(CommandLineTest, ListsTheShippedSample) {
-  const std::string sample = std::string(QUARN_SOURCE_DIR) + "/samples/FILENAME.QDM";
-  const ProgramResult result = RunBostran({sample});
+  const ProgramResult result = RunBostran({SamplePath("FILENAME.QDM")});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out.substr(0, kHeader.size()), kHeader);

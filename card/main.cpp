@@ -1,0 +1,4 @@
+#include "quarn/output.h"
+#include "tavik.h"
+
+int main(int argc, char** argv) { return quarn::RunTool(quarn::TavikMain, argc, argv); }

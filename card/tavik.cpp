@@ -1,0 +1,147 @@
+#include "tavik.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "quarn/card_walk.h"
+#include "quarn/mem_bin_file.h"
+#include "quarn/messages.h"
+#include "quarn/output.h"
+#include "quarn/text.h"
+
+namespace quarn {
+namespace {
+
+// "TAVIK.EXE: QDMファイル（ZT名刺フォーマット）の内容を表示\n"
+constexpr std::string_view kTitle =
+    "TAVIK.EXE: QDM\x83t\x83@\x83\x43\x83\x8b\x81iZT\x96\xbc\x8eh\x83t\x83H\x81[\x83}\x83\x62\x83g"
+    "\x81j\x82\xcc\x93\xe0\x97\x65\x82\xf0\x95\x5c\x8e\xa6\x0a";
+// "使い方: TAVIK [[-v] <input filename>]\n"
+constexpr std::string_view kUsage = "\x8eg\x82\xa2\x95\xfb: TAVIK [[-v] <input filename>]\x0a";
+constexpr const char* kVerboseOption = "-v";
+
+// The item types 0x10 to 0x1E: columns 0 to 14 of the CSV line.
+constexpr std::uint8_t kFirstKnownType = 0x10;
+constexpr std::uint8_t kLastKnownType = 0x1E;
+constexpr std::int16_t kCardColumns = 15;
+// The readings of the company and the name are 1-byte text; every other item is device text.
+constexpr std::uint8_t kCompanyReading = 0x10;
+constexpr std::uint8_t kNameReading = 0x11;
+
+// The labels of the labelled layout, 10 bytes and a comma each.
+constexpr std::array<std::string_view, kLastKnownType - kFirstKnownType + 1> kItemLabels = {{
+    "\x89\xef\x8e\xd0\x96\xbc\x93\xc7\x82\xdd,",  // "会社名読み,"
+    "\x96\xbc\x91O\x93\xc7\x82\xdd  ,",           // "名前読み  ,"
+    "\x89\xef\x8e\xd0\x96\xbc    ,",              // "会社名    ,"
+    "\x96\xbc\x91O      ,",                       // "名前      ,"
+    "\x93\x64\x98\x62\x94\xd4\x8d\x86  ,",        // "電話番号  ,"
+    "\x8f\x8a\x91\xae      ,",                    // "所属      ,"
+    "\x96\xf0\x90\x45      ,",                    // "役職      ,"
+    "\x97X\x95\xd6\x94\xd4\x8d\x86  ,",           // "郵便番号  ,"
+    "\x8fZ\x8f\x8a      ,",                       // "住所      ,"
+    "\x82\xbb\x82\xcc\x91\xbc 1  ,",              // "その他 1  ,"
+    "\x82\xbb\x82\xcc\x91\xbc 2  ,",              // "その他 2  ,"
+    "\x82\xbb\x82\xcc\x91\xbc 3  ,",              // "その他 3  ,"
+    "\x82\xbb\x82\xcc\x91\xbc 4  ,",              // "その他 4  ,"
+    "\x82\xbb\x82\xcc\x91\xbc 5  ,",              // "その他 5  ,"
+    "\x82\xbb\x82\xcc\x91\xbc 6  ,",              // "その他 6  ,"
+}};
+// "[項目種%02x],": the label of any other type, 11 bytes too.
+constexpr std::string_view kOtherTypeOpen = "[\x8d\x80\x96\xda\x8e\xed";
+constexpr std::string_view kOtherTypeClose = "],";
+
+constexpr char kQuote = '"';
+constexpr std::string_view kCsvFieldEnd = "\",";
+constexpr std::string_view kLabelledFieldEnd = "\"\n";
+constexpr std::string_view kEmptyField = "\"\",";
+constexpr std::string_view kClosingEmptyField = "\"\"";
+constexpr char kCardEnd = '\n';
+
+void PrintItemLabel(std::int16_t type) {
+  if (type >= kFirstKnownType && type <= kLastKnownType) {
+    Out.Write(kItemLabels[type - kFirstKnownType]);
+    return;
+  }
+  Out.Write(kOtherTypeOpen);
+  Out.PutHex2(static_cast<std::uint8_t>(type));
+  Out.Write(kOtherTypeClose);
+}
+
+// Fills the columns that the item's type skips over and moves the column past it. A type
+// repeated or lower than the one before fills nothing and moves the column back.
+void MoveToItemColumn(std::int16_t type) {
+  const std::int16_t column = type & 0x0F;
+  for (std::int16_t open = CardColumn; open < column; ++open) Out.Write(kEmptyField);
+  CardColumn = static_cast<std::int16_t>(column + 1);
+}
+
+void PrintCardItem(const ItemField& item) {
+  if (VerboseMode != 0) {
+    PrintItemLabel(item.itemType);
+  } else {
+    MoveToItemColumn(item.itemType);
+  }
+  Out.Put(kQuote);
+  if (item.itemType == kCompanyReading || item.itemType == kNameReading) {
+    PrintByteText(item.payload.data(), item.payloadLength);
+  } else {
+    PrintDeviceText(item.payload.data(), item.payloadLength);
+  }
+  Out.Write(VerboseMode != 0 ? kLabelledFieldEnd : kCsvFieldEnd);
+}
+
+// Writes empty fields up to column 14, the last of them without its comma.
+void FinishCardLine() {
+  if (VerboseMode != 0) return;
+  const int remaining = kCardColumns - CardColumn;
+  if (remaining >= 1) {
+    for (int i = 1; i < remaining; ++i) Out.Write(kEmptyField);
+    Out.Write(kClosingEmptyField);
+  }
+  CardColumn = 0;
+}
+
+class CardPrinter final : public CardVisitor {
+ public:
+  void OnCardBegin(std::uint32_t, std::uint16_t, std::uint32_t) override {}
+  void OnCardItem(std::uint32_t, const ItemField& item) override { PrintCardItem(item); }
+  void OnCardEnd(CardEnd) override {
+    FinishCardLine();
+    Out.Put(kCardEnd);
+  }
+};
+
+}  // namespace
+
+void DumpCards() {
+  CardPrinter printer;
+  while (DumpCard(printer) != 0) {
+  }
+}
+
+int TavikMain(int argc, char** argv) {
+  int first = 1;
+  while (argc - first > 1 && std::strcmp(argv[first], kVerboseOption) == 0) {
+    VerboseMode = 1;
+    ++first;
+  }
+  if (argc - first != 1) {
+    Out.Write(kTitle);
+    Out.Write(kUsage);
+    return 1;
+  }
+  if (LoadInput(argv[first]) == 0) {
+    Out.Write(argv[first]);
+    Out.Write(kReadFailedSuffix);
+    return 1;
+  }
+  ResetRunSettings();
+  SkipCardFileHeader();
+  DumpCards();
+  DestroyInput();
+  return 0;
+}
+
+}  // namespace quarn

@@ -1,0 +1,42 @@
+// The walk over a business-card file: a 62-byte file header, then card records back to back.
+//
+// A record is a little-endian 16-bit length (the two length bytes included; 0 ends the cards)
+// followed by item fields. The position is compared with the record end only before each
+// item: an item that begins inside the record is read whole, and the next record begins where
+// it ended.
+#pragma once
+
+#include <cstdint>
+
+#include "quarn/item_field.h"
+
+namespace quarn {
+
+inline constexpr int kCardFileHeaderSize = 62;
+
+// How the items of a card came to an end.
+enum class CardEnd {
+  kRecordEnd,  // the position reached the record end
+  kDataEnded,  // the data ran out before the next item, or inside an item
+};
+
+// What the walk finds, in file order.
+class CardVisitor {
+ public:
+  virtual ~CardVisitor() = default;
+  virtual void OnCardBegin(std::uint32_t offset, std::uint16_t length, std::uint32_t end) = 0;
+  // An item read whole; `offset` is that of its header.
+  virtual void OnCardItem(std::uint32_t offset, const ItemField& item) = 0;
+  virtual void OnCardEnd(CardEnd how) = 0;
+};
+
+// Reads and drops the file header.
+void SkipCardFileHeader();
+
+// Reads the record at the cursor and reports its items. Returns 1 to go on with the next
+// record; 0 when the walk is over: a record length of 0, a length word cut short by the end
+// of the data (nothing is reported for either), or a card whose items ran into the end of the
+// data (reported, ending with CardEnd::kDataEnded).
+int DumpCard(CardVisitor& visitor);
+
+}  // namespace quarn

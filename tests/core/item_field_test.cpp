@@ -1,0 +1,77 @@
+#include "quarn/item_field.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "capture.h"
+
+namespace quarn {
+namespace {
+
+using testing::CapturedOutput;
+using testing::LoadBytes;
+
+struct ItemCase {
+  const char* name;
+  std::string data;
+  int result;
+  std::int16_t header[4];
+  std::int16_t payloadLength;
+  std::uint32_t consumed;
+};
+
+void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadItemFieldTest : public ::testing::TestWithParam<ItemCase> {};
+
+TEST_P(ReadItemFieldTest, ReadsTheHeaderAsItStandsAndThePayloadItPromises) {
+  CapturedOutput output;
+  LoadBytes(GetParam().data);
+  ItemField field;
+  EXPECT_EQ(ReadItemField(field), GetParam().result);
+  EXPECT_EQ(field.totalLength, GetParam().header[0]);
+  EXPECT_EQ(field.header1, GetParam().header[1]);
+  EXPECT_EQ(field.itemType, GetParam().header[2]);
+  EXPECT_EQ(field.header3, GetParam().header[3]);
+  EXPECT_EQ(BytesConsumed, GetParam().consumed);
+  if (GetParam().result == 1) {
+    ASSERT_EQ(field.payloadLength, GetParam().payloadLength);
+    EXPECT_EQ(std::string(field.payload.begin(), field.payload.begin() + field.payloadLength),
+              GetParam().data.substr(4, static_cast<std::size_t>(field.payloadLength)));
+  }
+}
+
+const std::string kTail = "\x24\x22\x24\x24\x24\x26\x24\x28";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ReadItemFieldTest,
+    ::testing::Values(
+        ItemCase{"Payload", std::string("\x08\x00\x12\x00", 4) + kTail, 1, {8, 0, 0x12, 0}, 4, 8},
+        ItemCase{"Total4", std::string("\x04\x01\x13\x02", 4) + kTail, 1, {4, 1, 0x13, 2}, 0, 4},
+        ItemCase{"Total3", std::string("\x03\x00\x13\x00", 4) + kTail, 1, {3, 0, 0x13, 0}, 0, 4},
+        ItemCase{"Total2", std::string("\x02\x00\x13\x00", 4) + kTail, 1, {2, 0, 0x13, 0}, 0, 4},
+        ItemCase{"Total1", std::string("\x01\x00\x13\x00", 4) + kTail, 1, {1, 0, 0x13, 0}, 0, 4},
+        ItemCase{"Total0", std::string("\x00\x00\x13\x00", 4) + kTail, 1, {0, 0, 0x13, 0}, 0, 4},
+        ItemCase{"Total255", std::string("\xff\x00\xff\x00", 4) + std::string(251, 'x') + "rest",
+                 1, {255, 0, 255, 0}, 251, 255},
+        ItemCase{"EndInsideTheHeader", "\x0a", 0, {10, -1, -1, -1}, 0, 1},
+        ItemCase{"EndBeforeTheHeader", "", 1, {-1, -1, -1, -1}, 0, 0},
+        ItemCase{"EndInsideAShortHeader", std::string("\x03\x00", 2), 1, {3, 0, -1, -1}, 0, 2},
+        ItemCase{"EndInsideThePayload", std::string("\x0a\x00\x13\x00\x24\x22", 6), 0,
+                 {10, 0, 0x13, 0}, 0, 6}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ReadItemFieldTest, NextFieldFollowsAShortTotal) {
+  CapturedOutput output;
+  LoadBytes(std::string("\x02\x00\x13\x00\x06\x00\x14\x00\x24\x22", 10));
+  ItemField field;
+  ASSERT_EQ(ReadItemField(field), 1);
+  ASSERT_EQ(ReadItemField(field), 1);
+  EXPECT_EQ(field.itemType, 0x14);
+  EXPECT_EQ(field.payloadLength, 2);
+  EXPECT_EQ(BytesConsumed, 10u);
+}
+
+}  // namespace
+}  // namespace quarn

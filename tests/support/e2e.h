@@ -1,0 +1,32 @@
+// Shared pieces of the end-to-end tests of the programs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace quarn::testing {
+
+// Compares two runs byte for byte, showing the bytes escaped on a difference.
+inline void ExpectResult(const ProgramResult& actual, const ProgramResult& expected) {
+  EXPECT_EQ(Escaped(actual.out), Escaped(expected.out));
+  EXPECT_EQ(Escaped(actual.err), Escaped(expected.err));
+  EXPECT_EQ(actual.status, expected.status);
+}
+
+// Runs `program` on a temporary file holding `bytes`, with `options` before its path.
+inline ProgramResult RunOnBytes(const std::string& program, const std::string& bytes,
+                                std::vector<std::string> options = {}) {
+  const TempFile file(bytes);
+  options.push_back(file.path());
+  return RunProgram(program, options);
+}
+
+inline std::string SamplePath(const std::string& name) {
+  return std::string(QUARN_SOURCE_DIR) + "/samples/" + name;
+}
+
+}  // namespace quarn::testing
