@@ -37,6 +37,7 @@ TEST_P(ReadItemFieldTest, ReadsTheHeaderAsItStandsAndThePayloadItPromises) {
   EXPECT_EQ(BytesConsumed, GetParam().consumed);
   if (GetParam().result == 1) {
     ASSERT_EQ(field.payloadLength, GetParam().payloadLength);
+    if (field.payloadLength == 0) return;
     EXPECT_EQ(std::string(field.payload.begin(), field.payload.begin() + field.payloadLength),
               GetParam().data.substr(4, static_cast<std::size_t>(field.payloadLength)));
   }
