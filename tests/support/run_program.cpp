@@ -39,22 +39,25 @@ void DrainPipes(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
-}  // namespace
+enum class Streams { kSeparate, kCombined, kStdoutToPath };
 
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& stdoutPath) {
+ProgramResult Spawn(const std::string& program, const std::vector<std::string>& args,
+                    Streams streams, const std::string& stdoutPath) {
   int outPipe[2] = {-1, -1};
   int errPipe[2];
-  if ((stdoutPath.empty() && pipe(outPipe) != 0) || pipe(errPipe) != 0) {
+  const bool outPiped = streams == Streams::kSeparate;
+  if ((outPiped && pipe(outPipe) != 0) || pipe(errPipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (stdoutPath.empty()) {
+  if (outPiped) {
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, outPipe[1]);
+  } else if (streams == Streams::kCombined) {
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDOUT_FILENO);
   } else {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath.c_str(), O_WRONLY, 0);
   }
@@ -70,7 +73,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   pid_t pid;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (stdoutPath.empty()) close(outPipe[1]);
+  if (outPiped) close(outPipe[1]);
   close(errPipe[1]);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
 
@@ -80,6 +83,18 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   waitpid(pid, &wstatus, 0);
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   return result;
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& stdoutPath) {
+  return Spawn(program, args, stdoutPath.empty() ? Streams::kSeparate : Streams::kStdoutToPath,
+               stdoutPath);
+}
+
+std::string RunProgramCombined(const std::string& program, const std::vector<std::string>& args) {
+  return Spawn(program, args, Streams::kCombined, "").err;
 }
 
 TempFile::TempFile(const std::string& content, const std::string& name) {

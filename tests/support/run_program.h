@@ -19,6 +19,10 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& stdoutPath = "");
 
+// Runs `program` with standard output and standard error on one pipe, as a terminal shows
+// them, and returns what arrived there in order.
+std::string RunProgramCombined(const std::string& program, const std::vector<std::string>& args);
+
 // A file in a fresh temporary directory, removed with the directory when the object goes.
 class TempFile {
  public:

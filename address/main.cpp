@@ -1,0 +1,4 @@
+#include "quarn/output.h"
+#include "rumel.h"
+
+int main(int argc, char** argv) { return quarn::RunTool(quarn::RumelMain, argc, argv); }
