@@ -1,4 +1,6 @@
 #include "quarn/output.h"
 #include "rumel.h"
 
-int main(int argc, char** argv) { return quarn::RunTool(quarn::RumelMain, argc, argv); }
+int main(int argc, char** argv) {
+  return quarn::RunTool(quarn::RumelMain, argc, argv);
+}

@@ -1,4 +1,6 @@
 #include "quarn/output.h"
 #include "tavik.h"
 
-int main(int argc, char** argv) { return quarn::RunTool(quarn::TavikMain, argc, argv); }
+int main(int argc, char** argv) {
+  return quarn::RunTool(quarn::TavikMain, argc, argv);
+}

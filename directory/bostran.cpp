@@ -29,13 +29,13 @@ struct KindLabel {
   std::string_view label;  // 10 bytes, like the header's first title
 };
 constexpr std::array<KindLabel, 7> kKindLabels = {{
-    {0x06, "\x95\xb6\x8f\x91      "},              // "文書      "
-    {0xF1, "\xb1\xc4\xde\xda\xbd     "},           // "ｱﾄﾞﾚｽ     "
-    {0xF4, "\xbd\xb9\xbc\xde\xad\xb0\xd9   "},     // "ｽｹｼﾞｭｰﾙ   "
-    {0xF6, "ZT\x96\xbc\x8eh    "},                 // "ZT名刺    "
-    {0xF7, "ZT\x83\x81\x83\x82    "},              // "ZTメモ    "
-    {0xF8, "ZT\x97\x5c\x92\xe8    "},              // "ZT予定    "
-    {0xFA, "ZT\x8e\x84\x8e\xab\x8f\x91  "},        // "ZT私辞書  "
+    {0x06, "\x95\xb6\x8f\x91      "},           // "文書      "
+    {0xF1, "\xb1\xc4\xde\xda\xbd     "},        // "ｱﾄﾞﾚｽ     "
+    {0xF4, "\xbd\xb9\xbc\xde\xad\xb0\xd9   "},  // "ｽｹｼﾞｭｰﾙ   "
+    {0xF6, "ZT\x96\xbc\x8eh    "},              // "ZT名刺    "
+    {0xF7, "ZT\x83\x81\x83\x82    "},           // "ZTメモ    "
+    {0xF8, "ZT\x97\x5c\x92\xe8    "},           // "ZT予定    "
+    {0xFA, "ZT\x8e\x84\x8e\xab\x8f\x91  "},     // "ZT私辞書  "
 }};
 // "不明[%02xh] ": a kind outside the table, also 10 bytes.
 constexpr std::string_view kUnknownKindOpen = "\x95s\x96\xbe[";

@@ -1,4 +1,6 @@
 #include "bostran.h"
 #include "quarn/output.h"
 
-int main(int argc, char** argv) { return quarn::RunTool(quarn::BostranMain, argc, argv); }
+int main(int argc, char** argv) {
+  return quarn::RunTool(quarn::BostranMain, argc, argv);
+}

@@ -1,12 +1,12 @@
 #include "quarn/mem_bin_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+
+#include "platform.h"
 
 namespace quarn {
 namespace {
@@ -21,22 +21,21 @@ struct FileCloser {
 };
 using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// True when the stream is a regular file too large for 32-bit positions. Streams whose size
-// is not known in advance are caught while loading instead.
-bool IsTooLarge(std::FILE* stream) {
-  struct stat info;
-  return fstat(fileno(stream), &info) == 0 && S_ISREG(info.st_mode) &&
-         static_cast<std::uint64_t>(info.st_size) > kMaxFileSize;
-}
-
 }  // namespace
 
 MemBinFile::MemBinFile(std::FILE* stream)
-    : blockSize(kBlockSize), size(0), blockIndex(0), blockOffset(0), position(0), loadedWhole(true) {
+    : blockSize(kBlockSize),
+      size(0),
+      blockIndex(0),
+      blockOffset(0),
+      position(0),
+      loadedWhole(true) {
   Load(stream);
 }
 
-MemBinFile::~MemBinFile() { FreeBlocks(); }
+MemBinFile::~MemBinFile() {
+  FreeBlocks();
+}
 
 void MemBinFile::FreeBlocks() {
   for (Block* block : blocks) {
@@ -107,7 +106,9 @@ bool MemBinFile::GetSize(std::uint32_t& sizeOut) {
   return true;
 }
 
-std::uint32_t MemBinFile::GetPosition() { return position; }
+std::uint32_t MemBinFile::GetPosition() {
+  return position;
+}
 
 bool MemBinFile::SetPosition(std::uint32_t offset) {
   if (offset > size) return false;
@@ -125,7 +126,7 @@ int LoadInput(const char* path) {
 }
 
 int LoadInputFromStream(std::FILE* stream) {
-  if (IsTooLarge(stream)) return 0;
+  if (platform::IsTooLarge(stream)) return 0;
   // The object itself failing to allocate ends the run like any other allocation of the load.
   MemBinFile* file = new (std::nothrow) MemBinFile(stream);
   if (file == nullptr) throw OutOfMemory("operator new failed.");

@@ -1,11 +1,8 @@
 #include "quarn/output.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "platform.h"
 #include "quarn/mem_bin_file.h"
+#include "quarn/text.h"
 
 namespace quarn {
 namespace {
@@ -16,40 +13,14 @@ constexpr std::string_view kWriteFailed =
     "\x0a";
 constexpr std::string_view kUnhandledError = "no handler active to catch thrown object!";
 
-// Writes all of `data` to `fd`; false when the descriptor refuses it.
-bool WriteAll(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(fd, data, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// The message of an error that nothing caught goes to the console itself, past any
-// redirection; standard error stands in when there is no console.
-void WriteToConsole(std::string_view text) {
-  const int console = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (console >= 0) {
-    WriteAll(console, text.data(), text.size());
-    ::close(console);
-  } else {
-    WriteAll(STDERR_FILENO, text.data(), text.size());
-  }
-}
-
 }  // namespace
 
-OutputWriter Out(STDOUT_FILENO);
+OutputWriter Out(platform::kStdout);
 
 void OutputWriter::WriteOut(const char* data, std::size_t length) {
   if (capture_ != nullptr) {
     capture_->append(data, length);
-  } else if (!WriteAll(fd_, data, length)) {
+  } else if (!platform::WriteAll(fd_, data, length)) {
     throw OutputError();
   }
 }
@@ -72,21 +43,23 @@ void OutputWriter::CaptureTo(std::string* sink) {
 
 void WriteErrorMessage(std::string_view text) {
   Out.Flush();
-  WriteAll(STDERR_FILENO, text.data(), text.size());
+  platform::WriteAll(platform::kStderr, text.data(), text.size());
 }
 
 int RunTool(int (*toolMain)(int, char**), int argc, char** argv) {
+  platform::SetBinaryStdout();
+  HostCodePage = platform::DetectHostCodePage();
   try {
     const int status = toolMain(argc, argv);
     Out.Flush();
     return status;
   } catch (const OutOfMemory&) {
     DestroyInput();
-    WriteToConsole(kUnhandledError);
+    platform::WriteToConsole(kUnhandledError);
     return 1;
   } catch (const OutputError&) {
     DestroyInput();
-    WriteAll(STDERR_FILENO, kWriteFailed.data(), kWriteFailed.size());
+    platform::WriteAll(platform::kStderr, kWriteFailed.data(), kWriteFailed.size());
     return 1;
   }
 }

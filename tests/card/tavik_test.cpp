@@ -30,7 +30,9 @@ std::string Empty(int count) {
   return fields;
 }
 // The empty fields that close a line from column `from` to column 14.
-std::string Close(int from) { return Empty(14 - from) + "\"\"\n"; }
+std::string Close(int from) {
+  return Empty(14 - from) + "\"\"\n";
+}
 
 struct CardCase {
   const char* name;
@@ -39,7 +41,9 @@ struct CardCase {
   std::string labelled;     // UTF-8
 };
 
-void PrintTo(const CardCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CardCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CardDumpTest : public ::testing::TestWithParam<CardCase> {};
 
@@ -59,8 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         CardCase{"EndMarkFirst", "u16 0", "", ""},
         CardCase{"RecordOfLength2", "u16 2 u16 0", Close(0), "\n"},
         CardCase{"RecordOfLength1EndsRightAfterItsLengthBytes",
-                 "u16 1 record { item 0x13 \"甲\" } u16 0", Close(0) + Empty(3) + "\"甲\"," + Close(4),
-                 "\n名前      ,\"甲\"\n\n"},
+                 "u16 1 record { item 0x13 \"甲\" } u16 0",
+                 Close(0) + Empty(3) + "\"甲\"," + Close(4), "\n名前      ,\"甲\"\n\n"},
         CardCase{"NameAlone", "record { item 0x13 \"山田\" } u16 0",
                  Empty(3) + "\"山田\"," + Close(4), "名前      ,\"山田\"\n\n"},
         CardCase{"EveryTypeInOrder",
@@ -79,19 +83,22 @@ INSTANTIATE_TEST_SUITE_P(
         CardCase{"LastItemOfType1DThenOneClosingField", "record { item 0x1D \"五\" } u16 0",
                  Empty(13) + "\"五\",\"\"\n", "その他 5  ,\"五\"\n\n"},
         CardCase{"FallingTypesFollowDirectly", "record { item 0x15 \"部\" item 0x12 \"社\" } u16 0",
-                 Empty(5) + "\"部\",\"社\"," + Close(3), "所属      ,\"部\"\n会社名    ,\"社\"\n\n"},
+                 Empty(5) + "\"部\",\"社\"," + Close(3),
+                 "所属      ,\"部\"\n会社名    ,\"社\"\n\n"},
         CardCase{"RepeatedTypeSideBySide", "record { item 0x14 \"1\" item 0x14 \"2\" } u16 0",
                  Empty(4) + "\"1\",\"2\"," + Close(5), "電話番号  ,\"1\"\n電話番号  ,\"2\"\n\n"},
         CardCase{"Type1FIsASixteenthColumn", "record { item 0x1F \"外\" } u16 0",
                  Empty(15) + "\"外\",\n", "[項目種1f],\"外\"\n\n"},
         CardCase{"TypeOutsideTheTableTakesItsLowBits",
                  "record { item 0x05 \"五\" item 0xA2 \"二\" } u16 0",
-                 Empty(5) + "\"五\",\"二\"," + Close(3), "[項目種05],\"五\"\n[項目種a2],\"二\"\n\n"},
+                 Empty(5) + "\"五\",\"二\"," + Close(3),
+                 "[項目種05],\"五\"\n[項目種a2],\"二\"\n\n"},
         CardCase{"ReadingsAreByteTextOtherTypesDeviceText",
                  "record { item 0x10 { bytes \"ｱA\\x7f\\xe0\" } item 0x05 { raw 01 02 } } u16 0",
                  "\"ｱA\\x7f\\xe0\"," + Empty(4) + "\"\\x01\\x02\"," + Close(6),
                  "会社名読み,\"ｱA\\x7f\\xe0\"\n[項目種05],\"\\x01\\x02\"\n\n"},
-        CardCase{"OddPayloadEscapesItsLastByte", "record { item 0x13 { text \"あ\" raw 41 } } u16 0",
+        CardCase{"OddPayloadEscapesItsLastByte",
+                 "record { item 0x13 { text \"あ\" raw 41 } } u16 0",
                  Empty(3) + "\"あ\\x41\"," + Close(4), "名前      ,\"あ\\x41\"\n\n"},
         CardCase{"TotalLength4IsAnEmptyField", "record { item 0x13 { } item 0x14 \"1\" } u16 0",
                  Empty(3) + "\"\",\"1\"," + Close(5), "名前      ,\"\"\n電話番号  ,\"1\"\n\n"},
@@ -115,20 +122,20 @@ INSTANTIATE_TEST_SUITE_P(
 // Files cut short: the walk stops at the end of the data, completing the card in progress.
 INSTANTIATE_TEST_SUITE_P(
     CutShort, CardDumpTest,
-    ::testing::Values(
-        CardCase{"NoEndMark", "record { item 0x13 \"甲\" }", Empty(3) + "\"甲\"," + Close(4),
-                 "名前      ,\"甲\"\n\n"},
-        CardCase{"InsideALengthWord", "record { item 0x13 \"甲\" } raw 05", Empty(3) + "\"甲\"," + Close(4),
-                 "名前      ,\"甲\"\n\n"},
-        CardCase{"BeforeTheNextItem", "u16 20 item 0x13 \"甲\"", Empty(3) + "\"甲\"," + Close(4),
-                 "名前      ,\"甲\"\n\n"},
-        CardCase{"InsideAnItemHeader", "u16 20 item 0x13 \"甲\" raw 06 00 14",
-                 Empty(3) + "\"甲\"," + Close(4), "名前      ,\"甲\"\n\n"},
-        CardCase{"InsideAHeaderStatingAShortTotal", "u16 20 item 0x13 \"甲\" raw 02 00",
-                 Empty(3) + "\"甲\"," + Close(4), "名前      ,\"甲\"\n\n"},
-        CardCase{"InsideAPayload", "u16 20 item 0x12 \"社\" raw 08 00 13 00 24 22",
-                 Empty(2) + "\"社\"," + Close(3), "会社名    ,\"社\"\n\n"},
-        CardCase{"InsideTheFirstItem", "u16 20 raw 08 00", Close(0), "\n"}),
+    ::testing::Values(CardCase{"NoEndMark", "record { item 0x13 \"甲\" }",
+                               Empty(3) + "\"甲\"," + Close(4), "名前      ,\"甲\"\n\n"},
+                      CardCase{"InsideALengthWord", "record { item 0x13 \"甲\" } raw 05",
+                               Empty(3) + "\"甲\"," + Close(4), "名前      ,\"甲\"\n\n"},
+                      CardCase{"BeforeTheNextItem", "u16 20 item 0x13 \"甲\"",
+                               Empty(3) + "\"甲\"," + Close(4), "名前      ,\"甲\"\n\n"},
+                      CardCase{"InsideAnItemHeader", "u16 20 item 0x13 \"甲\" raw 06 00 14",
+                               Empty(3) + "\"甲\"," + Close(4), "名前      ,\"甲\"\n\n"},
+                      CardCase{"InsideAHeaderStatingAShortTotal",
+                               "u16 20 item 0x13 \"甲\" raw 02 00", Empty(3) + "\"甲\"," + Close(4),
+                               "名前      ,\"甲\"\n\n"},
+                      CardCase{"InsideAPayload", "u16 20 item 0x12 \"社\" raw 08 00 13 00 24 22",
+                               Empty(2) + "\"社\"," + Close(3), "会社名    ,\"社\"\n\n"},
+                      CardCase{"InsideTheFirstItem", "u16 20 raw 08 00", Close(0), "\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CardDumpTest, FileCutInsideItsHeaderPrintsNothing) {
@@ -150,7 +157,9 @@ struct CommandLineCase {
   bool usage;
 };
 
-void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CardCommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
 
@@ -186,7 +195,8 @@ TEST(CardCommandLineTest, NoArgumentPrintsTheUsage) {
 }
 
 TEST(CardCommandLineTest, LoneVerboseIsThePath) {
-  ExpectResult(RunProgram(TAVIK_PATH, {"-v"}), {"-v" + Sjis(" : 読み込みに失敗しました。\n"), "", 1});
+  ExpectResult(RunProgram(TAVIK_PATH, {"-v"}),
+               {"-v" + Sjis(" : 読み込みに失敗しました。\n"), "", 1});
 }
 
 TEST(CardCommandLineTest, UnreadablePathsGiveTheReadFailureOnStandardOutput) {

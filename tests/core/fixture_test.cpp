@@ -15,7 +15,9 @@ struct FixtureCase {
   std::string bytes;
 };
 
-void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FixtureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
 
@@ -27,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
     Statements, FixtureTest,
     ::testing::Values(
         FixtureCase{"Raw", "raw 06 00 ff  # comment", std::string("\x06\x00\xff", 3)},
-        FixtureCase{"Numbers", "u8 1 0x41 u16 0x1234 7", std::string("\x01\x41\x34\x12\x07\x00", 6)},
+        FixtureCase{"Numbers", "u8 1 0x41 u16 0x1234 7",
+                    std::string("\x01\x41\x34\x12\x07\x00", 6)},
         FixtureCase{"Zeros", "zeros 3", std::string(3, '\0')},
         FixtureCase{"FullWidthText", "text \"あ亜\"", "\x24\x22\x30\x21"},
         FixtureCase{"HalfWidthTextUsesBit15", "text \"Aｱ \"", "\xa3\x41\xa5\x22\xa1\x21"},
@@ -39,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string("\x06\x24\x22", 3) + std::string(24, '\0')},
         FixtureCase{"Record", "record { item 0x13 \"あ\" }",
                     std::string("\x08\x00\x06\x00\x13\x00\x24\x22", 8)},
-        FixtureCase{"ReadingItemTakesBytes", "item 0x11 \"ｱ\"", std::string("\x05\x00\x11\x00\xb1", 5)},
+        FixtureCase{"ReadingItemTakesBytes", "item 0x11 \"ｱ\"",
+                    std::string("\x05\x00\x11\x00\xb1", 5)},
         FixtureCase{"StatedLengths", "record len=1 { item 5 len=2 { } }",
                     std::string("\x01\x00\x02\x00\x05\x00", 6)},
         FixtureCase{"Packet", "packet 1 11 { u8 9 }",

@@ -21,7 +21,9 @@ struct ItemCase {
   std::uint32_t consumed;
 };
 
-void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ItemCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ReadItemFieldTest : public ::testing::TestWithParam<ItemCase> {};
 
@@ -54,13 +56,21 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"Total2", std::string("\x02\x00\x13\x00", 4) + kTail, 1, {2, 0, 0x13, 0}, 0, 4},
         ItemCase{"Total1", std::string("\x01\x00\x13\x00", 4) + kTail, 1, {1, 0, 0x13, 0}, 0, 4},
         ItemCase{"Total0", std::string("\x00\x00\x13\x00", 4) + kTail, 1, {0, 0, 0x13, 0}, 0, 4},
-        ItemCase{"Total255", std::string("\xff\x00\xff\x00", 4) + std::string(251, 'x') + "rest",
-                 1, {255, 0, 255, 0}, 251, 255},
+        ItemCase{"Total255",
+                 std::string("\xff\x00\xff\x00", 4) + std::string(251, 'x') + "rest",
+                 1,
+                 {255, 0, 255, 0},
+                 251,
+                 255},
         ItemCase{"EndInsideTheHeader", "\x0a", 0, {10, -1, -1, -1}, 0, 1},
         ItemCase{"EndBeforeTheHeader", "", 1, {-1, -1, -1, -1}, 0, 0},
         ItemCase{"EndInsideAShortHeader", std::string("\x03\x00", 2), 1, {3, 0, -1, -1}, 0, 2},
-        ItemCase{"EndInsideThePayload", std::string("\x0a\x00\x13\x00\x24\x22", 6), 0,
-                 {10, 0, 0x13, 0}, 0, 6}),
+        ItemCase{"EndInsideThePayload",
+                 std::string("\x0a\x00\x13\x00\x24\x22", 6),
+                 0,
+                 {10, 0, 0x13, 0},
+                 0,
+                 6}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ReadItemFieldTest, NextFieldFollowsAShortTotal) {

@@ -40,7 +40,9 @@ struct DeviceCase {
   std::string written;
 };
 
-void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DeviceCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DeviceTextTest : public ::testing::TestWithParam<DeviceCase> {};
 
@@ -127,7 +129,9 @@ struct ByteCase {
   std::string written;
 };
 
-void PrintTo(const ByteCase& c, std::ostream* os) { *os << testing::Escaped(c.stored); }
+void PrintTo(const ByteCase& c, std::ostream* os) {
+  *os << testing::Escaped(c.stored);
+}
 
 class ByteTextTest : public ::testing::TestWithParam<ByteCase> {};
 
@@ -138,13 +142,13 @@ TEST_P(ByteTextTest, WritesCharactersAndEscapesTheRest) {
   EXPECT_EQ(Escaped(output.Text()), Escaped(GetParam().written));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, ByteTextTest,
-    ::testing::Values(ByteCase{std::string("A\0B", 3), "AB"}, ByteCase{"\x7f", "\\x7f"},
-                      ByteCase{"\xa0", "\\xa0"}, ByteCase{"\xe0", "\\xe0"},
-                      ByteCase{"\x0a", "\\x0a"}, ByteCase{"\x1f", "\\x1f"},
-                      ByteCase{" ~", " ~"}, ByteCase{"\xa1\xb1\xdf", "\xa1\xb1\xdf"},
-                      ByteCase{"\x80\xff", "\\x80\\xff"}, ByteCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(Bytes, ByteTextTest,
+                         ::testing::Values(ByteCase{std::string("A\0B", 3), "AB"},
+                                           ByteCase{"\x7f", "\\x7f"}, ByteCase{"\xa0", "\\xa0"},
+                                           ByteCase{"\xe0", "\\xe0"}, ByteCase{"\x0a", "\\x0a"},
+                                           ByteCase{"\x1f", "\\x1f"}, ByteCase{" ~", " ~"},
+                                           ByteCase{"\xa1\xb1\xdf", "\xa1\xb1\xdf"},
+                                           ByteCase{"\x80\xff", "\\x80\\xff"}, ByteCase{"", ""}));
 
 TEST(ByteTextTest, NegativeCountWritesNothing) {
   CapturedOutput output;
@@ -212,13 +216,12 @@ TEST(HalfWidthTableTest, MapsTheNamedForms) {
     const char* half;
   };
   for (const Pair& pair : std::vector<Pair>{
-           {"　", " "},   {"０", "0"},   {"Ｚ", "Z"},   {"ａ", "a"},   {"￥", "\\"},
-           {"￣", "~"},   {"”", "\""},  {"‘", "`"},   {"。", "｡"},   {"゛", "ﾞ"},
-           {"゜", "ﾟ"},   {"ー", "ｰ"},   {"ヲ", "ｦ"},   {"ン", "ﾝ"},   {"ぁ", "ｧ"},
-           {"っ", "ｯ"},   {"ゃ", "ｬ"},   {"を", "ｦ"},   {"ん", "ﾝ"},   {"が", "ｶ"},
-           {"ガ", "ｶ"},   {"ぱ", "ﾊ"},   {"パ", "ﾊ"},   {"ヅ", "ﾂ"},   {"ゎ", "ﾜ"},
-           {"ヮ", "ﾜ"},   {"ゐ", "ｲ"},   {"ヰ", "ｲ"},   {"ゑ", "ｴ"},   {"ヱ", "ｴ"},
-           {"ヴ", "ｳ"},   {"ヵ", "ｶ"},   {"ヶ", "ｹ"},   {"・", "･"},   {"「", "｢"}}) {
+           {"　", " "}, {"０", "0"}, {"Ｚ", "Z"}, {"ａ", "a"}, {"￥", "\\"}, {"￣", "~"},
+           {"”", "\""}, {"‘", "`"},  {"。", "｡"}, {"゛", "ﾞ"}, {"゜", "ﾟ"},  {"ー", "ｰ"},
+           {"ヲ", "ｦ"}, {"ン", "ﾝ"}, {"ぁ", "ｧ"}, {"っ", "ｯ"}, {"ゃ", "ｬ"},  {"を", "ｦ"},
+           {"ん", "ﾝ"}, {"が", "ｶ"}, {"ガ", "ｶ"}, {"ぱ", "ﾊ"}, {"パ", "ﾊ"},  {"ヅ", "ﾂ"},
+           {"ゎ", "ﾜ"}, {"ヮ", "ﾜ"}, {"ゐ", "ｲ"}, {"ヰ", "ｲ"}, {"ゑ", "ｴ"},  {"ヱ", "ｴ"},
+           {"ヴ", "ｳ"}, {"ヵ", "ｶ"}, {"ヶ", "ｹ"}, {"・", "･"}, {"「", "｢"}}) {
     const std::string full = Sjis(pair.full);
     const std::string half = Sjis(pair.half);
     ASSERT_EQ(full.size(), 2u);

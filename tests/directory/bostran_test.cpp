@@ -23,9 +23,13 @@ const std::string kHeader = Sjis("文書の種類,ファイル名      ,パス�
 const std::string kUsage =
     Sjis("BOSTRAN.EXE: QDMファイル（FILENAME.QDM）の内容を表示\n使い方: BOSTRAN <input filename>");
 
-ProgramResult RunBostran(const std::vector<std::string>& args) { return RunProgram(BOSTRAN_PATH, args); }
+ProgramResult RunBostran(const std::vector<std::string>& args) {
+  return RunProgram(BOSTRAN_PATH, args);
+}
 
-ProgramResult RunOn(const std::string& bytes) { return RunOnBytes(BOSTRAN_PATH, bytes); }
+ProgramResult RunOn(const std::string& bytes) {
+  return RunOnBytes(BOSTRAN_PATH, bytes);
+}
 
 struct ListingCase {
   const char* name;
@@ -33,7 +37,9 @@ struct ListingCase {
   const char* listing;  // UTF-8, after the header line
 };
 
-void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ListingCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ListingTest : public ::testing::TestWithParam<ListingCase> {};
 
@@ -99,7 +105,8 @@ TEST(CommandLineTest, UnreadablePathsGiveTheReadFailure) {
   const TempFile file("", "名前 with space.qdm");
   const std::string missing = file.dir() + "/does-not-exist";
   ExpectResult(RunBostran({missing}), {"", missing + Sjis(" : 読み込みに失敗しました。\n"), 1});
-  ExpectResult(RunBostran({file.dir()}), {"", file.dir() + Sjis(" : 読み込みに失敗しました。\n"), 1});
+  ExpectResult(RunBostran({file.dir()}),
+               {"", file.dir() + Sjis(" : 読み込みに失敗しました。\n"), 1});
   ExpectResult(RunBostran({file.path()}), {kHeader, "", 0});
 }
 

@@ -105,7 +105,9 @@ TempFile::TempFile(const std::string& content, const std::string& name) {
   std::ofstream(path_, std::ios::binary) << content;
 }
 
-TempFile::~TempFile() { std::filesystem::remove_all(dir_); }
+TempFile::~TempFile() {
+  std::filesystem::remove_all(dir_);
+}
 
 std::string Escaped(const std::string& bytes) {
   std::string out;
