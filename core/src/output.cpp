@@ -13,6 +13,8 @@ constexpr std::string_view kWriteFailed =
     "\x0a";
 constexpr std::string_view kUnhandledError = "no handler active to catch thrown object!";
 
+std::string* errorCapture = nullptr;
+
 }  // namespace
 
 OutputWriter Out(platform::kStdout);
@@ -43,7 +45,15 @@ void OutputWriter::CaptureTo(std::string* sink) {
 
 void WriteErrorMessage(std::string_view text) {
   Out.Flush();
-  platform::WriteAll(platform::kStderr, text.data(), text.size());
+  if (errorCapture != nullptr) {
+    errorCapture->append(text);
+  } else {
+    platform::WriteAll(platform::kStderr, text.data(), text.size());
+  }
+}
+
+void CaptureErrorsTo(std::string* sink) {
+  errorCapture = sink;
 }
 
 int RunTool(int (*toolMain)(int, char**), int argc, char** argv) {

@@ -70,6 +70,10 @@ extern OutputWriter Out;
 // follows the lines printed before it.
 void WriteErrorMessage(std::string_view text);
 
+// Sends what WriteErrorMessage writes to `sink` (appended) instead of standard error; nullptr
+// restores it. Lets in-process runs of a whole walk see its messages.
+void CaptureErrorsTo(std::string* sink);
+
 // Runs a tool's main routine and turns the two failures no tool handles into exit status 1:
 // memory running out while the input is loaded (a message on the console device), and
 // standard output refusing the output (a message on standard error). Flushes standard output.
