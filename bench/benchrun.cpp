@@ -1,0 +1,90 @@
+// benchrun: runs a command several times and prints, one line per run, its wall time in
+// nanoseconds and its peak resident memory in bytes.
+//
+//   benchrun RUNS null|pipe COMMAND [ARGUMENT...]
+//
+// "null" sends the command's standard output to /dev/null; "pipe" sends it through a pipe to
+// `cat >/dev/null`, the wall time then lasting until both have ended. The peak memory is the
+// command's own (getrusage of the child). A process inherits the peak of the one that started
+// it, so this runner stays small: a child of a large interpreter would report the
+// interpreter's memory.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  std::perror(what);
+  std::exit(2);
+}
+
+pid_t Spawn(char** argv, int in, int out) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (in >= 0) posix_spawn_file_actions_adddup2(&actions, in, 0);
+  if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, 1);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ) != 0) Fail(argv[0]);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Waits for `pid`; fails the run unless it exited with status 0. Returns its peak RSS in bytes.
+long Wait(pid_t pid) {
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) < 0) Fail("wait4");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "benchrun: the command ended with status %d\n", status);
+    std::exit(1);
+  }
+  return usage.ru_maxrss * 1024L;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4 || (std::strcmp(argv[2], "null") != 0 && std::strcmp(argv[2], "pipe") != 0)) {
+    std::fputs("usage: benchrun RUNS null|pipe COMMAND [ARGUMENT...]\n", stderr);
+    return 2;
+  }
+  const int runs = std::atoi(argv[1]);
+  const bool pipeOut = std::strcmp(argv[2], "pipe") == 0;
+  char** command = argv + 3;
+  const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (devNull < 0) Fail("/dev/null");
+  char catName[] = "cat";
+  char* reader[] = {catName, nullptr};
+  for (int run = 0; run < runs; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    long rss = 0;
+    if (pipeOut) {
+      int ends[2];
+      if (pipe2(ends, O_CLOEXEC) != 0) Fail("pipe");
+      const pid_t catPid = Spawn(reader, ends[0], devNull);
+      const pid_t pid = Spawn(command, -1, ends[1]);
+      close(ends[0]);
+      close(ends[1]);
+      rss = Wait(pid);
+      Wait(catPid);
+    } else {
+      rss = Wait(Spawn(command, -1, devNull));
+    }
+    const auto wall = std::chrono::steady_clock::now() - start;
+    std::printf(
+        "%lld %ld\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()),
+        rss);
+  }
+  return 0;
+}
