@@ -1,6 +1,5 @@
 #include "bostran.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -24,29 +23,15 @@ constexpr std::string_view kHeader =
     "\x95\xb6\x8f\x91\x82\xcc\x8e\xed\x97\xde,\x83t\x83@\x83\x43\x83\x8b\x96\xbc      ,\x83p\x83X"
     "\x83\x8f\x81[\x83h\x0a";
 
-struct KindLabel {
-  std::uint8_t kind;
-  std::string_view label;  // 10 bytes, like the header's first title
-};
-constexpr std::array<KindLabel, 7> kKindLabels = {{
-    {0x06, "\x95\xb6\x8f\x91      "},           // "文書      "
-    {0xF1, "\xb1\xc4\xde\xda\xbd     "},        // "ｱﾄﾞﾚｽ     "
-    {0xF4, "\xbd\xb9\xbc\xde\xad\xb0\xd9   "},  // "ｽｹｼﾞｭｰﾙ   "
-    {0xF6, "ZT\x96\xbc\x8eh    "},              // "ZT名刺    "
-    {0xF7, "ZT\x83\x81\x83\x82    "},           // "ZTメモ    "
-    {0xF8, "ZT\x97\x5c\x92\xe8    "},           // "ZT予定    "
-    {0xFA, "ZT\x8e\x84\x8e\xab\x8f\x91  "},     // "ZT私辞書  "
-}};
 // "不明[%02xh] ": a kind outside the table, also 10 bytes.
 constexpr std::string_view kUnknownKindOpen = "\x95s\x96\xbe[";
 constexpr std::string_view kUnknownKindClose = "h] ";
 
 void PrintKindLabel(std::uint8_t kind) {
-  for (const KindLabel& known : kKindLabels) {
-    if (known.kind == kind) {
-      Out.Write(known.label);
-      return;
-    }
+  const std::string_view label = DirectoryKindLabel(kind);
+  if (!label.empty()) {
+    Out.Write(label);
+    return;
   }
   Out.Write(kUnknownKindOpen);
   Out.PutHex2(kind);

@@ -1,8 +1,34 @@
 #include "quarn/directory_walk.h"
 
+#include <array>
+
 #include "quarn/mem_bin_file.h"
 
 namespace quarn {
+namespace {
+
+struct KindLabel {
+  std::uint8_t kind;
+  std::string_view label;
+};
+constexpr std::array<KindLabel, 7> kKindLabels = {{
+    {0x06, "\x95\xb6\x8f\x91      "},           // "文書      "
+    {0xF1, "\xb1\xc4\xde\xda\xbd     "},        // "ｱﾄﾞﾚｽ     "
+    {0xF4, "\xbd\xb9\xbc\xde\xad\xb0\xd9   "},  // "ｽｹｼﾞｭｰﾙ   "
+    {0xF6, "ZT\x96\xbc\x8eh    "},              // "ZT名刺    "
+    {0xF7, "ZT\x83\x81\x83\x82    "},           // "ZTメモ    "
+    {0xF8, "ZT\x97\x5c\x92\xe8    "},           // "ZT予定    "
+    {0xFA, "ZT\x8e\x84\x8e\xab\x8f\x91  "},     // "ZT私辞書  "
+}};
+
+}  // namespace
+
+std::string_view DirectoryKindLabel(std::uint8_t kind) {
+  for (const KindLabel& known : kKindLabels) {
+    if (known.kind == kind) return known.label;
+  }
+  return {};
+}
 
 int ListNextEntry(DirectoryVisitor& visitor) {
   DirectoryEntry entry;

@@ -1,6 +1,7 @@
 #include "quarn/text.h"
 
 #include "quarn/output.h"
+#include "quarn/text_pieces.h"
 
 namespace quarn {
 namespace {
@@ -298,15 +299,6 @@ constexpr HalfWidthIndex BuildHalfWidthIndex() {
 }
 constexpr HalfWidthIndex kHalfWidthIndex = BuildHalfWidthIndex();
 
-constexpr std::uint16_t kFill = 0x0000;
-constexpr std::uint16_t kControl = 0x0D20;
-constexpr std::uint16_t kLineBreak = 0x0D21;
-constexpr std::uint16_t kHalfWidthLineBreak = 0x0DA1;
-constexpr std::uint16_t kSpace1 = 0x1F01;
-constexpr std::uint16_t kSpace2 = 0x1F02;
-constexpr std::uint16_t kBit15 = 0x8000;
-constexpr std::uint16_t kBit7 = 0x0080;
-constexpr std::string_view kMaskedChar = "\x81\x96";  // "＊"
 constexpr std::string_view kLineBreakText = "\\n";
 
 void PutEscape(std::uint8_t byte) {
@@ -315,26 +307,19 @@ void PutEscape(std::uint8_t byte) {
   Out.PutHex2(byte);
 }
 
-// Writes what a control code stands for; false when `code` is a character.
-bool PrintControlCode(std::uint16_t code) {
-  switch (code) {
-    case kFill:
-    case kControl:
-      return true;
-    case kHalfWidthLineBreak:
-      halfWidthFromBit7 = 1;
-      [[fallthrough]];
-    case kLineBreak:
-      Out.Write(kLineBreakText);
-      return true;
-    case kSpace1:
-    case kSpace2:
-      Out.Put(' ');
-      return true;
-    default:
-      return false;
+// The pieces of stored text written as Shift-JIS, with escapes for what is no character.
+struct ShiftJisWriter {
+  void Char(std::uint16_t sj) {
+    if (sj >= 256) Out.Put(static_cast<char>(sj >> 8));
+    Out.Put(static_cast<char>(sj & 0xFF));
   }
-}
+  void LineBreak() { Out.Write(kLineBreakText); }
+  void BadCode(std::uint8_t first, std::uint8_t second) {
+    PutEscape(first);
+    PutEscape(second);
+  }
+  void BadByte(std::uint8_t byte) { PutEscape(byte); }
+};
 
 }  // namespace
 
@@ -352,58 +337,18 @@ std::uint16_t ToHalfWidth(std::uint16_t sj) {
 }
 
 void PrintJisChar(std::uint8_t first, std::uint8_t second) {
-  const std::uint16_t sj = JisToShiftJis(static_cast<std::uint16_t>(first << 8 | second));
-  if (halfWidthFromBit15 != 0 || halfWidthFromBit7 != 0) {
-    halfWidthFromBit15 = halfWidthFromBit7 = 0;
-    if (sj != 0) {
-      const std::uint16_t half = ToHalfWidth(sj);
-      if (half < 256) {
-        Out.Put(static_cast<char>(half));
-        return;
-      }
-    }
-  }
-  if (sj != 0) {
-    Out.Put(static_cast<char>(sj >> 8));
-    Out.Put(static_cast<char>(sj & 0xFF));
-  } else {
-    PutEscape(first);
-    PutEscape(second);
-  }
+  ShiftJisWriter writer;
+  DecodeJisChar(first, second, writer);
 }
 
 void PrintDeviceText(const std::uint8_t* data, std::int16_t count) {
-  int i = 0;
-  for (; i + 1 < count; i += 2) {
-    std::uint16_t code = static_cast<std::uint16_t>(data[i] << 8 | data[i + 1]);
-    if (PrintControlCode(code)) continue;
-    if (RunSettings.mask != 0) {
-      Out.Write(kMaskedChar);
-      continue;
-    }
-    if (code & kBit15) {
-      halfWidthFromBit15 = 1;
-      code &= ~kBit15;
-    }
-    if (code & kBit7) {
-      halfWidthFromBit7 = 1;
-      code &= ~kBit7;
-    }
-    PrintJisChar(static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF));
-  }
-  if (i < count) PutEscape(data[i]);
+  ShiftJisWriter writer;
+  DecodeDeviceText(data, count, writer);
 }
 
 void PrintByteText(const std::uint8_t* data, std::int16_t count) {
-  for (int i = 0; i < count; ++i) {
-    const std::uint8_t byte = data[i];
-    if (byte == 0x00) continue;
-    if ((byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xDF)) {
-      Out.Put(static_cast<char>(byte));
-    } else {
-      PutEscape(byte);
-    }
-  }
+  ShiftJisWriter writer;
+  DecodeByteText(data, count, writer);
 }
 
 }  // namespace quarn

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace quarn {
 
@@ -24,6 +25,10 @@ struct DirectoryEntry {
   const std::uint8_t* Name() const { return body.data(); }
   const std::uint8_t* Password() const { return body.data() + kDirectoryNameSize; }
 };
+
+// The label of a document kind in Shift-JIS, 10 bytes wide, space-padded; empty for a kind
+// outside the table (the empty slot's kind included).
+std::string_view DirectoryKindLabel(std::uint8_t kind);
 
 // What the walk finds, in file order.
 class DirectoryVisitor {

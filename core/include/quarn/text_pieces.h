@@ -1,0 +1,122 @@
+// Stored text decoded into pieces: the one reading of device text and 1-byte text that every
+// renderer shares, the Shift-JIS printer of text.h and the exporter alike.
+//
+// A sink receives, in order:
+//   Char(sj)               a character as its Shift-JIS code; below 256 a 1-byte character
+//   LineBreak()            the line break code (0x0D21 or 0x0DA1)
+//   BadCode(first, second) a code outside the 94 x 94 grid, its bytes after the attribute bits
+//                          were cleared
+//   BadByte(byte)          the partnerless last byte of device text, or a byte of 1-byte text
+//                          that is no character
+// The decoding reads RunSettings.mask and carries the half-width requests of text.h across
+// calls, exactly as the printer does.
+#pragma once
+
+#include <cstdint>
+
+#include "quarn/text.h"
+
+namespace quarn {
+
+namespace device_code {
+inline constexpr std::uint16_t kFill = 0x0000;
+inline constexpr std::uint16_t kControl = 0x0D20;
+inline constexpr std::uint16_t kLineBreak = 0x0D21;
+inline constexpr std::uint16_t kHalfWidthLineBreak = 0x0DA1;
+inline constexpr std::uint16_t kSpace1 = 0x1F01;
+inline constexpr std::uint16_t kSpace2 = 0x1F02;
+inline constexpr std::uint16_t kBit15 = 0x8000;
+inline constexpr std::uint16_t kBit7 = 0x0080;
+// "＊", written for every ordinary character of masked text.
+inline constexpr std::uint16_t kMaskedChar = 0x8196;
+}  // namespace device_code
+
+// One JIS X 0208 code given as its two 7-bit bytes, honouring and clearing the pending
+// half-width requests.
+template <class Sink>
+inline void DecodeJisChar(std::uint8_t first, std::uint8_t second, Sink& sink) {
+  const std::uint16_t sj = JisToShiftJis(static_cast<std::uint16_t>(first << 8 | second));
+  if (halfWidthFromBit15 != 0 || halfWidthFromBit7 != 0) {
+    halfWidthFromBit15 = halfWidthFromBit7 = 0;
+    if (sj != 0) {
+      const std::uint16_t half = ToHalfWidth(sj);
+      if (half < 256) {
+        sink.Char(half);
+        return;
+      }
+    }
+  }
+  if (sj != 0) {
+    sink.Char(sj);
+  } else {
+    sink.BadCode(first, second);
+  }
+}
+
+// Hands a control code to the sink; false when `code` is a character.
+template <class Sink>
+inline bool DecodeControlCode(std::uint16_t code, Sink& sink) {
+  switch (code) {
+    case device_code::kFill:
+    case device_code::kControl:
+      return true;
+    case device_code::kHalfWidthLineBreak:
+      halfWidthFromBit7 = 1;
+      [[fallthrough]];
+    case device_code::kLineBreak:
+      sink.LineBreak();
+      return true;
+    case device_code::kSpace1:
+    case device_code::kSpace2:
+      sink.Char(' ');
+      return true;
+    default:
+      return false;
+  }
+}
+
+// `count` bytes of device text; a count of 0 or less gives nothing.
+template <class Sink>
+inline void DecodeDeviceText(const std::uint8_t* data, std::int16_t count, Sink& sink) {
+  int i = 0;
+  for (; i + 1 < count; i += 2) {
+    std::uint16_t code = static_cast<std::uint16_t>(data[i] << 8 | data[i + 1]);
+    if (DecodeControlCode(code, sink)) continue;
+    if (RunSettings.mask != 0) {
+      sink.Char(device_code::kMaskedChar);
+      continue;
+    }
+    if (code & device_code::kBit15) {
+      halfWidthFromBit15 = 1;
+      code &= ~device_code::kBit15;
+    }
+    if (code & device_code::kBit7) {
+      halfWidthFromBit7 = 1;
+      code &= ~device_code::kBit7;
+    }
+    DecodeJisChar(static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF),
+                  sink);
+  }
+  if (i < count) sink.BadByte(data[i]);
+}
+
+// True for the bytes that 1-byte text holds as characters: ASCII and half-width katakana.
+constexpr bool IsByteTextChar(std::uint8_t byte) {
+  return (byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xDF);
+}
+
+// `count` bytes of 1-byte text: fill dropped, characters as Char, every other byte as BadByte.
+template <class Sink>
+inline void DecodeByteText(const std::uint8_t* data, std::int16_t count, Sink& sink) {
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t byte = data[i];
+    if (byte == 0x00) continue;
+    if (IsByteTextChar(byte)) {
+      sink.Char(byte);
+    } else {
+      sink.BadByte(byte);
+    }
+  }
+}
+
+}  // namespace quarn

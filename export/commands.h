@@ -1,0 +1,19 @@
+// The commands that look at a file's structure rather than export it.
+#pragma once
+
+#include <string>
+
+#include "quarn/output.h"
+
+namespace quarn::exporter {
+
+// Writes which of the three formats the loaded input is, with the evidence, or that it is none
+// of them. Returns true when it is one of them, intact.
+bool IdentifyInput(OutputWriter& out);
+
+// Writes the structure of the loaded input, read as `type` ("directory", "cards" or
+// "addresses"; empty: the type identify finds), with offsets, down to where the walk stops.
+// Returns true when the walk found no anomaly.
+bool InspectInput(const std::string& type, OutputWriter& out);
+
+}  // namespace quarn::exporter

@@ -1,0 +1,117 @@
+#include "field_text.h"
+
+#include "cp932.h"
+#include "quarn/text_pieces.h"
+
+namespace quarn::exporter {
+namespace {
+
+constexpr std::uint16_t kReplacementSjis = '?';
+
+// Collects the pieces of one field as Unicode, counting what is no character so that the
+// field gets one report naming the first of them.
+class UnicodeSink {
+ public:
+  explicit UnicodeSink(Text& text) : text_(text) {}
+
+  void Char(std::uint16_t sj) {
+    const char32_t cp = ShiftJisToUnicode(sj);
+    if (cp == 0) {
+      Replace("Shift-JIS code " + Hex(sj, 4) + " has no character in code page 932");
+    } else {
+      text_.push_back({cp, sj});
+    }
+  }
+  void LineBreak() { text_.push_back({U'\n', '\n'}); }
+  void BadCode(std::uint8_t first, std::uint8_t second) {
+    Replace("code " + Hex(static_cast<unsigned>(first << 8 | second), 4) +
+            " (attribute bits cleared) is no JIS X 0208 character");
+  }
+  void BadByte(std::uint8_t byte) { Replace("byte " + Hex(byte) + " is no character"); }
+
+  void ReportTo(Diagnostics& diagnostics, std::uint32_t where) const {
+    if (replaced_ == 0) return;
+    std::string message = replaced_ == 1 ? "1 code" : std::to_string(replaced_) + " codes";
+    message += " written as U+FFFD; the first: " + first_;
+    diagnostics.Report(where, std::move(message));
+  }
+
+ private:
+  void Replace(std::string why) {
+    if (replaced_++ == 0) first_ = std::move(why);
+    text_.push_back({kReplacementChar, kReplacementSjis});
+  }
+
+  Text& text_;
+  int replaced_ = 0;
+  std::string first_;
+};
+
+}  // namespace
+
+std::string Hex(unsigned value, int digits) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text = "0x";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    text += kDigits[(value >> shift) & 0xF];
+  return text;
+}
+
+Text DecodeText(const std::uint8_t* data, std::int16_t count, StoredText kind, std::uint32_t where,
+                Diagnostics& diagnostics) {
+  Text text;
+  UnicodeSink sink(text);
+  if (kind == StoredText::kDevice) {
+    DecodeDeviceText(data, count, sink);
+  } else {
+    DecodeByteText(data, count, sink);
+  }
+  sink.ReportTo(diagnostics, where);
+  return text;
+}
+
+Text TextFromShiftJis(std::string_view sjis) {
+  Text text;
+  for (std::size_t i = 0; i < sjis.size(); ++i) {
+    std::uint16_t code = static_cast<std::uint8_t>(sjis[i]);
+    if (code >= 0x80 && !(code >= 0xA1 && code <= 0xDF) && i + 1 < sjis.size()) {
+      code = static_cast<std::uint16_t>(code << 8 | static_cast<std::uint8_t>(sjis[++i]));
+    }
+    const char32_t cp = ShiftJisToUnicode(code);
+    text.push_back(cp != 0 ? TextChar{cp, code} : TextChar{kReplacementChar, kReplacementSjis});
+  }
+  return text;
+}
+
+Text TextFromAscii(std::string_view ascii) {
+  Text text;
+  for (const char c : ascii)
+    text.push_back({static_cast<unsigned char>(c), static_cast<unsigned char>(c)});
+  return text;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | cp >> 18);
+    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string ToUtf8(const Text& text) {
+  std::string out;
+  for (const TextChar& c : text) AppendUtf8(out, c.cp);
+  return out;
+}
+
+}  // namespace quarn::exporter

@@ -1,0 +1,43 @@
+// Field text as Unicode: stored text decoded with the core's rules into characters, each with
+// the Shift-JIS code the printers write for it, for output in UTF-8 or in code page 932.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diagnostics.h"
+
+namespace quarn::exporter {
+
+inline constexpr char32_t kReplacementChar = 0xFFFD;
+
+struct TextChar {
+  char32_t cp;         // Unicode; a line break is U+000A
+  std::uint16_t sjis;  // what code page 932 output writes: 1 byte below 256, else lead and trail
+};
+using Text = std::vector<TextChar>;
+
+// How a stored field is encoded.
+enum class StoredText { kDevice, kByte };
+
+// Decodes a field's stored bytes. Codes that are no character become U+FFFD (written as "?" in
+// code page 932), each reported to `diagnostics` against `where`, the offset of the field.
+// Masked text (RunSettings.mask) gives "＊" for each ordinary character, as the printers do.
+Text DecodeText(const std::uint8_t* data, std::int16_t count, StoredText kind, std::uint32_t where,
+                Diagnostics& diagnostics);
+
+// Text built from Shift-JIS bytes, such as the fixed labels of the printers. Bytes that are no
+// character of code page 932 become U+FFFD.
+Text TextFromShiftJis(std::string_view sjis);
+
+// ASCII text as Text.
+Text TextFromAscii(std::string_view ascii);
+
+// UTF-8 of one code point, appended to `out`.
+void AppendUtf8(std::string& out, char32_t cp);
+// The text as UTF-8.
+std::string ToUtf8(const Text& text);
+
+}  // namespace quarn::exporter

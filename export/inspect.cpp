@@ -1,0 +1,9 @@
+#include "commands.h"
+
+namespace quarn::exporter {
+
+bool InspectInput(const std::string&, OutputWriter&) {
+  return false;
+}
+
+}  // namespace quarn::exporter

@@ -1,0 +1,15 @@
+// quarn: exports the records of the three data files as CSV, TSV, JSON or vCard, tells which
+// format a file is, and shows a file's structure.
+#pragma once
+
+namespace quarn::exporter {
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;  // usage error, unreadable input, unwritable output
+inline constexpr int kExitDamaged = 2;  // damaged input: anomalies reported, output partial
+
+// The program: parses the command line, runs the command. Returns the exit status.
+int QuarnMain(int argc, char** argv);
+
+}  // namespace quarn::exporter

@@ -1,0 +1,368 @@
+#include "records.h"
+
+#include <array>
+
+#include "quarn/address_walk.h"
+#include "quarn/card_walk.h"
+#include "quarn/directory_walk.h"
+#include "quarn/mem_bin_file.h"
+#include "quarn/text.h"
+
+namespace quarn::exporter {
+
+const std::vector<std::string> kDirectoryColumns = {"kind", "name", "password"};
+const std::vector<std::string> kCardColumns = {
+    "company_reading", "name_reading", "company", "name",     "telephone", "department",
+    "job_title",       "postal_code",  "address", "other_1",  "other_2",   "other_3",
+    "other_4",         "other_5",      "other_6", "column_15"};
+const std::vector<std::string> kAddressColumns = {
+    "reading",   "name",        "company",     "department_position",
+    "honorific", "telephone_1", "telephone_2", "postal_code",
+    "address",   "remarks",     "joint_names"};
+
+namespace {
+
+constexpr int kCardColumnCount = 15;
+constexpr int kCardFirstType = 0x10;
+constexpr int kCardLastType = 0x1E;
+constexpr int kCompanyReading = 0x10;
+constexpr int kNameReading = 0x11;
+// "不明[" and "h]": the listing's label of a kind outside the table.
+constexpr std::string_view kUnknownKindOpen = "\x95s\x96\xbe[";
+constexpr std::string_view kUnknownKindClose = "h]";
+constexpr std::string_view kUnknownKindDigits = "0123456789abcdef";
+
+std::uint32_t InputSize() {
+  std::uint32_t size = 0;
+  InputCursor->GetSize(size);
+  return size;
+}
+
+// Puts the cursor back at the start of the input, with the half-width requests and the mask as
+// a run of a program starts with them.
+void RewindInput() {
+  InputCursor->SetPosition(0);
+  BytesConsumed = 0;
+  halfWidthFromBit15 = halfWidthFromBit7 = 0;
+  RunSettings.mask = 0;
+}
+
+Record NewRecord(std::uint32_t offset, std::uint32_t length, int kind = -1,
+                 std::uint32_t packet = 0) {
+  Record record;
+  record.offset = offset;
+  record.length = length;
+  record.kind = kind;
+  record.packet = packet;
+  return record;
+}
+
+void AddToCell(Record& record, const Item& item, const std::vector<std::string>& columns,
+               Diagnostics& diagnostics) {
+  std::optional<Text>& cell = record.cells[item.column];
+  if (!cell) {
+    cell = item.text;
+    return;
+  }
+  diagnostics.Report(item.offset, "item type " + Hex(item.type) + " repeats the column " +
+                                      columns[item.column] +
+                                      "; the texts are joined with a line break");
+  cell->push_back({U'\n', '\n'});
+  cell->insert(cell->end(), item.text.begin(), item.text.end());
+}
+
+class DirectoryCollector final : public DirectoryVisitor {
+ public:
+  DirectoryCollector(Table& table, Diagnostics& diagnostics)
+      : table_(table), diagnostics_(diagnostics) {}
+
+  void OnEntry(const DirectoryEntry& entry) override {
+    if (entry.kind == kEmptySlot) return;
+    ++table_.recordsRead;
+    Record record = NewRecord(entry.offset, 1 + kDirectoryBodySize, entry.kind);
+    record.cells.resize(kDirectoryColumns.size());
+    record.cells[0] = DirectoryKindText(entry.kind);
+    RunSettings.mask = 0;
+    record.cells[1] = DecodeText(entry.Name(), kDirectoryNameSize, StoredText::kDevice,
+                                 entry.offset + 1, diagnostics_);
+    RunSettings.mask = 1;
+    record.cells[2] = DecodeText(entry.Password(), kDirectoryPasswordSize, StoredText::kDevice,
+                                 entry.offset + 1 + kDirectoryNameSize, diagnostics_);
+    RunSettings.mask = 0;
+    table_.records.push_back(std::move(record));
+  }
+
+  void OnTruncatedEntry(std::uint32_t offset, std::uint8_t kind, int bodyBytes) override {
+    if (kind != kEmptySlot) ++table_.recordsRead;
+    diagnostics_.Report(offset, "slot of kind " + Hex(kind) +
+                                    " cut short by the end of the data after " +
+                                    std::to_string(1 + bodyBytes) + " of its " +
+                                    std::to_string(1 + kDirectoryBodySize) + " bytes");
+  }
+
+ private:
+  Table& table_;
+  Diagnostics& diagnostics_;
+};
+
+class CardCollector final : public CardVisitor {
+ public:
+  CardCollector(Table& table, Diagnostics& diagnostics)
+      : table_(table), diagnostics_(diagnostics) {}
+
+  void OnCardBegin(std::uint32_t offset, std::uint16_t length, std::uint32_t end) override {
+    ++table_.recordsRead;
+    record_ = NewRecord(offset, length);
+    record_.cells.resize(kCardColumns.size());
+    recordEnd_ = end;
+  }
+
+  void OnCardItem(std::uint32_t offset, const ItemField& field) override {
+    const int type = field.itemType;
+    const StoredText stored =
+        type == kCompanyReading || type == kNameReading ? StoredText::kByte : StoredText::kDevice;
+    Item item{offset, type, type & 0x0F,
+              DecodeText(field.payload.data(), field.payloadLength, stored, offset, diagnostics_)};
+    if (type < kCardFirstType || type > kCardLastType) {
+      diagnostics_.Report(offset,
+                          "item type " + Hex(type) +
+                              " is no card item type; its low four bits give it the column " +
+                              kCardColumns[item.column]);
+    }
+    const std::uint32_t itemEnd = offset + kItemHeaderSize + field.payloadLength;
+    if (itemEnd > recordEnd_) {
+      diagnostics_.Report(offset, "item runs " + std::to_string(itemEnd - recordEnd_) +
+                                      " bytes past the end of its record at offset " +
+                                      std::to_string(recordEnd_));
+    }
+    if (item.column >= kCardColumnCount) usesLastColumn = true;
+    AddToCell(record_, item, kCardColumns, diagnostics_);
+    record_.items.push_back(std::move(item));
+  }
+
+  void OnCardEnd(CardEnd how) override {
+    if (how == CardEnd::kDataEnded) {
+      diagnostics_.Report(record_.offset, "record of length " + std::to_string(record_.length) +
+                                              " cut short by the end of the data at offset " +
+                                              std::to_string(BytesConsumed));
+    }
+    table_.records.push_back(std::move(record_));
+  }
+
+  bool usesLastColumn = false;
+
+ private:
+  Table& table_;
+  Diagnostics& diagnostics_;
+  Record record_ = NewRecord(0, 0);
+  std::uint32_t recordEnd_ = 0;
+};
+
+class AddressCollector final : public AddressVisitor {
+ public:
+  AddressCollector(Table& table, Diagnostics& diagnostics, std::uint32_t dataEnd,
+                   bool dataEndReported)
+      : table_(table),
+        diagnostics_(diagnostics),
+        size_(InputSize()),
+        dataEnd_(dataEnd),
+        dataEndReported_(dataEndReported) {}
+
+  void OnPacket(std::uint32_t offset, std::uint16_t length, std::uint16_t count,
+                std::uint16_t) override {
+    ReportEntriesPastTheData();
+    packet_ = offset;
+    packetLength_ = length;
+    packetEnd_ = offset + length;
+    count_ = count;
+    seen_ = 0;
+    if (offset < size_ && length != 0 && packetEnd_ > dataEnd_) {
+      diagnostics_.Report(offset, "packet of length " + std::to_string(length) +
+                                      " ends past the end of the packet area at offset " +
+                                      std::to_string(dataEnd_));
+    }
+  }
+
+  void OnAddressEntry(const AddressEntry& entry) override {
+    ++table_.recordsRead;
+    ++seen_;
+    if (entry.offset >= size_) {
+      ++pastTheData_;
+      return;
+    }
+    Record record = NewRecord(entry.offset, BytesConsumed - entry.offset, entry.kind, packet_);
+    record.cells.resize(kAddressColumns.size());
+    bool cut = false;
+    for (int column = 0; column < quarn::kAddressColumns; ++column) {
+      const ItemField& field = entry.fields[column];
+      const AddressColumn what = entry.columns[column];
+      if (what == AddressColumn::kNotCarried) continue;
+      if (what == AddressColumn::kCut || field.HeaderCut()) {
+        if (!cut) {
+          diagnostics_.Report(entry.offset, "entry cut short by the end of the data in its field " +
+                                                kAddressColumns[column]);
+        }
+        cut = true;
+        continue;
+      }
+      const std::uint32_t fieldOffset = FieldOffset(entry, column);
+      Item item{fieldOffset, field.itemType, column,
+                DecodeText(field.payload.data(), field.payloadLength, StoredText::kDevice,
+                           fieldOffset, diagnostics_)};
+      record.cells[column] = item.text;
+      record.items.push_back(std::move(item));
+    }
+    if (!cut && BytesConsumed > packetEnd_) {
+      diagnostics_.Report(entry.offset, "entry runs " + std::to_string(BytesConsumed - packetEnd_) +
+                                            " bytes past the end of its packet at offset " +
+                                            std::to_string(packetEnd_));
+    }
+    table_.records.push_back(std::move(record));
+  }
+
+  void OnAddressWalkEnd(AddressWalkEnd how, std::uint32_t offset) override {
+    ReportEntriesPastTheData();
+    switch (how) {
+      case AddressWalkEnd::kDataEnd:
+      case AddressWalkEnd::kEmptyPacket:
+        break;
+      case AddressWalkEnd::kPacketFailure:
+        diagnostics_.Report(packet_, "packet announces " + std::to_string(count_) +
+                                         " entries, but entry " + std::to_string(seen_ + 1) +
+                                         " would begin at offset " + std::to_string(offset) +
+                                         ", not before the packet end at offset " +
+                                         std::to_string(packetEnd_));
+        break;
+      case AddressWalkEnd::kDataEnded:
+        if (packet_ < size_) {
+          diagnostics_.Report(packet_, "packet of length " + std::to_string(packetLength_) +
+                                           " cut short by the end of the data at offset " +
+                                           std::to_string(offset));
+        } else if (!dataEndReported_) {
+          diagnostics_.Report(offset, "the data ends before the end of the packet area at offset " +
+                                          std::to_string(dataEnd_));
+        }
+        break;
+    }
+  }
+
+ private:
+  // Where the field of `column` began: the fields before it in the entry are read whole.
+  static std::uint32_t FieldOffset(const AddressEntry& entry, int column) {
+    std::uint32_t offset = entry.offset;
+    for (int before = 0; before < column; ++before) {
+      if (entry.columns[before] != AddressColumn::kField) continue;
+      offset += kItemHeaderSize + entry.fields[before].payloadLength;
+    }
+    return offset;
+  }
+
+  void ReportEntriesPastTheData() {
+    if (pastTheData_ == 0) return;
+    diagnostics_.Report(packet_, std::to_string(pastTheData_) + " of the " +
+                                     std::to_string(count_) +
+                                     " entries the packet announces lie past the end of the data");
+    pastTheData_ = 0;
+  }
+
+  Table& table_;
+  Diagnostics& diagnostics_;
+  std::uint32_t size_;
+  std::uint32_t dataEnd_;
+  bool dataEndReported_;
+  std::uint32_t packet_ = 0;
+  std::uint16_t packetLength_ = 0;
+  std::uint32_t packetEnd_ = 0;
+  std::uint16_t count_ = 0;
+  std::uint32_t seen_ = 0;
+  std::uint32_t pastTheData_ = 0;
+};
+
+Table CollectDirectory(Diagnostics& diagnostics) {
+  Table table{FileType::kDirectory, kDirectoryColumns, {}};
+  DirectoryCollector collector(table, diagnostics);
+  while (ListNextEntry(collector) != 0) {
+  }
+  return table;
+}
+
+Table CollectCards(Diagnostics& diagnostics) {
+  Table table{FileType::kCards, kCardColumns, {}};
+  SkipCardFileHeader();
+  if (BytesConsumed < kCardFileHeaderSize) {
+    diagnostics.Report(BytesConsumed, "the file ends inside the " +
+                                          std::to_string(kCardFileHeaderSize) +
+                                          "-byte card file header");
+  }
+  CardCollector collector(table, diagnostics);
+  for (;;) {
+    const std::uint32_t start = BytesConsumed;
+    const std::size_t before = table.records.size();
+    if (DumpCard(collector) != 0) continue;
+    const bool endMark = table.records.size() == before && BytesConsumed - start == 2;
+    if (table.records.size() == before && !endMark && start >= kCardFileHeaderSize) {
+      diagnostics.Report(start, "the data ends without the record of length 0 that ends the cards");
+    }
+    break;
+  }
+  if (!collector.usesLastColumn) table.columns.pop_back();
+  for (Record& record : table.records) record.cells.resize(table.columns.size());
+  return table;
+}
+
+Table CollectAddresses(Diagnostics& diagnostics) {
+  Table table{FileType::kAddresses, kAddressColumns, {}};
+  const std::uint32_t dataEnd = ReadAddressFileHeader();
+  const std::uint32_t size = InputSize();
+  bool dataEndReported = true;
+  if (BytesConsumed < kAddressFileLeadSize + 2 + kAddressFileTailSize) {
+    diagnostics.Report(BytesConsumed,
+                       "the file ends inside the " +
+                           std::to_string(kAddressFileLeadSize + 2 + kAddressFileTailSize) +
+                           "-byte address file header");
+  } else if (dataEnd > size) {
+    diagnostics.Report(kAddressFileLeadSize,
+                       "the data length reaches to offset " + std::to_string(dataEnd) +
+                           ", past the end of the file at offset " + std::to_string(size));
+  } else {
+    dataEndReported = false;
+  }
+  AddressCollector collector(table, diagnostics, dataEnd, dataEndReported);
+  WalkPackets(collector, dataEnd);
+  return table;
+}
+
+}  // namespace
+
+Text DirectoryKindText(std::uint8_t kind) {
+  std::string_view label = DirectoryKindLabel(kind);
+  if (label.empty()) {
+    std::string unknown(kUnknownKindOpen);
+    unknown += kUnknownKindDigits[kind >> 4];
+    unknown += kUnknownKindDigits[kind & 0x0F];
+    unknown += kUnknownKindClose;
+    return TextFromShiftJis(unknown);
+  }
+  while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
+  return TextFromShiftJis(label);
+}
+
+Table CollectRecords(FileType type, Diagnostics& diagnostics) {
+  RewindInput();
+  Table table;
+  switch (type) {
+    case FileType::kDirectory:
+      table = CollectDirectory(diagnostics);
+      break;
+    case FileType::kCards:
+      table = CollectCards(diagnostics);
+      break;
+    case FileType::kAddresses:
+      table = CollectAddresses(diagnostics);
+      break;
+  }
+  RewindInput();
+  return table;
+}
+
+}  // namespace quarn::exporter

@@ -1,0 +1,52 @@
+// The records of a data file as the walks find them, decoded and ready for any output format.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diagnostics.h"
+#include "field_text.h"
+
+namespace quarn::exporter {
+
+enum class FileType { kDirectory, kCards, kAddresses };
+
+// One stored text field of a card or an address entry.
+struct Item {
+  std::uint32_t offset;  // of its 4 header bytes
+  int type;              // the item type byte
+  int column;            // its column in Table::columns
+  Text text;
+};
+
+struct Record {
+  std::uint32_t
+      offset;  // a directory slot's kind byte, a card's length word, an entry's first field
+  std::uint32_t length;      // bytes: the slot size, the card's stated length, the entry's fields
+  int kind = -1;             // the directory slot's kind byte or the address packet's kind
+  std::uint32_t packet = 0;  // an address entry's packet
+  std::vector<Item> items;   // cards and address entries, in file order
+  std::vector<std::optional<Text>> cells;  // by column; empty where the record has no field
+};
+
+struct Table {
+  FileType type;
+  std::vector<std::string> columns;
+  std::vector<Record> records;
+  std::size_t recordsRead = 0;  // records the walk reported, written or not
+};
+
+// Runs the walk of `type` over the loaded input, from its start.
+Table CollectRecords(FileType type, Diagnostics& diagnostics);
+
+// The column names of each file type, as the CSV header and the JSON keys give them.
+extern const std::vector<std::string> kDirectoryColumns;
+extern const std::vector<std::string> kCardColumns;  // 16: the last only for type nibble 0xF
+extern const std::vector<std::string> kAddressColumns;
+
+// The directory kinds and their labels as the listing shows them, without the padding.
+Text DirectoryKindText(std::uint8_t kind);
+
+}  // namespace quarn::exporter
