@@ -5,10 +5,6 @@
 namespace quarn {
 namespace {
 
-void SkipBytes(int count) {
-  for (int i = 0; i < count; ++i) ReadByte(InputCursor);
-}
-
 bool CarriesColumn(std::uint16_t kind, int column) {
   return kind == kElevenFieldKind || Kind6ColumnMask[column] == '1';
 }
@@ -30,10 +26,10 @@ void ReadAddressEntry(AddressEntry& entry) {
 }  // namespace
 
 std::uint32_t ReadAddressFileHeader() {
-  SkipBytes(kAddressFileLeadSize);
+  SkipBytes(InputCursor, kAddressFileLeadSize);
   const std::uint16_t dataLength = ReadWord(InputCursor);
   const std::uint32_t dataEnd = BytesConsumed + dataLength;
-  SkipBytes(kAddressFileTailSize);
+  SkipBytes(InputCursor, kAddressFileTailSize);
   return dataEnd;
 }
 
@@ -61,8 +57,9 @@ int DumpPacket(AddressVisitor& visitor) {
       visitor.OnAddressEntry(entry);
     }
   }
-  while (BytesConsumed < packetEnd) {
-    if (ReadByte(InputCursor) < 0) {
+  if (BytesConsumed < packetEnd) {
+    const std::uint32_t gap = packetEnd - BytesConsumed;
+    if (SkipBytes(InputCursor, gap) < gap) {
       visitor.OnAddressWalkEnd(AddressWalkEnd::kDataEnded, BytesConsumed);
       return 0;
     }

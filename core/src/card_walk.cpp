@@ -5,7 +5,7 @@
 namespace quarn {
 
 void SkipCardFileHeader() {
-  for (int i = 0; i < kCardFileHeaderSize; ++i) ReadByte(InputCursor);
+  SkipBytes(InputCursor, kCardFileHeaderSize);
 }
 
 int DumpCard(CardVisitor& visitor) {

@@ -36,13 +36,10 @@ int ListNextEntry(DirectoryVisitor& visitor) {
   const std::int16_t kind = ReadByte(InputCursor);
   if (kind < 0) return 0;
   entry.kind = static_cast<std::uint8_t>(kind);
-  for (int i = 0; i < kDirectoryBodySize; ++i) {
-    const std::int16_t byte = ReadByte(InputCursor);
-    if (byte < 0) {
-      visitor.OnTruncatedEntry(entry.offset, entry.kind, i);
-      return 0;
-    }
-    entry.body[i] = static_cast<std::uint8_t>(byte);
+  const std::uint32_t got = ReadBytes(InputCursor, entry.body.data(), kDirectoryBodySize);
+  if (got < kDirectoryBodySize) {
+    visitor.OnTruncatedEntry(entry.offset, entry.kind, static_cast<int>(got));
+    return 0;
   }
   visitor.OnEntry(entry);
   return 1;

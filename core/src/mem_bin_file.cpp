@@ -85,20 +85,39 @@ void MemBinFile::Load(std::FILE* stream) {
   if (std::ferror(stream)) loadedWhole = false;
 }
 
-std::int16_t MemBinFile::GetByte() {
-  if (position >= size) return -1;
-  const Block* block = blocks[blockIndex];
-  const std::uint8_t byte = block->bytes[blockOffset];
-  ++position;
-  if (++blockOffset == block->length) {
-    if (blockIndex + 1 < blocks.size()) {
-      ++blockIndex;
-      blockOffset = 0;
-    } else {
-      blockOffset = block->length - 1;
-    }
+void MemBinFile::LeaveBlock() {
+  if (blockIndex + 1 < blocks.size()) {
+    ++blockIndex;
+    blockOffset = 0;
+  } else {
+    blockOffset = blocks[blockIndex]->length - 1;
   }
-  return byte;
+}
+
+std::uint32_t MemBinFile::Advance(std::uint8_t* out, std::uint32_t count) {
+  const std::uint32_t delivered = std::min(count, size - position);
+  // Block by block; while the position is below the size, the offset lies inside its block.
+  for (std::uint32_t left = delivered; left > 0;) {
+    const Block* block = blocks[blockIndex];
+    const std::uint32_t take = std::min(left, block->length - blockOffset);
+    if (out != nullptr) {
+      std::memcpy(out, block->bytes + blockOffset, take);
+      out += take;
+    }
+    position += take;
+    left -= take;
+    blockOffset += take;
+    if (blockOffset == block->length) LeaveBlock();
+  }
+  return delivered;
+}
+
+std::uint32_t MemBinFile::GetBytes(std::uint8_t* out, std::uint32_t count) {
+  return Advance(out, count);
+}
+
+std::uint32_t MemBinFile::SkipBytes(std::uint32_t count) {
+  return Advance(nullptr, count);
 }
 
 bool MemBinFile::GetSize(std::uint32_t& sizeOut) {

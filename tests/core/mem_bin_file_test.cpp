@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "capture.h"
@@ -85,6 +86,95 @@ TEST(SetPositionTest, AcceptsTheSizeAndRefusesBeyondIt) {
   EXPECT_FALSE(InputCursor->SetPosition(2049));
   EXPECT_EQ(InputCursor->GetPosition(), 10u);
   EXPECT_EQ(InputCursor->GetByte(), static_cast<std::uint8_t>(Pattern(2048)[10]));
+}
+
+// A bulk read or skip of `count` bytes from `start` in a file of `size` bytes.
+struct BulkCase {
+  std::size_t size;
+  std::uint32_t start;
+  std::uint32_t count;
+};
+
+class BulkReadTest : public ::testing::TestWithParam<BulkCase> {
+ protected:
+  // Two copies of the same file: one read in bulk, one byte by byte.
+  void SetUp() override {
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    const std::string bytes = Pattern(GetParam().size);
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    bulk_ = std::make_unique<MemBinFile>(stream);
+    single_ = std::make_unique<MemBinFile>(stream);
+    std::fclose(stream);
+    ASSERT_TRUE(bulk_->SetPosition(GetParam().start));
+    ASSERT_TRUE(single_->SetPosition(GetParam().start));
+  }
+
+  // The bytes that `count` GetByte calls deliver, up to the end of the data.
+  std::string ByteByByte(std::uint32_t count) {
+    std::string out;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::int16_t byte = single_->GetByte();
+      if (byte < 0) break;
+      out += static_cast<char>(byte);
+    }
+    return out;
+  }
+
+  // After the bulk operation both copies stand at the same place and go on alike to the end.
+  void ExpectSameStateAfterwards() {
+    EXPECT_EQ(bulk_->GetPosition(), single_->GetPosition());
+    for (std::size_t i = 0; i <= GetParam().size; ++i) {
+      const std::int16_t expected = single_->GetByte();
+      ASSERT_EQ(bulk_->GetByte(), expected) << "byte " << i << " after the bulk operation";
+      if (expected < 0) break;
+    }
+    EXPECT_EQ(bulk_->GetByte(), -1);
+  }
+
+  std::unique_ptr<MemBinFile> bulk_;
+  std::unique_ptr<MemBinFile> single_;
+};
+
+TEST_P(BulkReadTest, GetBytesDeliversWhatByteReadsWould) {
+  const std::string expected = ByteByByte(GetParam().count);
+  std::string got(GetParam().count, '\0');
+  const std::uint32_t delivered =
+      bulk_->GetBytes(reinterpret_cast<std::uint8_t*>(got.data()), GetParam().count);
+  got.resize(delivered);
+  EXPECT_EQ(got, expected);
+  ExpectSameStateAfterwards();
+}
+
+TEST_P(BulkReadTest, SkipBytesPassesOverWhatByteReadsWould) {
+  const std::string expected = ByteByByte(GetParam().count);
+  EXPECT_EQ(bulk_->SkipBytes(GetParam().count), expected.size());
+  ExpectSameStateAfterwards();
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, BulkReadTest,
+                         ::testing::Values(BulkCase{0, 0, 1},           // nothing to deliver
+                                           BulkCase{1000, 0, 1000},     // the whole of a last block
+                                           BulkCase{1024, 0, 1024},     // up to an empty last block
+                                           BulkCase{2048, 1000, 1048},  // across a block to the end
+                                           BulkCase{3000, 1000, 100},   // across a block boundary
+                                           BulkCase{3000, 1024, 1024},  // one whole block
+                                           BulkCase{3000, 5, 5000},     // beyond the end
+                                           BulkCase{3000, 3000, 10},    // at the end
+                                           BulkCase{3000, 7, 0}));      // nothing asked
+
+TEST(ReadBytesTest, CountsWhatIsDeliveredAndNothingAtTheEnd) {
+  CapturedOutput output;
+  LoadBytes("abcde");
+  std::uint8_t out[8] = {};
+  EXPECT_EQ(ReadBytes(InputCursor, out, 3), 3u);
+  EXPECT_EQ(BytesConsumed, 3u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 3), "abc");
+  EXPECT_EQ(SkipBytes(InputCursor, 8), 2u);
+  EXPECT_EQ(BytesConsumed, 5u);
+  EXPECT_EQ(ReadBytes(InputCursor, out, 8), 0u);
+  EXPECT_EQ(SkipBytes(InputCursor, 8), 0u);
+  EXPECT_EQ(BytesConsumed, 5u);
 }
 
 TEST(MemBinFileTest, LoadsFromTheStartWhereverTheStreamStands) {

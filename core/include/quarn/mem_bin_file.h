@@ -31,13 +31,28 @@ class MemBinFile final {
   MemBinFile& operator=(const MemBinFile&) = delete;
   virtual ~MemBinFile();
 
-  // The next byte as 0 to 255, or -1 once the position has reached the size.
-  virtual std::int16_t GetByte();
+  // The next byte as 0 to 255, or -1 once the position has reached the size. Defined here so
+  // that a call through a MemBinFile pointer, direct because the class is final, is inlined.
+  virtual std::int16_t GetByte() {
+    if (position >= size) return -1;
+    const Block* block = blocks[blockIndex];
+    const std::uint8_t byte = block->bytes[blockOffset];
+    ++position;
+    if (++blockOffset == block->length) LeaveBlock();
+    return byte;
+  }
   // Stores the byte count in `size`; always succeeds.
   virtual bool GetSize(std::uint32_t& size);
   virtual std::uint32_t GetPosition();
   // Moves to `offset`; refuses, changing nothing, an offset beyond the size.
   virtual bool SetPosition(std::uint32_t offset);
+
+  // Copies the next bytes, at most `count`, to `out`: what `count` GetByte calls would deliver,
+  // with the same effect on the position. Returns how many were delivered, fewer than `count`
+  // only where the data ends.
+  std::uint32_t GetBytes(std::uint8_t* out, std::uint32_t count);
+  // Passes over the next bytes, at most `count`, like GetBytes without the copy.
+  std::uint32_t SkipBytes(std::uint32_t count);
 
   // Replaces the content with that of `stream`, read from its start.
   void Load(std::FILE* stream);
@@ -57,6 +72,11 @@ class MemBinFile final {
   };
 
   void FreeBlocks();
+  // The byte offset has reached the end of the current block: on to the next one, or, after
+  // the last, back to the last byte so that the offset stays inside the block.
+  void LeaveBlock();
+  // GetBytes and SkipBytes: copies to `out` unless it is null.
+  std::uint32_t Advance(std::uint8_t* out, std::uint32_t count);
   void AppendBlock(const std::uint8_t* bytes, std::uint32_t length);
 
   std::vector<Block*> blocks;
@@ -90,6 +110,21 @@ inline std::int16_t ReadByte(MemBinFile* file) {
   if (byte < 0) return -1;
   ++BytesConsumed;
   return byte;
+}
+
+// Up to `count` next bytes of `file` into `out`, counted in BytesConsumed: what `count` ReadByte
+// calls would deliver. Returns how many were delivered, fewer only where the data ended.
+inline std::uint32_t ReadBytes(MemBinFile* file, std::uint8_t* out, std::uint32_t count) {
+  const std::uint32_t delivered = file->GetBytes(out, count);
+  BytesConsumed += delivered;
+  return delivered;
+}
+
+// Passes over up to `count` next bytes of `file` like `count` ReadByte calls; returns how many.
+inline std::uint32_t SkipBytes(MemBinFile* file, std::uint32_t count) {
+  const std::uint32_t skipped = file->SkipBytes(count);
+  BytesConsumed += skipped;
+  return skipped;
 }
 
 // The little-endian word of the next two bytes. There is no end check: a missing byte counts as
