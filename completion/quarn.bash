@@ -1,73 +1,43 @@
-# bash completion for quarn: subcommands, their options and option values, and file names.
+# bash completion for quarn: commands, their options, option values and file names.
+#
+# Bash splits "--format=csv" into the words "--format", "=" and "csv"; the value of an option
+# is therefore the word after "=" or the word after the option.
 
-_quarn() {
-  local cur prev words cword
-  if declare -F _init_completion >/dev/null; then
-    _init_completion || return
-  else
-    cur=${COMP_WORDS[COMP_CWORD]}
-    prev=${COMP_WORDS[COMP_CWORD - 1]}
-    words=("${COMP_WORDS[@]}")
-    cword=$COMP_CWORD
-  fi
-
-  local commands="directory cards addresses identify inspect"
-  local export_options="--format --encoding --newline --no-header --strict -o --help"
-
-  # The subcommand is the first word after the program name that is not an option.
-  local command="" i
-  for ((i = 1; i < cword; i++)); do
-    case ${words[i]} in
-      -o) ((i++)) ;;
-      -*) ;;
-      *)
-        command=${words[i]}
-        break
-        ;;
-    esac
-  done
-
-  case $prev in
-    --format)
-      mapfile -t COMPREPLY < <(compgen -W "csv tsv json jsonl vcard vcard4" -- "$cur")
-      return
-      ;;
-    --encoding)
-      mapfile -t COMPREPLY < <(compgen -W "utf-8 utf-8-bom cp932" -- "$cur")
-      return
-      ;;
-    --newline)
-      mapfile -t COMPREPLY < <(compgen -W "lf crlf" -- "$cur")
-      return
-      ;;
-    -o)
-      _quarn_files
-      return
-      ;;
+# Options that take a value, whether written "--format csv" or "--format=csv".
+_quarn_takes_value() {
+  case $1 in
+    -f | --format | -e | --encoding | --newline | -o | --output | -t | --type) return 0 ;;
   esac
-
-  if [[ -z $command ]]; then
-    if [[ $cur == -* ]]; then
-      mapfile -t COMPREPLY < <(compgen -W "--help --version" -- "$cur")
-    else
-      mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$cur")
-    fi
-    return
-  fi
-
-  if [[ $cur == -* ]]; then
-    case $command in
-      directory | cards | addresses)
-        mapfile -t COMPREPLY < <(compgen -W "$export_options" -- "$cur")
-        ;;
-      *) mapfile -t COMPREPLY < <(compgen -W "--help" -- "$cur") ;;
-    esac
-    return
-  fi
-  _quarn_files
+  return 1
 }
 
-# File names, directories marked so that completion can go on into them.
+# The values of option $1 for command $2, or nothing for an option whose value is a file.
+_quarn_values() {
+  case $1 in
+    -f | --format)
+      if [[ $2 == directory ]]; then
+        echo "csv tsv json jsonl"
+      else
+        echo "csv tsv json jsonl vcard vcard4"
+      fi
+      ;;
+    -e | --encoding) echo "utf-8 utf-8-bom cp932" ;;
+    --newline) echo "lf crlf" ;;
+    -t | --type) echo "directory cards addresses" ;;
+  esac
+}
+
+_quarn_options() {
+  case $1 in
+    directory | cards | addresses)
+      echo "-f --format= -e --encoding= --newline= --no-header -o --output= --strict -h --help"
+      ;;
+    identify) echo "-h --help" ;;
+    inspect) echo "-t --type= -h --help" ;;
+    *) echo "-h --help -V --version" ;;
+  esac
+}
+
 _quarn_files() {
   if declare -F _filedir >/dev/null; then
     _filedir
@@ -75,6 +45,58 @@ _quarn_files() {
     compopt -o filenames 2>/dev/null
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
   fi
+}
+
+_quarn() {
+  local cur=${COMP_WORDS[COMP_CWORD]}
+  local prev=${COMP_WORDS[COMP_CWORD - 1]}
+  COMPREPLY=()
+
+  # The command is the first word that is neither an option nor an option's value.
+  local command="" word i
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    word=${COMP_WORDS[i]}
+    if _quarn_takes_value "$word"; then
+      [[ ${COMP_WORDS[i + 1]} == = ]] && ((i++))
+      ((i++))
+    elif [[ $word != -* ]]; then
+      command=$word
+      break
+    fi
+  done
+
+  # The value of an option: "--opt value", "--opt=" (the current word is "=") or
+  # "--opt=val" (the word before the current one is "=").
+  local option=""
+  if [[ $cur == = ]]; then
+    option=$prev
+    cur=""
+  elif [[ $prev == = ]]; then
+    option=${COMP_WORDS[COMP_CWORD - 2]}
+  elif _quarn_takes_value "$prev"; then
+    option=$prev
+  fi
+  if [[ -n $option ]] && _quarn_takes_value "$option"; then
+    local values
+    values=$(_quarn_values "$option" "$command")
+    if [[ -n $values ]]; then
+      mapfile -t COMPREPLY < <(compgen -W "$values" -- "$cur")
+    else
+      _quarn_files
+    fi
+    return
+  fi
+
+  if [[ $cur == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "$(_quarn_options "$command")" -- "$cur")
+    [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
+    return
+  fi
+  if [[ -z $command ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "directory cards addresses identify inspect" -- "$cur")
+    return
+  fi
+  _quarn_files
 }
 
 complete -F _quarn quarn

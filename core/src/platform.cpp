@@ -1,16 +1,81 @@
 #include "platform.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <limits>
 
 #include "quarn/text.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 namespace quarn::platform {
+namespace {
+
+constexpr std::uint64_t kLargestLoadable = std::numeric_limits<std::uint32_t>::max();
+
+}  // namespace
+
+#ifdef _WIN32
+
+bool WriteAll(int fd, const char* data, std::size_t length) {
+  // _write takes an unsigned int count; larger buffers go out in pieces.
+  constexpr std::size_t kLargestWrite = 1u << 30;
+  while (length > 0) {
+    const unsigned int piece =
+        static_cast<unsigned int>(length < kLargestWrite ? length : kLargestWrite);
+    const int n = ::_write(fd, data, piece);
+    if (n <= 0) return false;
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// "CONOUT$" is the console window of the process, whatever the standard handles point to.
+void WriteToConsole(std::string_view text) {
+  const HANDLE console = ::CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) {
+    WriteAll(kStderr, text.data(), text.size());
+    return;
+  }
+  DWORD written = 0;
+  ::WriteFile(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  ::CloseHandle(console);
+}
+
+bool IsTooLarge(std::FILE* stream) {
+  struct _stat64 info;
+  return ::_fstat64(::_fileno(stream), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG &&
+         static_cast<std::uint64_t>(info.st_size) > kLargestLoadable;
+}
+
+// Only a system with a double-byte character set has a code page that matters here; the
+// half-width forms then appear under 932 alone.
+int DetectHostCodePage() {
+  CPINFO info;
+  if (::GetCPInfo(CP_ACP, &info) && info.MaxCharSize > 1) return static_cast<int>(::GetACP());
+  return 0;
+}
+
+// The C runtime opens the standard streams in text mode, which would turn each "\n" into
+// "\r\n"; the listings and messages must carry the same bytes on every system.
+void SetBinaryStdout() {
+  ::_setmode(kStdout, _O_BINARY);
+  ::_setmode(kStderr, _O_BINARY);
+}
+
+#else
 
 bool WriteAll(int fd, const char* data, std::size_t length) {
   while (length > 0) {
@@ -38,7 +103,7 @@ void WriteToConsole(std::string_view text) {
 bool IsTooLarge(std::FILE* stream) {
   struct stat info;
   return fstat(fileno(stream), &info) == 0 && S_ISREG(info.st_mode) &&
-         static_cast<std::uint64_t>(info.st_size) > std::numeric_limits<std::uint32_t>::max();
+         static_cast<std::uint64_t>(info.st_size) > kLargestLoadable;
 }
 
 // The programs write Shift-JIS whatever the locale says, so the code page is always 932 here.
@@ -48,5 +113,7 @@ int DetectHostCodePage() {
 
 // POSIX streams never translate line ends.
 void SetBinaryStdout() {}
+
+#endif
 
 }  // namespace quarn::platform

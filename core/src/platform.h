@@ -20,7 +20,8 @@ bool IsTooLarge(std::FILE* stream);
 // The host's multibyte code page, asked once at start-up.
 int DetectHostCodePage();
 
-// Makes standard output carry bytes unchanged, with no line-end translation.
+// Makes standard output and standard error carry bytes unchanged, with no line-end
+// translation.
 void SetBinaryStdout();
 
 inline constexpr int kStdout = 1;

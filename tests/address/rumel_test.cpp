@@ -12,6 +12,7 @@ namespace {
 
 using fixture::BuildFixture;
 using fixture::Sjis;
+using testing::ArgumentAsReceived;
 using testing::ExpectResult;
 using testing::RunOnBytes;
 using testing::RunProgram;
@@ -203,7 +204,7 @@ TEST(AddressCommandLineTest, UnreadablePathsGiveTheReadFailureOnStandardError) {
   const TempFile file("");
   const std::string missing = file.dir() + "/住所 録.qdm";
   const std::string failed = Sjis(" : 読み込みに失敗しました。\n");
-  ExpectResult(RunProgram(RUMEL_PATH, {missing}), {"", missing + failed, 1});
+  ExpectResult(RunProgram(RUMEL_PATH, {missing}), {"", ArgumentAsReceived(missing) + failed, 1});
   ExpectResult(RunProgram(RUMEL_PATH, {file.dir()}), {"", file.dir() + failed, 1});
 }
 

@@ -12,6 +12,7 @@ namespace {
 
 using fixture::BuildFixture;
 using fixture::Sjis;
+using testing::ArgumentAsReceived;
 using testing::ExpectResult;
 using testing::ProgramResult;
 using testing::RunOnBytes;
@@ -203,7 +204,8 @@ TEST(CardCommandLineTest, UnreadablePathsGiveTheReadFailureOnStandardOutput) {
   const TempFile file("");
   const std::string missing = file.dir() + "/ない ファイル";
   const std::string failed = Sjis(" : 読み込みに失敗しました。\n");
-  ExpectResult(RunProgram(TAVIK_PATH, {"-v", missing}), {missing + failed, "", 1});
+  ExpectResult(RunProgram(TAVIK_PATH, {"-v", missing}),
+               {ArgumentAsReceived(missing) + failed, "", 1});
   ExpectResult(RunProgram(TAVIK_PATH, {file.dir()}), {file.dir() + failed, "", 1});
 }
 

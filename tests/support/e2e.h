@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture.h"
 #include "run_program.h"
 
 namespace quarn::testing {
@@ -23,6 +24,17 @@ inline ProgramResult RunOnBytes(const std::string& program, const std::string& b
   const TempFile file(bytes);
   options.push_back(file.path());
   return RunProgram(program, options);
+}
+
+// The bytes a program under test receives for the command-line argument `text` (UTF-8): the
+// same bytes on POSIX systems; a Windows program gets its arguments in the system code page,
+// Shift-JIS (932) where the tests run it.
+inline std::string ArgumentAsReceived(const std::string& text) {
+#ifdef QUARN_TEST_WINDOWS_PROGRAMS
+  return fixture::Sjis(text);
+#else
+  return text;
+#endif
 }
 
 inline std::string SamplePath(const std::string& name) {

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Completes command lines of quarn with the bash completion script and compares the
+# candidates with the expected ones. Usage: quarn_completion_test.sh COMPLETION_SCRIPT
+set -u
+script=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" && mkdir sub && touch FILENAME.QDM MEISHI.QDM notes.txt
+
+# shellcheck source=/dev/null
+source "$script"
+compopt() { :; }  # only meaningful inside a real completion
+
+# Splits a command line the way bash does for completion ("=" is a word of its own; a
+# trailing space starts an empty word), runs the completion and prints the sorted candidates.
+complete_line() {
+  local line=$1
+  COMP_WORDS=()
+  local rest=${line//=/ = }
+  read -r -a COMP_WORDS <<<"$rest"
+  [[ $line == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _quarn
+  printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+failures=0
+check() {
+  local line=$1 expected=$2 actual
+  actual=$(complete_line "$line")
+  if [[ $actual != "$expected" ]]; then
+    printf 'line:     [%s]\nexpected: [%s]\nactual:   [%s]\n\n' "$line" "$expected" "$actual"
+    failures=$((failures + 1))
+  fi
+}
+
+# command line typed so far | candidates, sorted
+cases=(
+  "quarn |addresses cards directory identify inspect"
+  "quarn i|identify inspect"
+  "quarn -|--help --version -V -h"
+  "quarn cards --|--encoding= --format= --help --newline= --no-header --output= --strict"
+  "quarn identify -|--help -h"
+  "quarn inspect --|--help --type="
+  "quarn directory --format |csv json jsonl tsv"
+  "quarn cards --format=|csv json jsonl tsv vcard vcard4"
+  "quarn addresses --format=vc|vcard vcard4"
+  "quarn cards -f j|json jsonl"
+  "quarn cards --encoding=|cp932 utf-8 utf-8-bom"
+  "quarn cards -e utf|utf-8 utf-8-bom"
+  "quarn addresses --newline |crlf lf"
+  "quarn inspect --type=|addresses cards directory"
+  "quarn inspect -t c|cards"
+  "quarn cards --format csv |FILENAME.QDM MEISHI.QDM notes.txt sub"
+  "quarn cards --format=csv M|MEISHI.QDM"
+  "quarn cards -o |FILENAME.QDM MEISHI.QDM notes.txt sub"
+  "quarn cards --output=n|notes.txt"
+  "quarn directory F|FILENAME.QDM"
+  "quarn identify |FILENAME.QDM MEISHI.QDM notes.txt sub"
+  "quarn --format=csv cards |FILENAME.QDM MEISHI.QDM notes.txt sub"
+)
+for entry in "${cases[@]}"; do
+  check "${entry%%|*}" "${entry#*|}"
+done
+exit $((failures > 0))
