@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""quarn's output read back by real parsers (Python's csv and json modules), and its UTF-8
+fields compared with the three programs' output decoded as CP932, on the samples and on
+generated files.
+
+check_outputs.py QUARN BOSTRAN TAVIK RUMEL QDMGEN SAMPLES_DIR
+"""
+import csv
+import io
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+QUARN, BOSTRAN, TAVIK, RUMEL, QDMGEN, SAMPLES = sys.argv[1:7]
+
+COLUMNS = {
+    "directory": ["kind", "name", "password"],
+    "cards": ["company_reading", "name_reading", "company", "name", "telephone", "department",
+              "job_title", "postal_code", "address", "other_1", "other_2", "other_3", "other_4",
+              "other_5", "other_6"],
+    "addresses": ["reading", "name", "company", "department_position", "honorific",
+                  "telephone_1", "telephone_2", "postal_code", "address", "remarks",
+                  "joint_names"],
+}
+SAMPLES_OF = {"directory": "FILENAME.QDM", "cards": "MEISHI.QDM", "addresses": "ADDRESS.QDM"}
+
+
+def run(*args):
+    result = subprocess.run(args, capture_output=True, check=False)
+    if result.returncode != 0 or result.stderr:
+        raise AssertionError(f"{args}: status {result.returncode}, {result.stderr!r}")
+    return result.stdout
+
+
+def quarn(command, path, *options):
+    return run(QUARN, command, *options, path)
+
+
+def quarn_records(command, path):
+    lines = quarn(command, path, "--format=jsonl").decode("utf-8").splitlines()
+    return [json.loads(line) for line in lines]
+
+
+def rows_of(command, records):
+    return [[record["fields"].get(name, "") for name in COLUMNS[command]] for record in records]
+
+
+class Files:
+    """The samples and a few generated files of each type."""
+
+    def __init__(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.files = []
+        for command in COLUMNS:
+            self.files.append((command, os.path.join(SAMPLES, SAMPLES_OF[command])))
+        sizes = {"directory": ("directory", str(27 * 300)), "cards": ("card", "48K"),
+                 "addresses": ("address", "48K")}
+        for command, (kind, size) in sizes.items():
+            for seed in ("1", "7"):
+                path = os.path.join(self.dir.name, f"{kind}-{seed}.qdm")
+                run(QDMGEN, kind, size, seed, path)
+                self.files.append((command, path))
+
+
+FILES = Files()
+
+
+class CsvTest(unittest.TestCase):
+    def test_csv_parses_into_the_records_in_every_encoding(self):
+        for command, path in FILES.files:
+            with self.subTest(path=path):
+                expected = [COLUMNS[command]] + rows_of(command, quarn_records(command, path))
+                utf8 = quarn(command, path)
+                self.assertTrue(utf8.endswith(b"\r\n"))
+                self.assertEqual(list(csv.reader(io.StringIO(utf8.decode("utf-8"), newline=""))),
+                                 expected)
+                self.assertEqual(quarn(command, path, "--encoding=utf-8-bom"),
+                                 b"\xef\xbb\xbf" + utf8)
+                cp932 = quarn(command, path, "--encoding=cp932").decode("cp932")
+                self.assertEqual(list(csv.reader(io.StringIO(cp932, newline=""))), expected)
+
+    def test_tsv_unescapes_into_the_records(self):
+        def unescape(field):
+            out, i = "", 0
+            while i < len(field):
+                if field[i] == "\\":
+                    out += {"\\": "\\", "t": "\t", "n": "\n", "r": "\r"}[field[i + 1]]
+                    i += 2
+                else:
+                    out += field[i]
+                    i += 1
+            return out
+
+        for command, path in FILES.files:
+            with self.subTest(path=path):
+                lines = quarn(command, path, "--format=tsv").decode("utf-8").split("\n")
+                self.assertEqual(lines.pop(), "")
+                rows = [[unescape(field) for field in line.split("\t")] for line in lines]
+                self.assertEqual(rows, [COLUMNS[command]] +
+                                 rows_of(command, quarn_records(command, path)))
+
+
+class JsonTest(unittest.TestCase):
+    def test_json_document_holds_the_jsonl_records(self):
+        for command, path in FILES.files:
+            with self.subTest(path=path):
+                document = json.loads(quarn(command, path, "--format=json").decode("utf-8"))
+                self.assertEqual(document["file_type"], command)
+                self.assertEqual(document["records"], quarn_records(command, path))
+                for record in document["records"]:
+                    for item in record.get("items", []):
+                        self.assertIn(item["field"], record["fields"])
+
+
+def legacy_fields(command, path):
+    """The three programs' output decoded as CP932, split into its fields; the two characters
+    backslash and n that stand for a line break become a line break."""
+    program = {"directory": BOSTRAN, "cards": TAVIK, "addresses": RUMEL}[command]
+    lines = run(program, path).decode("cp932").split("\n")
+    assert lines.pop() == ""
+    if command != "cards":
+        lines.pop(0)  # the header line
+    rows = []
+    for line in lines:
+        if command == "directory":
+            kind, rest = line.split(",", 1)
+            name, password = rest.rsplit(",", 1)
+            fields = [kind.rstrip(" "), name, password]
+        else:
+            if line.endswith('",'):
+                line = line[:-1]
+            fields = line[1:-1].split('","')
+        rows.append([field.replace("\\n", "\n") for field in fields])
+    return rows
+
+
+class SameTextAsTheProgramsTest(unittest.TestCase):
+    def test_utf8_fields_equal_the_programs_output_decoded_as_cp932(self):
+        for command, path in FILES.files:
+            with self.subTest(path=path):
+                legacy = legacy_fields(command, path)
+                ours = rows_of(command, quarn_records(command, path))
+                self.assertGreater(len(ours), 0)
+                self.assertEqual(ours, legacy)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=1)

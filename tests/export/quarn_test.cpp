@@ -1,0 +1,358 @@
+// quarn end to end: the built program on the samples and on damaged fixture files; standard
+// output against golden files or expected text, standard error and exit status byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+#include "fixture.h"
+#include "golden.h"
+
+namespace quarn {
+namespace {
+
+using fixture::BuildFixture;
+using testing::ExpectGolden;
+using testing::ExpectResult;
+using testing::ProgramResult;
+using testing::ReadBinaryFile;
+using testing::RunOnBytes;
+using testing::RunProgram;
+using testing::SamplePath;
+using testing::TempFile;
+
+struct SampleCase {
+  std::vector<std::string> options;  // the command and its options, before the sample's path
+  const char* sample;
+  const char* golden;
+};
+
+void PrintTo(const SampleCase& c, std::ostream* os) {
+  *os << c.golden;
+}
+
+class SampleExportTest : public ::testing::TestWithParam<SampleCase> {};
+
+TEST_P(SampleExportTest, MatchesItsGoldenFile) {
+  std::vector<std::string> args = GetParam().options;
+  args.push_back(SamplePath(GetParam().sample));
+  const ProgramResult result = RunProgram(quarn_PATH, args);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  ExpectGolden(result.out, GetParam().golden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directory, SampleExportTest,
+    ::testing::Values(SampleCase{{"directory"}, "FILENAME.QDM", "directory.csv"},
+                      SampleCase{{"directory", "-f", "tsv"}, "FILENAME.QDM", "directory.tsv"},
+                      SampleCase{{"directory", "--format=json"}, "FILENAME.QDM", "directory.json"},
+                      SampleCase{{"directory", "-fjsonl"}, "FILENAME.QDM", "directory.jsonl"},
+                      SampleCase{{"directory", "--encoding", "cp932", "--no-header"},
+                                 "FILENAME.QDM",
+                                 "directory.cp932.csv"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, SampleExportTest,
+    ::testing::Values(
+        SampleCase{{"cards"}, "MEISHI.QDM", "cards.csv"},
+        SampleCase{{"cards", "-f", "tsv"}, "MEISHI.QDM", "cards.tsv"},
+        SampleCase{{"cards", "-f", "json"}, "MEISHI.QDM", "cards.json"},
+        SampleCase{{"cards", "-f", "jsonl"}, "MEISHI.QDM", "cards.jsonl"},
+        SampleCase{{"cards", "-f", "vcard"}, "MEISHI.QDM", "cards.vcf"},
+        SampleCase{{"cards", "-f", "vcard4"}, "MEISHI.QDM", "cards.4.vcf"},
+        SampleCase{{"cards", "-e", "cp932", "--newline=lf"}, "MEISHI.QDM", "cards.cp932.csv"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, SampleExportTest,
+    ::testing::Values(
+        SampleCase{{"addresses"}, "ADDRESS.QDM", "addresses.csv"},
+        SampleCase{
+            {"addresses", "--format", "tsv", "--newline", "crlf"}, "ADDRESS.QDM", "addresses.tsv"},
+        SampleCase{{"addresses", "-f", "json"}, "ADDRESS.QDM", "addresses.json"},
+        SampleCase{{"addresses", "-f", "jsonl"}, "ADDRESS.QDM", "addresses.jsonl"},
+        SampleCase{{"addresses", "-f", "vcard"}, "ADDRESS.QDM", "addresses.vcf"},
+        SampleCase{{"addresses", "-f", "vcard4"}, "ADDRESS.QDM", "addresses.4.vcf"},
+        SampleCase{{"addresses", "-e", "utf-8-bom"}, "ADDRESS.QDM", "addresses.bom.csv"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+// Files whose walks meet anomalies: the records that could be read, a warning for each anomaly
+// with its offset, a summary line, status 2.
+struct DamagedCase {
+  const char* name;
+  std::vector<std::string> options;  // the command and its options
+  std::string description;           // the file
+  std::string out;
+  std::string err;  // "FILE" stands for the file's path
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DamagedInputTest : public ::testing::TestWithParam<DamagedCase> {};
+
+std::string WithPath(std::string text, const std::string& path) {
+  for (std::size_t at; (at = text.find("FILE")) != std::string::npos;) text.replace(at, 4, path);
+  return text;
+}
+
+TEST_P(DamagedInputTest, WarnsWithOffsetsAndExitsWith2) {
+  const TempFile file(BuildFixture(GetParam().description));
+  std::vector<std::string> args = GetParam().options;
+  args.push_back(file.path());
+  ExpectResult(RunProgram(quarn_PATH, args),
+               {GetParam().out, WithPath(GetParam().err, file.path()), 2});
+}
+
+TEST_P(DamagedInputTest, StrictWritesNothingAndReportsTheFirstAnomaly) {
+  const TempFile file(BuildFixture(GetParam().description));
+  std::vector<std::string> args = GetParam().options;
+  args.push_back("--strict");
+  args.push_back(file.path());
+  const std::string err = WithPath(GetParam().err, file.path());
+  const std::string firstWarning = err.substr(0, err.find('\n') + 1);
+  ExpectResult(
+      RunProgram(quarn_PATH, args),
+      {"", firstWarning + "quarn: " + file.path() + ": damaged input; nothing written (--strict)\n",
+       2});
+}
+
+const std::vector<std::string> kCardsTsv = {"cards", "-f", "tsv", "--no-header"};
+const std::vector<std::string> kAddressesTsv = {"addresses", "-f", "tsv", "--no-header"};
+const std::vector<std::string> kDirectoryTsv = {"directory", "-f", "tsv", "--no-header"};
+// Fifteen card columns.
+std::string CardLine(int column, const std::string& text) {
+  std::string line;
+  for (int i = 0; i < 15; ++i) {
+    if (i > 0) line += '\t';
+    if (i == column) line += text;
+  }
+  return line + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, DamagedInputTest,
+    ::testing::Values(
+        DamagedCase{"NoEndMark", kCardsTsv, "zeros 62 record { item 0x13 \"甲\" }",
+                    CardLine(3, "甲"),
+                    "quarn: FILE: offset 70: the data ends without the record of length 0 that "
+                    "ends the cards\n"
+                    "quarn: FILE: 1 records read, 1 written; 1 anomaly\n"},
+        DamagedCase{"RecordCutShort", kCardsTsv,
+                    "zeros 62 u16 20 item 0x12 \"社\" raw 08 00 13 00 24 22", CardLine(2, "社"),
+                    "quarn: FILE: offset 62: record of length 20 cut short by the end of the "
+                    "data at offset 76\n"
+                    "quarn: FILE: 1 records read, 1 written; 1 anomaly\n"},
+        DamagedCase{"ItemPastItsRecordEnd", kCardsTsv, "zeros 62 u16 6 item 0x13 \"山田\" u16 0",
+                    CardLine(3, "山田"),
+                    "quarn: FILE: offset 64: item runs 4 bytes past the end of its record at "
+                    "offset 68\n"
+                    "quarn: FILE: 1 records read, 1 written; 1 anomaly\n"},
+        DamagedCase{"UnknownItemTypeAndRepeatedColumn", kCardsTsv,
+                    "zeros 62 record { item 0x05 \"五\" item 0x15 \"部\" } u16 0",
+                    CardLine(5, "五\\n部"),
+                    "quarn: FILE: offset 64: item type 0x05 is no card item type; its low four "
+                    "bits give it the column department\n"
+                    "quarn: FILE: offset 70: item type 0x15 repeats the column department; the "
+                    "texts are joined with a line break\n"
+                    "quarn: FILE: 1 records read, 1 written; 2 anomalies\n"},
+        DamagedCase{"CodesThatAreNoCharacter", kCardsTsv,
+                    "zeros 62 record { item 0x13 { codes 2422 0041 7E7E raw 30 } "
+                    "item 0x11 { raw 41 7f } } u16 0",
+                    "\tA\xEF\xBF\xBD\t\t\xE3\x81\x82\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                    "\t\t\t\t\t\t\t\t\t\t\t\n",
+                    "quarn: FILE: offset 64: 3 codes written as U+FFFD; the first: code 0x0041 "
+                    "(attribute bits cleared) is no JIS X 0208 character\n"
+                    "quarn: FILE: offset 75: 1 code written as U+FFFD; the first: byte 0x7f is "
+                    "no character\n"
+                    "quarn: FILE: 1 records read, 1 written; 2 anomalies\n"},
+        DamagedCase{"HeaderCut", kCardsTsv, "zeros 30", "",
+                    "quarn: FILE: offset 30: the file ends inside the 62-byte card file header\n"
+                    "quarn: FILE: 0 records read, 0 written; 1 anomaly\n"}),
+    [](const auto& info) { return info.param.name; });
+
+// An address file: the 50-byte header with the data length, then `packets`.
+std::string AddressFile(const std::string& packets) {
+  return "zeros 16 datalength { zeros 32 " + packets + " }";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, DamagedInputTest,
+    ::testing::Values(
+        DamagedCase{"PacketFailure", kAddressesTsv,
+                    AddressFile("packet 2 6 { item 0 \"名\" item 0 \"社\" item 0 \"\" item 0 \"\" "
+                                "item 0 \"\" item 0 \"\" }"),
+                    "\t名\t社\t\t\t\t\t\t\t\t\n",
+                    "quarn: FILE: offset 50: packet announces 2 entries, but entry 2 would "
+                    "begin at offset 84, not before the packet end at offset 84\n"
+                    "quarn: FILE: 1 records read, 1 written; 1 anomaly\n"},
+        DamagedCase{"EntryCutShort", kAddressesTsv,
+                    AddressFile("packet 2 6 { item 0 \"名\" item 0 \"社\" }") + " truncate 67",
+                    "\t名\t\t\t\t\t\t\t\t\t\n",
+                    "quarn: FILE: offset 16: the data length reaches to offset 68, past the end "
+                    "of the file at offset 67\n"
+                    "quarn: FILE: offset 56: entry cut short by the end of the data in its field "
+                    "company\n"
+                    "quarn: FILE: offset 50: 1 of the 2 entries the packet announces lie past "
+                    "the end of the data\n"
+                    "quarn: FILE: offset 50: packet of length 18 cut short by the end of the "
+                    "data at offset 67\n"
+                    "quarn: FILE: 2 records read, 1 written; 4 anomalies\n"},
+        DamagedCase{"EntryPastItsPacketEnd", kAddressesTsv,
+                    AddressFile("packet 1 6 len=8 { item 0 \"名\" item 0 \"\" item 0 \"\" "
+                                "item 0 \"\" item 0 \"\" item 0 \"\" }"),
+                    "\t名\t\t\t\t\t\t\t\t\t\n",
+                    "quarn: FILE: offset 56: entry runs 24 bytes past the end of its packet at "
+                    "offset 58\n"
+                    "quarn: FILE: 1 records read, 1 written; 1 anomaly\n"}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(Directory, DamagedInputTest,
+                         ::testing::Values(DamagedCase{
+                             "SlotCutShort", kDirectoryTsv,
+                             "entry 0x06 \"報告\" \"ab\" entry 0xF1 \"住所\" \"\" truncate 40",
+                             "文書\t報告\t＊＊\n",
+                             "quarn: FILE: offset 27: slot of kind 0xf1 cut short by the end of "
+                             "the data after 13 of its 27 bytes\n"
+                             "quarn: FILE: 2 records read, 1 written; 1 anomaly\n"}),
+                         [](const auto& info) { return info.param.name; });
+
+// The half-width request that a line break leaves pending carries to the next field, as in the
+// three programs: here from a card's address to the next card's name.
+TEST(FieldTextTest, HalfWidthRequestCarriesAcrossRecords) {
+  const std::string file = BuildFixture(
+      "zeros 62 record { item 0x18 { codes 0DA1 } } record { item 0x13 \"あい\" } u16 0");
+  ExpectResult(RunOnBytes(quarn_PATH, file, {"cards", "-fjsonl"}),
+               {"{\"offset\":62,\"length\":8,\"fields\":{\"address\":\"\\n\"},\"items\":[{"
+                "\"offset\":64,\"type\":24,\"field\":\"address\",\"text\":\"\\n\"}]}\n"
+                "{\"offset\":70,\"length\":10,\"fields\":{\"name\":\"ｱい\"},\"items\":[{"
+                "\"offset\":72,\"type\":19,\"field\":\"name\",\"text\":\"ｱい\"}]}\n",
+                "", 0});
+}
+
+TEST(FieldTextTest, CsvQuotesFieldsAndKeepsLineBreaksInside) {
+  const std::string file =
+      BuildFixture("zeros 62 record { item 0x13 \"a,\\\"b\\nc\" item 0x1E \"外\" } u16 0");
+  ExpectResult(RunOnBytes(quarn_PATH, file, {"cards", "--no-header"}),
+               {"\"\",\"\",\"\",\"a,\"\"b\nc\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+                "\"外\"\r\n",
+                "", 0});
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string message;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UsageErrorTest : public ::testing::TestWithParam<UsageCase> {};
+
+// Usage errors are found before the file is opened, so the file named need not exist.
+TEST_P(UsageErrorTest, SaysWhatWasWrongAndExitsWith1) {
+  ExpectResult(
+      RunProgram(quarn_PATH, GetParam().args),
+      {"", "quarn: " + GetParam().message + "\nTry 'quarn --help' for more information.\n", 1});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, UsageErrorTest,
+    ::testing::Values(
+        UsageCase{"NoArguments", {}, "missing command"},
+        UsageCase{"UnknownCommand",
+                  {"export", "f"},
+                  "invalid command 'export' (choose directory, cards, addresses, identify, "
+                  "inspect)"},
+        UsageCase{"MissingFile", {"cards"}, "missing FILE"},
+        UsageCase{"ExtraOperand", {"cards", "f", "g"}, "extra operand 'g'"},
+        UsageCase{
+            "UnknownLongOption", {"cards", "--colour", "f"}, "unrecognized option '--colour'"},
+        UsageCase{"AmbiguousAbbreviation", {"cards", "--n", "f"}, "option '--n' is ambiguous"},
+        UsageCase{"UnknownShortOption", {"-x"}, "invalid option -- 'x'"},
+        UsageCase{"MissingArgument",
+                  {"cards", "f", "--format"},
+                  "option '--format' requires an argument"},
+        UsageCase{
+            "MissingShortArgument", {"cards", "f", "-o"}, "option requires an argument -- 'o'"},
+        UsageCase{"FlagWithArgument",
+                  {"cards", "--strict=yes", "f"},
+                  "option '--strict' doesn't allow an argument"},
+        UsageCase{"UnknownFormat",
+                  {"cards", "-f", "xml", "f"},
+                  "invalid format 'xml' (choose csv, tsv, json, jsonl, vcard, vcard4)"},
+        UsageCase{"UnknownEncoding",
+                  {"cards", "--enc=latin1", "f"},
+                  "invalid encoding 'latin1' (choose utf-8, utf-8-bom, cp932)"},
+        UsageCase{"UnknownNewline",
+                  {"cards", "--newline=cr", "f"},
+                  "invalid newline 'cr' (choose lf, crlf)"},
+        UsageCase{"VcardOfTheDirectory",
+                  {"directory", "-f", "vcard", "f"},
+                  "vCard output is for cards and addresses"},
+        UsageCase{"JsonInCp932",
+                  {"cards", "-f", "json", "-e", "cp932", "f"},
+                  "JSON output is UTF-8 only"},
+        UsageCase{"VcardWithAByteOrderMark",
+                  {"cards", "-f", "vcard", "-e", "utf-8-bom", "f"},
+                  "vCard output is UTF-8 only"},
+        UsageCase{"VcardWithLf",
+                  {"cards", "-f", "vcard4", "--newline=lf", "f"},
+                  "vCard lines always end in crlf"},
+        UsageCase{"HeaderOptionForJson",
+                  {"cards", "-f", "jsonl", "--no-header", "f"},
+                  "--no-header applies to csv and tsv"},
+        UsageCase{"ExportOptionForIdentify",
+                  {"identify", "-f", "csv", "f"},
+                  "the export options do not apply to identify"},
+        UsageCase{
+            "TypeForAnExport", {"cards", "--type=cards", "f"}, "--type applies to inspect only"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CommandLineTest, HelpAndVersionGoToStandardOutput) {
+  for (const char* option : {"--help", "-h", "--he"}) {
+    const ProgramResult help = RunProgram(quarn_PATH, {option});
+    EXPECT_EQ(help.out.rfind("Usage: quarn directory|cards|addresses [OPTION]... FILE\n", 0), 0u);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.status, 0);
+  }
+  ExpectResult(RunProgram(quarn_PATH, {"-V"}), {"quarn 0.1.0\n", "", 0});
+}
+
+TEST(CommandLineTest, OptionsGoAnywhereAndDoubleDashEndsThem) {
+  const std::string expected = ReadBinaryFile(testing::GoldenPath("cards.json"));
+  ExpectResult(RunProgram(quarn_PATH, {"--form=json", "cards", SamplePath("MEISHI.QDM")}),
+               {expected, "", 0});
+  ExpectResult(RunProgram(quarn_PATH, {"cards", SamplePath("MEISHI.QDM"), "-fjson"}),
+               {expected, "", 0});
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "--", "-f"}),
+               {"", "quarn: cannot open '-f': No such file or directory\n", 1});
+}
+
+TEST(CommandLineTest, OutputOptionWritesTheFile) {
+  const TempFile place("");
+  const std::string target = place.dir() + "/cards.csv";
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", target, SamplePath("MEISHI.QDM")}),
+               {"", "", 0});
+  EXPECT_EQ(ReadBinaryFile(target), ReadBinaryFile(testing::GoldenPath("cards.csv")));
+  const std::string missing = place.dir() + "/no/such/dir.csv";
+  ExpectResult(
+      RunProgram(quarn_PATH, {"cards", "--output=" + missing, SamplePath("MEISHI.QDM")}),
+      {"", "quarn: cannot open '" + missing + "' for writing: No such file or directory\n", 1});
+}
+
+TEST(CommandLineTest, UnreadableInputAndUnwritableOutputExitWith1) {
+  ExpectResult(RunProgram(quarn_PATH, {"addresses", "/no/such/file"}),
+               {"", "quarn: cannot open '/no/such/file': No such file or directory\n", 1});
+  ExpectResult(RunProgram(quarn_PATH, {"cards", SamplePath("MEISHI.QDM")}, "/dev/full"),
+               {"", "quarn: cannot write the output\n", 1});
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,151 @@
+// Field text: the built-in code page 932 table against the platform's converter, and the
+// decoding of stored text into Unicode with its warnings.
+#include "quarn/text.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+
+#include "capture.h"
+#include "cp932.h"
+#include "field_text.h"
+#include "quarn/text_pieces.h"
+#include "run_program.h"
+
+namespace quarn::exporter {
+namespace {
+
+// The platform's reading of `bytes` as code page 932: one code point, or 0 when it refuses.
+char32_t PlatformCp932(iconv_t converter, std::string bytes) {
+  char out[8];
+  char* in = bytes.data();
+  char* outPtr = out;
+  std::size_t inLeft = bytes.size();
+  std::size_t outLeft = sizeof out;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(converter, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+      outPtr - out != 4) {
+    return 0;
+  }
+  char32_t cp = 0;
+  for (int i = 3; i >= 0; --i) cp = cp << 8 | static_cast<unsigned char>(out[i]);
+  return cp;
+}
+
+TEST(Cp932TableTest, AgreesWithThePlatformConverter) {
+  const iconv_t converter = iconv_open("UTF-32LE", "CP932");
+  if (converter == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP932 converter";
+  int assigned = 0;
+  for (unsigned code = 0; code <= 0xEFFF; ++code) {
+    const bool single = code < 0x100;
+    if (single && !IsByteTextChar(static_cast<std::uint8_t>(code))) continue;
+    if (!single && ((code >> 8) < 0x81 || ((code >> 8) > 0x9F && (code >> 8) < 0xE0) ||
+                    (code & 0xFF) < 0x40 || (code & 0xFF) == 0x7F || (code & 0xFF) > 0xFC)) {
+      continue;
+    }
+    std::string bytes;
+    if (!single) bytes += static_cast<char>(code >> 8);
+    bytes += static_cast<char>(code & 0xFF);
+    const char32_t expected = PlatformCp932(converter, bytes);
+    ASSERT_EQ(ShiftJisToUnicode(static_cast<std::uint16_t>(code)), expected) << std::hex << code;
+    if (expected != 0) ++assigned;
+  }
+  iconv_close(converter);
+  EXPECT_GT(assigned, 7000);
+}
+
+std::string Codes(std::initializer_list<std::uint16_t> codes) {
+  std::string bytes;
+  for (const std::uint16_t code : codes) {
+    bytes += static_cast<char>(code >> 8);
+    bytes += static_cast<char>(code & 0xFF);
+  }
+  return bytes;
+}
+
+struct DecodeCase {
+  const char* name;
+  std::string stored;
+  StoredText kind;
+  std::string utf8;
+  std::string warning;  // empty: none
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DecodeTextTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTextTest, GivesUnicodeAndOneWarningPerField) {
+  testing::CapturedOutput program;  // the program-start state of the flags and settings
+  Diagnostics diagnostics;
+  const Text text = DecodeText(reinterpret_cast<const std::uint8_t*>(GetParam().stored.data()),
+                               static_cast<std::int16_t>(GetParam().stored.size()), GetParam().kind,
+                               100, diagnostics);
+  EXPECT_EQ(testing::Escaped(ToUtf8(text)), testing::Escaped(GetParam().utf8));
+  if (GetParam().warning.empty()) {
+    EXPECT_FALSE(diagnostics.Any());
+  } else {
+    ASSERT_EQ(diagnostics.Anomalies().size(), 1u);
+    EXPECT_EQ(diagnostics.Anomalies()[0].offset, 100u);
+    EXPECT_EQ(diagnostics.Anomalies()[0].message, GetParam().warning);
+  }
+}
+
+constexpr StoredText kDevice = StoredText::kDevice;
+constexpr StoredText kByte = StoredText::kByte;
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, DecodeTextTest,
+    ::testing::Values(
+        DecodeCase{"KanaAndKanji", Codes({0x2422, 0x3021}), kDevice, "あ亜", ""},
+        DecodeCase{"HalfWidthAsked", Codes({0xA422, 0x24A2, 0xA341}), kDevice, "ｱｱA", ""},
+        DecodeCase{"HalfWidthYenIsTheCp932Backslash", Codes({0xA16F}), kDevice, "\\", ""},
+        DecodeCase{"WaveDashAsCodePage932MapsIt", Codes({0x2141}), kDevice, "\xEF\xBD\x9E", ""},
+        DecodeCase{"LineBreaksAreLineFeeds", Codes({0x2422, 0x0D21, 0x0DA1, 0x2422}), kDevice,
+                   "あ\n\nｱ", ""},
+        DecodeCase{"FillDroppedSpacesKept", Codes({0x0000, 0x1F01, 0x0D20, 0x1F02}), kDevice, "  ",
+                   ""},
+        DecodeCase{"CodeOutsideTheGrid", Codes({0x0041, 0x2422}), kDevice, "\xEF\xBF\xBDあ",
+                   "1 code written as U+FFFD; the first: code 0x0041 (attribute bits cleared) "
+                   "is no JIS X 0208 character"},
+        DecodeCase{"CodeWithoutACp932Character", Codes({0x7E7E, 0x2922}), kDevice,
+                   "\xEF\xBF\xBD\xEF\xBF\xBD",
+                   "2 codes written as U+FFFD; the first: Shift-JIS code 0xeffc has no "
+                   "character in code page 932"},
+        DecodeCase{"OddLastByte", Codes({0x2422}) + "0", kDevice, "あ\xEF\xBF\xBD",
+                   "1 code written as U+FFFD; the first: byte 0x30 is no character"},
+        DecodeCase{"ByteText",
+                   std::string("\xb6\xde"
+                               "A\0~",
+                               5),
+                   kByte, "ｶﾞA~", ""},
+        DecodeCase{"ByteOutsideTheByteText", "A\x80", kByte, "A\xEF\xBF\xBD",
+                   "1 code written as U+FFFD; the first: byte 0x80 is no character"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DecodeTextTest, MaskedTextIsStarsAndKeepsNoCharacter) {
+  testing::CapturedOutput program;
+  Diagnostics diagnostics;
+  RunSettings.mask = 1;
+  const std::string stored = Codes({0x2422, 0x0041, 0x1F01, 0x0000});
+  const Text text = DecodeText(reinterpret_cast<const std::uint8_t*>(stored.data()),
+                               static_cast<std::int16_t>(stored.size()), kDevice, 0, diagnostics);
+  RunSettings.mask = 0;
+  EXPECT_EQ(ToUtf8(text), "＊＊ ");
+  EXPECT_FALSE(diagnostics.Any());
+  ASSERT_EQ(text.size(), 3u);
+  EXPECT_EQ(text[0].sjis, 0x8196);
+}
+
+TEST(TextFromShiftJisTest, ReadsLabelsOfBothWidths) {
+  EXPECT_EQ(ToUtf8(TextFromShiftJis("ZT\x96\xbc\x8eh \xb1\xc4\xde")), "ZT名刺 ｱﾄﾞ");
+  const Text text = TextFromShiftJis("\x96\xbc");
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].sjis, 0x96BC);
+}
+
+}  // namespace
+}  // namespace quarn::exporter
