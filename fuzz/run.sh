@@ -34,6 +34,7 @@ options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_
   -artifact_prefix="$work/findings/")
 [[ -f $root/fuzz/dict/$target.dict ]] && options+=(-dict="$root/fuzz/dict/$target.dict")
 
+started=$SECONDS
 pids=()
 for ((worker = 1; worker <= workers; ++worker)); do
   "$binary" "${options[@]}" -seed="$worker" "${inputs[@]}" >"$work/logs/$worker.log" 2>&1 &
@@ -47,7 +48,8 @@ done
 executions=$(cat "$work"/logs/*.log | sed -n 's/^stat::number_of_executed_units: *//p' |
   awk '{ sum += $1 } END { print sum + 0 }')
 findings=$(find "$work/findings" -type f | wc -l)
-echo "$target: $executions executions in ${seconds} s by $workers worker(s), $findings finding(s)"
+echo "$target: $executions executions in $((SECONDS - started)) s by $workers worker(s)," \
+  "$findings finding(s)"
 if ((failed || findings > 0)); then
   find "$work/findings" -type f -print
   grep -h -A3 -E 'ERROR|invariant broken|SUMMARY' "$work"/logs/*.log | head -40 || true
