@@ -35,7 +35,12 @@ void OutputWriter::Drain() {
 
 void OutputWriter::WriteLong(std::string_view text) {
   Drain();
-  WriteOut(text.data(), text.size());
+  if (text.size() > kCapacity) {
+    WriteOut(text.data(), text.size());
+    return;
+  }
+  text.copy(buffer_, text.size());
+  end_ = text.size();
 }
 
 void OutputWriter::CaptureTo(std::string* sink) {

@@ -299,31 +299,75 @@ constexpr HalfWidthIndex BuildHalfWidthIndex() {
 }
 constexpr HalfWidthIndex kHalfWidthIndex = BuildHalfWidthIndex();
 
-constexpr std::string_view kLineBreakText = "\\n";
-
-void PutEscape(std::uint8_t byte) {
-  Out.Put('\\');
-  Out.Put('x');
-  Out.PutHex2(byte);
+constexpr std::uint8_t HalfWidthOf(std::uint16_t sj) {
+  return sj < kHalfWidthFirst || sj > kHalfWidthLast ? 0 : kHalfWidthIndex[sj - kHalfWidthFirst];
 }
 
-// The pieces of stored text written as Shift-JIS, with escapes for what is no character.
+constexpr std::array<std::uint16_t, 1 << 15> BuildCharacterTable() {
+  std::array<std::uint16_t, 1 << 15> table{};
+  for (unsigned first = 0; first < 0x80; ++first) {
+    for (unsigned second = 0; second < 0x80; ++second) {
+      const auto code = static_cast<std::uint16_t>(first << 8 | second);
+      const std::uint16_t sj = JisToShiftJis(code);
+      const std::uint8_t half = HalfWidthOf(sj);
+      table[CharacterIndex(code)] = sj;
+      table[CharacterIndex(code | 0x8000)] = half != 0 ? half : sj;
+    }
+  }
+  return table;
+}
+
+// Stored text renders to at most 4 bytes per stored byte: an escape "\x%02x" for one byte,
+// two of them for a code of two. Text is rendered into the writer's buffer in chunks that fit.
+constexpr int kExpansion = 4;
+constexpr std::int16_t kChunk = 4096;  // even, so that a chunk ends between two codes
+
+// The pieces of stored text written as Shift-JIS straight into room reserved in the writer's
+// buffer, with escapes for what is no character.
 struct ShiftJisWriter {
   void Char(std::uint16_t sj) {
-    if (sj >= 256) Out.Put(static_cast<char>(sj >> 8));
-    Out.Put(static_cast<char>(sj & 0xFF));
+    if (sj >= 256) *end++ = static_cast<char>(sj >> 8);
+    *end++ = static_cast<char>(sj & 0xFF);
   }
-  void LineBreak() { Out.Write(kLineBreakText); }
+  void LineBreak() {
+    end[0] = '\\';
+    end[1] = 'n';
+    end += 2;
+  }
   void BadCode(std::uint8_t first, std::uint8_t second) {
-    PutEscape(first);
-    PutEscape(second);
+    BadByte(first);
+    BadByte(second);
   }
-  void BadByte(std::uint8_t byte) { PutEscape(byte); }
+  // "\x%02x".
+  void BadByte(std::uint8_t byte) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    end[0] = '\\';
+    end[1] = 'x';
+    end[2] = kDigits[byte >> 4];
+    end[3] = kDigits[byte & 0x0F];
+    end += 4;
+  }
+
+  char* end;
 };
+
+// Renders `count` bytes of stored text with `decode`, chunk by chunk.
+template <void (*decode)(const std::uint8_t*, std::int16_t, ShiftJisWriter&)>
+void Render(const std::uint8_t* data, std::int16_t count) {
+  while (count > 0) {
+    const std::int16_t chunk = count < kChunk ? count : kChunk;
+    ShiftJisWriter writer{Out.Reserve(static_cast<std::size_t>(chunk) * kExpansion)};
+    decode(data, chunk, writer);
+    Out.Commit(writer.end);
+    data += chunk;
+    count = static_cast<std::int16_t>(count - chunk);
+  }
+}
 
 }  // namespace
 
 const std::array<std::pair<std::uint16_t, std::uint8_t>, 272> HalfWidthTable = kHalfWidthPairs;
+constinit const std::array<std::uint16_t, 1 << 15> CharacterTable = BuildCharacterTable();
 
 void ResetRunSettings() {
   RunSettings.lineEnd = "\n";
@@ -331,24 +375,23 @@ void ResetRunSettings() {
 }
 
 std::uint16_t ToHalfWidth(std::uint16_t sj) {
-  if (HostCodePage != kShiftJisCodePage || sj < kHalfWidthFirst || sj > kHalfWidthLast) return sj;
-  const std::uint8_t half = kHalfWidthIndex[sj - kHalfWidthFirst];
+  if (HostCodePage != kShiftJisCodePage) return sj;
+  const std::uint8_t half = HalfWidthOf(sj);
   return half != 0 ? half : sj;
 }
 
 void PrintJisChar(std::uint8_t first, std::uint8_t second) {
-  ShiftJisWriter writer;
+  ShiftJisWriter writer{Out.Reserve(2 * kExpansion)};
   DecodeJisChar(first, second, writer);
+  Out.Commit(writer.end);
 }
 
 void PrintDeviceText(const std::uint8_t* data, std::int16_t count) {
-  ShiftJisWriter writer;
-  DecodeDeviceText(data, count, writer);
+  Render<DecodeDeviceText<ShiftJisWriter>>(data, count);
 }
 
 void PrintByteText(const std::uint8_t* data, std::int16_t count) {
-  ShiftJisWriter writer;
-  DecodeByteText(data, count, writer);
+  Render<DecodeByteText<ShiftJisWriter>>(data, count);
 }
 
 }  // namespace quarn

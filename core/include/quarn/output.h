@@ -42,6 +42,15 @@ class OutputWriter {
     Put(kDigits[value & 0x0F]);
   }
 
+  // Room for `count` bytes (at most kCapacity) at the end of the buffer, drained first when
+  // less is free: renderers write into it without a check per byte, then Commit where they
+  // stopped.
+  char* Reserve(std::size_t count) {
+    if (count > kCapacity - end_) Drain();
+    return buffer_ + end_;
+  }
+  void Commit(const char* end) { end_ = static_cast<std::size_t>(end - buffer_); }
+
   // Hands everything buffered to the descriptor or the capture string. Throws OutputError when
   // the descriptor refuses it; the unwritten bytes are then dropped.
   void Flush() { Drain(); }
@@ -50,9 +59,9 @@ class OutputWriter {
   // Whatever is buffered is flushed to the old target first.
   void CaptureTo(std::string* sink);
 
- private:
   static constexpr std::size_t kCapacity = 64 * 1024;
 
+ private:
   void Drain();
   void WriteLong(std::string_view text);
   void WriteOut(const char* data, std::size_t length);

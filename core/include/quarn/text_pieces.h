@@ -12,11 +12,23 @@
 // calls, exactly as the printer does.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "quarn/text.h"
 
 namespace quarn {
+
+// What a character code stands for when no step of its own is needed, that is when nothing is
+// masked and no half-width form is pending: indexed by CharacterIndex, the Shift-JIS code of
+// the character, or for a code with an attribute bit its 1-byte form (under code page 932)
+// where one exists; 0 where the code is no character.
+extern const std::array<std::uint16_t, 1 << 15> CharacterTable;
+
+// Bit 14: either attribute bit; bits 13-7 and 6-0: the two 7-bit bytes of the code.
+constexpr unsigned CharacterIndex(std::uint16_t code) {
+  return ((code & 0x8080) != 0 ? 1u << 14 : 0u) | (code & 0x7F00u) >> 1 | (code & 0x7Fu);
+}
 
 namespace device_code {
 inline constexpr std::uint16_t kFill = 0x0000;
@@ -81,6 +93,18 @@ inline void DecodeDeviceText(const std::uint8_t* data, std::int16_t count, Sink&
   int i = 0;
   for (; i + 1 < count; i += 2) {
     std::uint16_t code = static_cast<std::uint16_t>(data[i] << 8 | data[i + 1]);
+    // Most codes are characters met while nothing is masked and no half-width form is pending:
+    // the steps below would then hand the sink just what CharacterTable holds for the code, and
+    // leave both requests clear. The control codes are no characters there.
+    if ((RunSettings.mask | halfWidthFromBit15 | halfWidthFromBit7) == 0 &&
+        ((code & (device_code::kBit15 | device_code::kBit7)) == 0 ||
+         HostCodePage == kShiftJisCodePage)) {
+      const std::uint16_t sj = CharacterTable[CharacterIndex(code)];
+      if (sj != 0) {
+        sink.Char(sj);
+        continue;
+      }
+    }
     if (DecodeControlCode(code, sink)) continue;
     if (RunSettings.mask != 0) {
       sink.Char(device_code::kMaskedChar);
