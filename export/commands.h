@@ -1,15 +1,21 @@
 // The commands that look at a file's structure rather than export it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "quarn/output.h"
+#include "records.h"
 
 namespace quarn::exporter {
 
 // Writes which of the three formats the loaded input is, with the evidence, or that it is none
 // of them. Returns true when it is one of them, intact.
 bool IdentifyInput(OutputWriter& out);
+
+// The format the loaded input is best read as, as identify finds it; none when no walk reads
+// it as its format.
+std::optional<FileType> GuessFileType();
 
 // Writes the structure of the loaded input, read as `type` ("directory", "cards" or
 // "addresses"; empty: the type identify finds), with offsets, down to where the walk stops.

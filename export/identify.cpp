@@ -1,8 +1,188 @@
+// identify: each of the three walks over the file; the format whose walk reads the file
+// cleanly and whose structure holds is the answer, with what showed it.
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "commands.h"
+#include "quarn/address_walk.h"
+#include "quarn/card_walk.h"
+#include "quarn/directory_walk.h"
+#include "records.h"
 
 namespace quarn::exporter {
+namespace {
 
-bool IdentifyInput(OutputWriter&) {
+constexpr int kDirectorySlotSize = 1 + kDirectoryBodySize;
+constexpr std::uint32_t kAddressHeaderSize = kAddressFileLeadSize + 2 + kAddressFileTailSize;
+
+enum class Verdict { kNone, kDamaged, kIntact };
+
+struct Reading {
+  Verdict verdict = Verdict::kNone;
+  std::string evidence;         // what the walk found
+  std::string problem;          // why the file is not this format intact
+  std::uint32_t cleanUpTo = 0;  // the offset of the first anomaly, or the file size
+};
+
+std::string Plural(std::size_t count, const std::string& one, const std::string& many = "") {
+  return std::to_string(count) + " " + (count == 1 ? one : many.empty() ? one + "s" : many);
+}
+
+std::string FirstAnomaly(const Diagnostics& diagnostics) {
+  const Anomaly& first = diagnostics.Anomalies().front();
+  return "offset " + std::to_string(first.offset) + ": " + first.message;
+}
+
+// The verdict from the walk's anomalies and the format's own plausibility test.
+Reading Judge(const Table& table, const Diagnostics& diagnostics, bool plausible,
+              std::string evidence, std::string implausible) {
+  Reading reading;
+  reading.evidence = std::move(evidence);
+  reading.cleanUpTo = table.fileSize;
+  if (!plausible) {
+    reading.problem = std::move(implausible);
+  } else if (diagnostics.Any()) {
+    reading.verdict = Verdict::kDamaged;
+    reading.problem = FirstAnomaly(diagnostics);
+    reading.cleanUpTo = diagnostics.Anomalies().front().offset;
+  } else {
+    reading.verdict = Verdict::kIntact;
+  }
+  return reading;
+}
+
+Reading ReadAsCards() {
+  Diagnostics diagnostics;
+  const Table table = CollectRecords(FileType::kCards, diagnostics);
+  std::size_t items = 0;
+  std::size_t known = 0;
+  for (const Record& record : table.records) {
+    for (const Item& item : record.items) {
+      ++items;
+      if (item.type >= 0x10 && item.type <= 0x1E) ++known;
+    }
+  }
+  std::string evidence = std::to_string(kCardFileHeaderSize) + "-byte header, " +
+                         Plural(table.records.size(), "record");
+  const bool endMark = table.walkEndReason.find("length 0") != std::string::npos;
+  if (endMark) {
+    evidence += " ending in a record of length 0 at offset " + std::to_string(table.walkEnd);
+    const std::uint32_t after = table.fileSize - (table.walkEnd + 2);
+    if (after > 0) evidence += ", " + Plural(after, "byte") + " after it";
+  }
+  // An end mark right after the header, with more data after it, is too weak a sign.
+  const bool plausible = table.fileSize >= kCardFileHeaderSize + 2 && 2 * known >= items &&
+                         (items > 0 || (endMark && table.walkEnd + 2 == table.fileSize));
+  return Judge(table, diagnostics, plausible, evidence,
+               items == 0 ? "no card items before a record of length 0 that ends the file"
+                          : std::to_string(items - known) + " of " + Plural(items, "item") +
+                                " have types that no card holds");
+}
+
+Reading ReadAsAddresses() {
+  Diagnostics diagnostics;
+  const Table table = CollectRecords(FileType::kAddresses, diagnostics);
+  std::string evidence = std::to_string(kAddressHeaderSize) + "-byte header, data length " +
+                         std::to_string(table.dataEnd - (kAddressFileLeadSize + 2)) +
+                         " at offset 16: packets up to offset " + std::to_string(table.dataEnd);
+  if (table.dataEnd == table.fileSize) {
+    evidence += ", the end of the file";
+  } else if (table.dataEnd < table.fileSize) {
+    evidence +=
+        ", " + Plural(table.fileSize - table.dataEnd, "byte") + " before the end of the file";
+  }
+  std::size_t entryPackets = 0;
+  for (const Packet& packet : table.packets) {
+    if (packet.kind == kElevenFieldKind || packet.kind == kSixFieldKind) ++entryPackets;
+  }
+  evidence += "; " + Plural(table.packets.size(), "packet") + ", " + std::to_string(entryPackets) +
+              " of them of entries, " + Plural(table.records.size(), "entry", "entries");
+  const bool plausible = table.fileSize >= kAddressHeaderSize &&
+                         table.dataEnd >= kAddressHeaderSize &&
+                         (entryPackets > 0 || table.fileSize == kAddressHeaderSize);
+  return Judge(table, diagnostics, plausible, evidence,
+               table.fileSize < kAddressHeaderSize || table.dataEnd < kAddressHeaderSize
+                   ? "the data length at offset 16 ends the packets before the header ends"
+                   : "no packet of entries");
+}
+
+Reading ReadAsDirectory() {
+  Diagnostics diagnostics;
+  const Table table = CollectRecords(FileType::kDirectory, diagnostics);
+  std::size_t known = 0;
+  for (const Record& record : table.records) {
+    if (!DirectoryKindLabel(static_cast<std::uint8_t>(record.kind)).empty()) ++known;
+  }
+  const std::size_t unknown = table.records.size() - known;
+  std::string evidence = Plural(table.fileSize, "byte") + ", " +
+                         Plural(table.fileSize / kDirectorySlotSize, "slot") + " of " +
+                         std::to_string(kDirectorySlotSize) + " bytes, " +
+                         std::to_string(table.records.size()) + " in use, " +
+                         (unknown == 0   ? std::string("all of known kinds")
+                          : unknown == 1 ? std::string("1 of a kind outside the table")
+                                         : std::to_string(unknown) + " of kinds outside the table");
+  const bool plausible = known > 0 && unknown <= known;
+  return Judge(table, diagnostics, plausible, evidence,
+               known == 0 ? "no slot of a known kind" : "most slots are of unknown kinds");
+}
+
+struct Candidate {
+  FileType type;
+  const char* name;
+  const char* article;
+  Reading reading;
+};
+
+// The address header's data length and the card file's end mark are the stronger evidence;
+// any file of whole slots can be read as a directory.
+std::vector<Candidate> ReadEveryWay() {
+  return {{FileType::kAddresses, "address file", "an", ReadAsAddresses()},
+          {FileType::kCards, "card file", "a", ReadAsCards()},
+          {FileType::kDirectory, "directory file", "a", ReadAsDirectory()}};
+}
+
+// The intact reading, else the damaged one that reads furthest before its first anomaly.
+const Candidate* BestReading(const std::vector<Candidate>& candidates) {
+  for (const Candidate& candidate : candidates) {
+    if (candidate.reading.verdict == Verdict::kIntact) return &candidate;
+  }
+  const Candidate* damaged = nullptr;
+  for (const Candidate& candidate : candidates) {
+    if (candidate.reading.verdict != Verdict::kDamaged) continue;
+    if (damaged == nullptr || candidate.reading.cleanUpTo > damaged->reading.cleanUpTo) {
+      damaged = &candidate;
+    }
+  }
+  return damaged;
+}
+
+}  // namespace
+
+std::optional<FileType> GuessFileType() {
+  const std::vector<Candidate> candidates = ReadEveryWay();
+  const Candidate* best = BestReading(candidates);
+  if (best == nullptr) return std::nullopt;
+  return best->type;
+}
+
+bool IdentifyInput(OutputWriter& out) {
+  const std::vector<Candidate> candidates = ReadEveryWay();
+  const Candidate* best = BestReading(candidates);
+  if (best != nullptr && best->reading.verdict == Verdict::kIntact) {
+    out.Write(std::string(best->name) + ": " + best->reading.evidence + "\n");
+    return true;
+  }
+  if (best != nullptr) {
+    out.Write("damaged " + std::string(best->name) + ": " + best->reading.evidence +
+              "; the first anomaly at " + best->reading.problem + "\n");
+    return false;
+  }
+  out.Write("none of the three formats:\n");
+  for (const Candidate& candidate : candidates) {
+    out.Write("  not " + std::string(candidate.article) + " " + candidate.name + ": " +
+              candidate.reading.problem + "\n");
+  }
   return false;
 }
 

@@ -47,6 +47,13 @@ void RewindInput() {
   RunSettings.mask = 0;
 }
 
+Table NewTable(FileType type, const std::vector<std::string>& columns) {
+  Table table;
+  table.type = type;
+  table.columns = columns;
+  return table;
+}
+
 Record NewRecord(std::uint32_t offset, std::uint32_t length, int kind = -1,
                  std::uint32_t packet = 0) {
   Record record;
@@ -77,7 +84,10 @@ class DirectoryCollector final : public DirectoryVisitor {
       : table_(table), diagnostics_(diagnostics) {}
 
   void OnEntry(const DirectoryEntry& entry) override {
-    if (entry.kind == kEmptySlot) return;
+    if (entry.kind == kEmptySlot) {
+      table_.emptySlots.push_back(entry.offset);
+      return;
+    }
     ++table_.recordsRead;
     Record record = NewRecord(entry.offset, 1 + kDirectoryBodySize, entry.kind);
     record.cells.resize(kDirectoryColumns.size());
@@ -121,7 +131,7 @@ class CardCollector final : public CardVisitor {
     const int type = field.itemType;
     const StoredText stored =
         type == kCompanyReading || type == kNameReading ? StoredText::kByte : StoredText::kDevice;
-    Item item{offset, type, type & 0x0F,
+    Item item{offset, type, type & 0x0F, field.totalLength,
               DecodeText(field.payload.data(), field.payloadLength, stored, offset, diagnostics_)};
     if (type < kCardFirstType || type > kCardLastType) {
       diagnostics_.Report(offset,
@@ -169,8 +179,9 @@ class AddressCollector final : public AddressVisitor {
         dataEndReported_(dataEndReported) {}
 
   void OnPacket(std::uint32_t offset, std::uint16_t length, std::uint16_t count,
-                std::uint16_t) override {
+                std::uint16_t kind) override {
     ReportEntriesPastTheData();
+    if (offset < size_) table_.packets.push_back({offset, length, count, kind});
     packet_ = offset;
     packetLength_ = length;
     packetEnd_ = offset + length;
@@ -206,7 +217,7 @@ class AddressCollector final : public AddressVisitor {
         continue;
       }
       const std::uint32_t fieldOffset = FieldOffset(entry, column);
-      Item item{fieldOffset, field.itemType, column,
+      Item item{fieldOffset, field.itemType, column, field.totalLength,
                 DecodeText(field.payload.data(), field.payloadLength, StoredText::kDevice,
                            fieldOffset, diagnostics_)};
       record.cells[column] = item.text;
@@ -222,11 +233,16 @@ class AddressCollector final : public AddressVisitor {
 
   void OnAddressWalkEnd(AddressWalkEnd how, std::uint32_t offset) override {
     ReportEntriesPastTheData();
+    table_.walkEnd = offset;
     switch (how) {
       case AddressWalkEnd::kDataEnd:
+        table_.walkEndReason = "the end of the packet area";
+        break;
       case AddressWalkEnd::kEmptyPacket:
+        table_.walkEndReason = "a packet of length 0";
         break;
       case AddressWalkEnd::kPacketFailure:
+        table_.walkEndReason = "a packet that announces more entries than it holds";
         diagnostics_.Report(packet_, "packet announces " + std::to_string(count_) +
                                          " entries, but entry " + std::to_string(seen_ + 1) +
                                          " would begin at offset " + std::to_string(offset) +
@@ -234,6 +250,7 @@ class AddressCollector final : public AddressVisitor {
                                          std::to_string(packetEnd_));
         break;
       case AddressWalkEnd::kDataEnded:
+        table_.walkEndReason = "the end of the data";
         if (packet_ < size_) {
           diagnostics_.Report(packet_, "packet of length " + std::to_string(packetLength_) +
                                            " cut short by the end of the data at offset " +
@@ -279,15 +296,19 @@ class AddressCollector final : public AddressVisitor {
 };
 
 Table CollectDirectory(Diagnostics& diagnostics) {
-  Table table{FileType::kDirectory, kDirectoryColumns, {}};
+  Table table = NewTable(FileType::kDirectory, kDirectoryColumns);
   DirectoryCollector collector(table, diagnostics);
   while (ListNextEntry(collector) != 0) {
   }
+  table.walkEnd = BytesConsumed;
+  table.walkEndReason = BytesConsumed % (1 + kDirectoryBodySize) == 0
+                            ? "the end of the data"
+                            : "the end of the data inside a slot";
   return table;
 }
 
 Table CollectCards(Diagnostics& diagnostics) {
-  Table table{FileType::kCards, kCardColumns, {}};
+  Table table = NewTable(FileType::kCards, kCardColumns);
   SkipCardFileHeader();
   if (BytesConsumed < kCardFileHeaderSize) {
     diagnostics.Report(BytesConsumed, "the file ends inside the " +
@@ -300,6 +321,10 @@ Table CollectCards(Diagnostics& diagnostics) {
     const std::size_t before = table.records.size();
     if (DumpCard(collector) != 0) continue;
     const bool endMark = table.records.size() == before && BytesConsumed - start == 2;
+    table.walkEnd = endMark ? start : BytesConsumed;
+    table.walkEndReason = endMark ? "a record of length 0, the end of the cards"
+                          : table.records.size() == before ? "the end of the data"
+                                                           : "the end of the data inside a record";
     if (table.records.size() == before && !endMark && start >= kCardFileHeaderSize) {
       diagnostics.Report(start, "the data ends without the record of length 0 that ends the cards");
     }
@@ -311,7 +336,7 @@ Table CollectCards(Diagnostics& diagnostics) {
 }
 
 Table CollectAddresses(Diagnostics& diagnostics) {
-  Table table{FileType::kAddresses, kAddressColumns, {}};
+  Table table = NewTable(FileType::kAddresses, kAddressColumns);
   const std::uint32_t dataEnd = ReadAddressFileHeader();
   const std::uint32_t size = InputSize();
   bool dataEndReported = true;
@@ -327,6 +352,7 @@ Table CollectAddresses(Diagnostics& diagnostics) {
   } else {
     dataEndReported = false;
   }
+  table.dataEnd = dataEnd;
   AddressCollector collector(table, diagnostics, dataEnd, dataEndReported);
   WalkPackets(collector, dataEnd);
   return table;
@@ -350,6 +376,8 @@ Text DirectoryKindText(std::uint8_t kind) {
 Table CollectRecords(FileType type, Diagnostics& diagnostics) {
   RewindInput();
   Table table;
+  std::uint32_t size = 0;
+  InputCursor->GetSize(size);
   switch (type) {
     case FileType::kDirectory:
       table = CollectDirectory(diagnostics);
@@ -362,6 +390,7 @@ Table CollectRecords(FileType type, Diagnostics& diagnostics) {
       break;
   }
   RewindInput();
+  table.fileSize = size;
   return table;
 }
 

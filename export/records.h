@@ -18,6 +18,7 @@ struct Item {
   std::uint32_t offset;  // of its 4 header bytes
   int type;              // the item type byte
   int column;            // its column in Table::columns
+  int totalLength;       // the stated total length, header included
   Text text;
 };
 
@@ -31,11 +32,27 @@ struct Record {
   std::vector<std::optional<Text>> cells;  // by column; empty where the record has no field
 };
 
+// An address packet as its header states it.
+struct Packet {
+  std::uint32_t offset;
+  std::uint16_t length;
+  std::uint16_t count;
+  std::uint16_t kind;
+};
+
 struct Table {
   FileType type;
   std::vector<std::string> columns;
   std::vector<Record> records;
   std::size_t recordsRead = 0;  // records the walk reported, written or not
+  // Where the walk stopped and why.
+  std::uint32_t walkEnd = 0;
+  std::string walkEndReason;
+  // The file's own structure, for identify and inspect.
+  std::uint32_t fileSize = 0;
+  std::uint32_t dataEnd = 0;              // addresses: the end of the packet area
+  std::vector<Packet> packets;            // addresses
+  std::vector<std::uint32_t> emptySlots;  // directory
 };
 
 // Runs the walk of `type` over the loaded input, from its start.

@@ -243,6 +243,51 @@ TEST(FieldTextTest, CsvQuotesFieldsAndKeepsLineBreaksInside) {
                 "", 0});
 }
 
+struct StructureCase {
+  std::vector<std::string> options;  // the command and its options
+  std::string file;                  // a sample's name, or a fixture description
+  const char* golden;
+  int status;
+};
+
+void PrintTo(const StructureCase& c, std::ostream* os) {
+  *os << c.golden;
+}
+
+class StructureTest : public ::testing::TestWithParam<StructureCase> {};
+
+TEST_P(StructureTest, MatchesItsGoldenFile) {
+  const std::string& file = GetParam().file;
+  const bool sample = file.ends_with(".QDM");
+  const TempFile fixture(sample ? "" : BuildFixture(file));
+  std::vector<std::string> args = GetParam().options;
+  args.push_back(sample ? SamplePath(file) : fixture.path());
+  const ProgramResult result = RunProgram(quarn_PATH, args);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, GetParam().status);
+  ExpectGolden(result.out, GetParam().golden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IdentifyAndInspect, StructureTest,
+    ::testing::Values(
+        StructureCase{{"identify"}, "FILENAME.QDM", "identify.directory.txt", 0},
+        StructureCase{{"identify"}, "MEISHI.QDM", "identify.cards.txt", 0},
+        StructureCase{{"identify"}, "ADDRESS.QDM", "identify.addresses.txt", 0},
+        StructureCase{
+            {"identify"}, "zeros 62 record { item 0x13 \"甲\" } raw 09", "identify.damaged.txt", 2},
+        StructureCase{{"identify"}, "raw 01 02 03", "identify.none.txt", 2},
+        StructureCase{{"inspect"}, "FILENAME.QDM", "inspect.directory.txt", 0},
+        StructureCase{{"inspect"}, "MEISHI.QDM", "inspect.cards.txt", 0},
+        StructureCase{{"inspect"}, "ADDRESS.QDM", "inspect.addresses.txt", 0},
+        StructureCase{{"inspect", "--type=addresses"},
+                      "zeros 16 datalength { zeros 32 packet 3 11 { item 0 \"読\" item 0 \"名\" "
+                      "item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" "
+                      "item 0 \"\" item 0 \"\" item 0 \"\" } } truncate 70",
+                      "inspect.damaged.txt",
+                      2}),
+    [](const auto& info) { return std::to_string(info.index); });
+
 struct UsageCase {
   const char* name;
   std::vector<std::string> args;

@@ -25,15 +25,16 @@ Text Utf8Text(const std::string& utf8) {
 
 // A card of the given columns, written in `format`.
 std::string CardVcard(const std::vector<std::pair<int, std::string>>& columns, Format format) {
-  Table table{FileType::kCards, kCardColumns, {}};
-  table.columns.pop_back();
+  Table table;
+  table.type = FileType::kCards;
+  table.columns.assign(kCardColumns.begin(), kCardColumns.end() - 1);
   Record record;
   record.offset = 62;
   record.length = 0;
   record.cells.resize(table.columns.size());
   for (const auto& [column, text] : columns) {
     record.cells[column] = Utf8Text(text);
-    record.items.push_back({0, 0x10 + column, column, Utf8Text(text)});
+    record.items.push_back({0, 0x10 + column, column, 0, Utf8Text(text)});
   }
   table.records.push_back(record);
   std::string written;
