@@ -1,0 +1,164 @@
+// quarn's walks and writers over arbitrary bytes: the bytes read as each of the three file
+// types and written in every format, then identify and inspect. The output must read back as
+// what it claims to be: CSV of one row per record, JSON lines of one object per record, vCard
+// lines of at most 75 octets, all valid UTF-8; passwords must stay masked.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands.h"
+#include "harness.h"
+#include "quarn/output.h"
+#include "records.h"
+#include "writers.h"
+
+namespace quarn::fuzz {
+namespace {
+
+using exporter::Diagnostics;
+using exporter::FileType;
+using exporter::Format;
+using exporter::Table;
+
+bool IsUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0 || i + length > bytes.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// RFC 4180 read back: the number of fields of each row.
+std::vector<std::size_t> CsvRowWidths(std::string_view csv) {
+  std::vector<std::size_t> widths;
+  std::size_t fields = 1;
+  std::size_t i = 0;
+  while (i < csv.size()) {
+    Check(csv[i] == '"', "a CSV field does not open with a quote");
+    for (++i;; ++i) {
+      Check(i < csv.size(), "a CSV field is not closed");
+      if (csv[i] != '"') continue;
+      if (i + 1 < csv.size() && csv[i + 1] == '"') {
+        ++i;
+        continue;
+      }
+      break;
+    }
+    ++i;
+    if (csv.substr(i, 1) == ",") {
+      ++fields;
+      ++i;
+    } else {
+      Check(csv.substr(i, 2) == "\r\n", "a CSV field is followed by neither a comma nor CRLF");
+      widths.push_back(fields);
+      fields = 1;
+      i += 2;
+    }
+  }
+  return widths;
+}
+
+std::string Write(const Table& table, Format format) {
+  std::string out;
+  OutputWriter writer(-1);
+  writer.CaptureTo(&out);
+  exporter::WriteOptions options;
+  options.format = format;
+  options.newline = format == Format::kCsv ? "\r\n" : "\n";
+  exporter::WriteTable(table, options, writer);
+  writer.Flush();
+  return out;
+}
+
+void CheckCsv(const Table& table) {
+  const std::string csv = Write(table, Format::kCsv);
+  Check(IsUtf8(csv), "CSV is not UTF-8");
+  const std::vector<std::size_t> widths = CsvRowWidths(csv);
+  Check(widths.size() == table.records.size() + 1, "CSV rows are not the records and a header");
+  for (const std::size_t width : widths) {
+    Check(width == table.columns.size(), "a CSV row is not as wide as the header");
+  }
+}
+
+void CheckJson(const Table& table) {
+  const std::string lines = Write(table, Format::kJsonl);
+  Check(IsUtf8(lines), "JSON is not UTF-8");
+  std::size_t count = 0;
+  for (const char c : lines) {
+    Check(static_cast<unsigned char>(c) >= 0x20 || c == '\n', "JSON holds a raw control byte");
+    if (c == '\n') ++count;
+  }
+  Check(count == table.records.size(), "JSON lines are not one per record");
+}
+
+void CheckVcard(const Table& table, Format format) {
+  const std::string vcard = Write(table, format);
+  std::size_t cards = 0;
+  std::size_t start = 0;
+  while (start < vcard.size()) {
+    const std::size_t end = vcard.find("\r\n", start);
+    Check(end != std::string::npos, "a vCard line does not end in CRLF");
+    const std::string_view line = std::string_view(vcard).substr(start, end - start);
+    Check(line.size() <= 75, "a vCard line is longer than 75 octets");
+    Check(line.find_first_of("\r\n") == std::string_view::npos, "a vCard line holds a line end");
+    Check(IsUtf8(line), "a vCard line splits a character");
+    if (line == "BEGIN:VCARD") ++cards;
+    start = end + 2;
+  }
+  Check(cards == table.records.size(), "vCards are not one per record");
+}
+
+void CheckPasswordsMasked(const Table& table) {
+  for (const exporter::Record& record : table.records) {
+    for (const exporter::TextChar& c : *record.cells[2]) {
+      Check(c.cp == U'＊' || c.cp == U' ' || c.cp == U'\n', "a password character shows");
+    }
+  }
+}
+
+void ExportEveryWay() {
+  for (const FileType type : {FileType::kDirectory, FileType::kCards, FileType::kAddresses}) {
+    Diagnostics diagnostics;
+    const Table table = exporter::CollectRecords(type, diagnostics);
+    Diagnostics again;
+    Check(
+        Write(exporter::CollectRecords(type, again), Format::kJson) == Write(table, Format::kJson),
+        "a second walk read otherwise");
+    Check(again.Anomalies().size() == diagnostics.Anomalies().size(),
+          "a second walk found other anomalies");
+    CheckCsv(table);
+    CheckJson(table);
+    Write(table, Format::kTsv);
+    if (type == FileType::kDirectory) {
+      CheckPasswordsMasked(table);
+    } else {
+      CheckVcard(table, Format::kVcard3);
+      CheckVcard(table, Format::kVcard4);
+    }
+  }
+  exporter::IdentifyInput(Out);
+  for (const char* type : {"", "directory", "cards", "addresses"})
+    exporter::InspectInput(type, Out);
+}
+
+}  // namespace
+}  // namespace quarn::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quarn::fuzz;
+  const WalkResult result =
+      RunWalk(std::string_view(reinterpret_cast<const char*>(data), size), ExportEveryWay);
+  Check(IsUtf8(result.out), "identify or inspect wrote what is not UTF-8");
+  return 0;
+}
