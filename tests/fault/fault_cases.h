@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ struct ProgramLayout {
   bool mayReportPacketFailure;
   const char* ownSample;  // the sample in the program's format
 };
+
+inline void PrintTo(const ProgramLayout& layout, std::ostream* os) {
+  *os << layout.name;
+}
 
 inline const std::vector<ProgramLayout>& ProgramLayouts() {
   static const std::vector<ProgramLayout> layouts = {
