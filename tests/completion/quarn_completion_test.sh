@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Completes command lines of quarn with the bash completion script and compares the
-# candidates with the expected ones. Usage: quarn_completion_test.sh COMPLETION_SCRIPT
+# candidates with the expected ones: with bash alone, and again with the bash-completion
+# library (whose _filedir then completes file names) when it is installed.
+# Usage: quarn_completion_test.sh COMPLETION_SCRIPT [BASH_COMPLETION_LIBRARY]
 set -u
-script=$1
+self=$(realpath "$0")
+script=$(realpath "$1")
+library=${2:-/usr/share/bash-completion/bash_completion}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" && mkdir sub && touch FILENAME.QDM MEISHI.QDM notes.txt
 
+if [[ ${QUARN_WITH_LIBRARY:-} == 1 ]]; then
+  # shellcheck source=/dev/null
+  source "$library"
+elif [[ -r $library ]]; then
+  QUARN_WITH_LIBRARY=1 bash "$self" "$script" "$library" || exit 1
+fi
 # shellcheck source=/dev/null
 source "$script"
 compopt() { :; }  # only meaningful inside a real completion
