@@ -1,5 +1,6 @@
 // benchrun: runs a command several times and prints, one line per run, its wall time in
-// nanoseconds and its peak resident memory in bytes.
+// nanoseconds, its peak resident memory in bytes and the processor time it used (user and
+// system) in nanoseconds.
 //
 //   benchrun RUNS null|pipe COMMAND [ARGUMENT...]
 //
@@ -39,8 +40,13 @@ pid_t Spawn(char** argv, int in, int out) {
   return pid;
 }
 
-// Waits for `pid`; fails the run unless it exited with status 0. Returns its peak RSS in bytes.
-long Wait(pid_t pid) {
+struct Usage {
+  long peakRss;       // bytes
+  long long cpuTime;  // user and system, nanoseconds
+};
+
+// Waits for `pid`; fails the run unless it exited with status 0.
+Usage Wait(pid_t pid) {
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) < 0) Fail("wait4");
@@ -48,7 +54,10 @@ long Wait(pid_t pid) {
     std::fprintf(stderr, "benchrun: the command ended with status %d\n", status);
     std::exit(1);
   }
-  return usage.ru_maxrss * 1024L;
+  const auto nanoseconds = [](const timeval& t) {
+    return t.tv_sec * 1000000000LL + t.tv_usec * 1000LL;
+  };
+  return {usage.ru_maxrss * 1024L, nanoseconds(usage.ru_utime) + nanoseconds(usage.ru_stime)};
 }
 
 }  // namespace
@@ -67,7 +76,7 @@ int main(int argc, char** argv) {
   char* reader[] = {catName, nullptr};
   for (int run = 0; run < runs; ++run) {
     const auto start = std::chrono::steady_clock::now();
-    long rss = 0;
+    Usage usage{};
     if (pipeOut) {
       int ends[2];
       if (pipe2(ends, O_CLOEXEC) != 0) Fail("pipe");
@@ -75,16 +84,16 @@ int main(int argc, char** argv) {
       const pid_t pid = Spawn(command, -1, ends[1]);
       close(ends[0]);
       close(ends[1]);
-      rss = Wait(pid);
+      usage = Wait(pid);
       Wait(catPid);
     } else {
-      rss = Wait(Spawn(command, -1, devNull));
+      usage = Wait(Spawn(command, -1, devNull));
     }
     const auto wall = std::chrono::steady_clock::now() - start;
     std::printf(
-        "%lld %ld\n",
+        "%lld %ld %lld\n",
         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()),
-        rss);
+        usage.peakRss, usage.cpuTime);
   }
   return 0;
 }

@@ -59,7 +59,7 @@ class Runner:
         """[(wall seconds, peak RSS bytes)] of `count` runs."""
         out = subprocess.run([self.benchrun, str(count), mode] + argv, check=True,
                              capture_output=True, text=True).stdout
-        return [(int(wall) / 1e9, int(rss)) for wall, rss in
+        return [(int(wall) / 1e9, int(rss)) for wall, rss, _ in
                 (line.split() for line in out.splitlines())]
 
     def median(self, argv, mode, count):

@@ -112,10 +112,6 @@ std::uint32_t MemBinFile::Advance(std::uint8_t* out, std::uint32_t count) {
   return delivered;
 }
 
-std::uint32_t MemBinFile::GetBytes(std::uint8_t* out, std::uint32_t count) {
-  return Advance(out, count);
-}
-
 std::uint32_t MemBinFile::SkipBytes(std::uint32_t count) {
   return Advance(nullptr, count);
 }

@@ -35,6 +35,10 @@ class OutputWriter {
     text.copy(buffer_ + end_, text.size());
     end_ += text.size();
   }
+  // A NUL-terminated text, such as the separators of RunSettings: copied as it is scanned.
+  void Write(const char* text) {
+    while (*text != '\0') Put(*text++);
+  }
   // "%02x": two lowercase hexadecimal digits.
   void PutHex2(std::uint8_t value) {
     static constexpr char kDigits[] = "0123456789abcdef";

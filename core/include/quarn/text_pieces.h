@@ -93,6 +93,8 @@ inline void DecodeDeviceText(const std::uint8_t* data, std::int16_t count, Sink&
   int i = 0;
   for (; i + 1 < count; i += 2) {
     std::uint16_t code = static_cast<std::uint16_t>(data[i] << 8 | data[i + 1]);
+    // Fill, which pads most fixed-width fields, gives nothing whatever the state.
+    if (code == device_code::kFill) continue;
     // Most codes are characters met while nothing is masked and no half-width form is pending:
     // the steps below would then hand the sink just what CharacterTable holds for the code, and
     // leave both requests clear. The control codes are no characters there.
