@@ -136,12 +136,16 @@ bool InspectInput(const std::string& type, OutputWriter& out) {
   std::vector<Anomaly> anomalies = diagnostics.Anomalies();
   std::stable_sort(anomalies.begin(), anomalies.end(),
                    [](const Anomaly& a, const Anomaly& b) { return a.offset < b.offset; });
+  // An anomaly follows the first line of its offset, or comes where its offset falls.
   auto anomaly = anomalies.begin();
   for (const Line& line : lines) {
     for (; anomaly != anomalies.end() && anomaly->offset < line.offset; ++anomaly) {
-      WriteLine(out, anomaly->offset, 0, "! " + anomaly->message);
+      WriteLine(out, anomaly->offset, line.depth, "! " + anomaly->message);
     }
     WriteLine(out, line.offset, line.depth, line.text);
+    for (; anomaly != anomalies.end() && anomaly->offset == line.offset; ++anomaly) {
+      WriteLine(out, anomaly->offset, line.depth, "! " + anomaly->message);
+    }
   }
   for (; anomaly != anomalies.end(); ++anomaly) {
     WriteLine(out, anomaly->offset, 0, "! " + anomaly->message);
