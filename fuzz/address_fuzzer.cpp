@@ -26,13 +26,13 @@ void CheckDump(std::string_view input, const WalkResult& result) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quarn::fuzz;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const WalkResult whole = RunWalk(input, quarn::DumpAddressFile);
+  static WalkResult whole, again, cut;
+  RunWalk(input, quarn::DumpAddressFile, whole);
   CheckDump(input, whole);
-  const WalkResult again = RunWalk(input, quarn::DumpAddressFile);
+  RunWalk(input, quarn::DumpAddressFile, again);
   Check(again.out == whole.out && again.err == whole.err, "a second run dumped otherwise");
   const std::string_view prefix = input.substr(0, CutPoint(data, size));
-  const WalkResult cut = RunWalk(prefix, quarn::DumpAddressFile);
-  CheckDump(prefix, cut);
+  CheckDump(prefix, RunWalk(prefix, quarn::DumpAddressFile, cut));
   const std::string broken = quarn::rules::CheckAddressPrefix(whole.out, cut.out);
   Check(broken.empty(), broken);
   // A packet fails where the position has passed its end before an entry; reading more of

@@ -39,12 +39,12 @@ void CheckDump(std::string_view input, const WalkResult& result) {
 }
 
 void CheckLayout(const Layout& layout, std::string_view input, std::size_t cutPoint) {
-  const WalkResult whole = RunWalk(input, layout.walk);
+  static WalkResult whole, again, cut;
+  RunWalk(input, layout.walk, whole);
   CheckDump(input, whole);
-  Check(RunWalk(input, layout.walk).out == whole.out, "a second run dumped otherwise");
+  Check(RunWalk(input, layout.walk, again).out == whole.out, "a second run dumped otherwise");
   const std::string_view prefix = input.substr(0, cutPoint);
-  const WalkResult cut = RunWalk(prefix, layout.walk);
-  CheckDump(prefix, cut);
+  CheckDump(prefix, RunWalk(prefix, layout.walk, cut));
   const std::string broken = layout.checkPrefix(whole.out, cut.out);
   Check(broken.empty(), broken);
 }

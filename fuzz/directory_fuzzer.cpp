@@ -23,12 +23,13 @@ void CheckListing(std::string_view input, const WalkResult& result) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quarn::fuzz;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const WalkResult whole = RunWalk(input, quarn::ListDirectory);
+  static WalkResult whole, again, cut;
+  RunWalk(input, quarn::ListDirectory, whole);
   CheckListing(input, whole);
-  Check(RunWalk(input, quarn::ListDirectory).out == whole.out, "a second run listed otherwise");
+  Check(RunWalk(input, quarn::ListDirectory, again).out == whole.out,
+        "a second run listed otherwise");
   const std::string_view prefix = input.substr(0, CutPoint(data, size));
-  const WalkResult cut = RunWalk(prefix, quarn::ListDirectory);
-  CheckListing(prefix, cut);
+  CheckListing(prefix, RunWalk(prefix, quarn::ListDirectory, cut));
   const std::string broken = quarn::rules::CheckDirectoryPrefix(whole.out, cut.out);
   Check(broken.empty(), broken);
   return 0;

@@ -41,12 +41,13 @@ void ResetProgramState() {
 
 }  // namespace
 
-WalkResult RunWalk(std::string_view bytes, void (*walk)()) {
+const WalkResult& RunWalk(std::string_view bytes, void (*walk)(), WalkResult& result) {
   const auto stream = OpenBytes(bytes);
   Check(stream != nullptr, "the input stream cannot be opened");
   Check(LoadInputFromStream(stream.get()) == 1, "the input was not loaded");
   ResetProgramState();
-  WalkResult result;
+  result.out.clear();
+  result.err.clear();
   Out.CaptureTo(&result.out);
   CaptureErrorsTo(&result.err);
   walk();

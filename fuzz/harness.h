@@ -17,9 +17,15 @@ struct WalkResult {
 
 // Loads `bytes` as the run's input file, puts the program-wide state back to how a program
 // starts (run settings reset as after loading, no pending half-width request, code page 932),
-// runs `walk` and returns what it wrote. The walk must leave the card layout state to its
-// caller: each walk sets what it needs.
-WalkResult RunWalk(std::string_view bytes, void (*walk)());
+// runs `walk` and stores what it wrote in `result`, whose strings keep their storage from run
+// to run: listings of megabytes are common, and fresh pages for each would cost more than the
+// walk. The card layout state is the walk's own to set.
+const WalkResult& RunWalk(std::string_view bytes, void (*walk)(), WalkResult& result);
+inline WalkResult RunWalk(std::string_view bytes, void (*walk)()) {
+  WalkResult result;
+  RunWalk(bytes, walk, result);
+  return result;
+}
 
 // Ends the process with a message naming the broken invariant; libFuzzer keeps the input.
 [[noreturn]] void Fail(std::string_view what);
