@@ -75,6 +75,11 @@ constexpr CommandName kCommands[] = {
     {"inspect", Command::kInspect},
 };
 
+// The file types that inspect can be told to read a file as.
+constexpr CommandName kFileTypes[] = {{"directory", Command::kDirectory},
+                                      {"cards", Command::kCards},
+                                      {"addresses", Command::kAddresses}};
+
 struct FormatName {
   std::string_view name;
   Format format;
@@ -180,11 +185,7 @@ void SetOption(CommandLine& line, const OptionSpec& option, const std::string& v
   } else if (name == "strict") {
     line.strict = true;
   } else if (name == "type") {
-    Lookup(kCommands, value, "type");
-    if (value == "identify" || value == "inspect") {
-      throw UsageError("invalid type '" + value + "' (choose directory, cards, addresses)");
-    }
-    line.type = value;
+    line.type = std::string(Lookup(kFileTypes, value, "type").name);
   } else if (name == "help") {
     line.help = true;
   } else {

@@ -145,7 +145,7 @@ class CardCollector final : public CardVisitor {
                                       " bytes past the end of its record at offset " +
                                       std::to_string(recordEnd_));
     }
-    if (item.column >= kCardColumnCount) usesLastColumn = true;
+    if (item.column >= kCardColumnCount) usesLastColumn_ = true;
     AddToCell(record_, item, kCardColumns, diagnostics_);
     record_.items.push_back(std::move(item));
   }
@@ -159,11 +159,13 @@ class CardCollector final : public CardVisitor {
     table_.records.push_back(std::move(record_));
   }
 
-  bool usesLastColumn = false;
+  // True when an item's type gave it the column past the fifteen of a card.
+  bool UsesLastColumn() const { return usesLastColumn_; }
 
  private:
   Table& table_;
   Diagnostics& diagnostics_;
+  bool usesLastColumn_ = false;
   Record record_ = NewRecord(0, 0);
   std::uint32_t recordEnd_ = 0;
 };
@@ -330,7 +332,7 @@ Table CollectCards(Diagnostics& diagnostics) {
     }
     break;
   }
-  if (!collector.usesLastColumn) table.columns.pop_back();
+  if (!collector.UsesLastColumn()) table.columns.pop_back();
   for (Record& record : table.records) record.cells.resize(table.columns.size());
   return table;
 }

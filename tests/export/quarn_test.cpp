@@ -356,6 +356,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ExportOptionForIdentify",
                   {"identify", "-f", "csv", "f"},
                   "the export options do not apply to identify"},
+        UsageCase{"UnknownType",
+                  {"inspect", "-t", "memo", "f"},
+                  "invalid type 'memo' (choose directory, cards, addresses)"},
         UsageCase{
             "TypeForAnExport", {"cards", "--type=cards", "f"}, "--type applies to inspect only"}),
     [](const auto& info) { return info.param.name; });
