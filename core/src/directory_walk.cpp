@@ -33,6 +33,17 @@ std::string_view DirectoryKindLabel(std::uint8_t kind) {
 int ListNextEntry(DirectoryVisitor& visitor) {
   DirectoryEntry entry;
   entry.offset = BytesConsumed;
+  // Most slots lie whole inside the current block: read in place, and moved past at once.
+  MemBinFile* file = InputCursor;
+  if (file->InPlaceLimit() > kDirectorySlotSize) {
+    const std::uint8_t* slot = file->InPlace();
+    entry.kind = slot[0];
+    MemBinFile::CopyShort(entry.body.data(), slot + 1, kDirectoryBodySize);
+    file->Consume(kDirectorySlotSize);
+    BytesConsumed += kDirectorySlotSize;
+    visitor.OnEntry(entry);
+    return 1;
+  }
   const std::int16_t kind = ReadByte(InputCursor);
   if (kind < 0) return 0;
   entry.kind = static_cast<std::uint8_t>(kind);

@@ -15,6 +15,7 @@ namespace quarn {
 inline constexpr int kDirectoryNameSize = 16;
 inline constexpr int kDirectoryPasswordSize = 10;
 inline constexpr int kDirectoryBodySize = kDirectoryNameSize + kDirectoryPasswordSize;
+inline constexpr int kDirectorySlotSize = 1 + kDirectoryBodySize;  // the kind byte and the body
 inline constexpr std::uint8_t kEmptySlot = 0x00;
 
 struct DirectoryEntry {

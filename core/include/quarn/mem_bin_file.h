@@ -52,19 +52,41 @@ class MemBinFile final {
   // with the same effect on the position. Returns how many were delivered, fewer than `count`
   // only where the data ends.
   std::uint32_t GetBytes(std::uint8_t* out, std::uint32_t count) {
-    // Most reads are short and end inside the current block, before its last byte. The bytes
-    // of a block all lie below the size, so such a read needs no end check.
-    const Block* block = blocks[blockIndex];
-    if (count < block->length - blockOffset) {
-      CopyShort(out, block->bytes + blockOffset, count);
-      blockOffset += count;
-      position += count;
+    // Most reads are short and end inside the current block.
+    if (count < InPlaceLimit()) {
+      CopyShort(out, InPlace(), count);
+      Consume(count);
       return count;
     }
     return Advance(out, count);
   }
   // Passes over the next bytes, at most `count`, like GetBytes without the copy.
   std::uint32_t SkipBytes(std::uint32_t count);
+
+  // The next bytes read where they are stored: the n bytes from InPlace(), for any n below
+  // InPlaceLimit(), are what n GetByte calls would deliver, and Consume(n) then has the effect
+  // of those calls on the position. The span ends before the last byte of the current block
+  // (all of whose bytes lie below the size), so that no move to the next block is due.
+  std::uint32_t InPlaceLimit() const { return blocks[blockIndex]->length - blockOffset; }
+  const std::uint8_t* InPlace() const { return blocks[blockIndex]->bytes + blockOffset; }
+  void Consume(std::uint32_t count) {
+    blockOffset += count;
+    position += count;
+  }
+
+  // Copies `count` bytes in moves of 16, 8, 4, 2 and 1: a memcpy of unknown size is expanded by
+  // compilers into a string instruction that is slow to start for the few dozen bytes of a
+  // typical field.
+  static void CopyShort(std::uint8_t* out, const std::uint8_t* in, std::uint32_t count) {
+    for (; count >= 16; count -= 16, in += 16, out += 16) std::memcpy(out, in, 16);
+    for (const std::uint32_t step : {8u, 4u, 2u, 1u}) {
+      if ((count & step) != 0) {
+        std::memcpy(out, in, step);
+        in += step;
+        out += step;
+      }
+    }
+  }
 
   // Replaces the content with that of `stream`, read from its start.
   void Load(std::FILE* stream);
@@ -84,19 +106,6 @@ class MemBinFile final {
   };
 
   void FreeBlocks();
-  // Copies `count` bytes in moves of 16, 8, 4, 2 and 1: a memcpy of unknown size is expanded by
-  // compilers into a string instruction that is slow to start for the few dozen bytes of a
-  // typical field.
-  static void CopyShort(std::uint8_t* out, const std::uint8_t* in, std::uint32_t count) {
-    for (; count >= 16; count -= 16, in += 16, out += 16) std::memcpy(out, in, 16);
-    for (const std::uint32_t step : {8u, 4u, 2u, 1u}) {
-      if ((count & step) != 0) {
-        std::memcpy(out, in, step);
-        in += step;
-        out += step;
-      }
-    }
-  }
   // The byte offset has reached the end of the current block: on to the next one, or, after
   // the last, back to the last byte so that the offset stays inside the block.
   void LeaveBlock();
