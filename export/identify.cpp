@@ -52,19 +52,32 @@ Reading Judge(const Table& table, const Diagnostics& diagnostics, bool plausible
   return reading;
 }
 
-Reading ReadAsCards() {
-  Diagnostics diagnostics;
-  const Table table = CollectRecords(FileType::kCards, diagnostics);
-  std::size_t items = 0;
-  std::size_t known = 0;
-  for (const Record& record : table.records) {
+// Counts what the plausibility tests need and keeps no record.
+class Tally final : public RecordSink {
+ public:
+  void OnRecord(Record&& record) override {
+    const bool knownKind =
+        record.kind >= 0 && !DirectoryKindLabel(static_cast<std::uint8_t>(record.kind)).empty();
+    if (knownKind) ++knownKinds;
     for (const Item& item : record.items) {
       ++items;
-      if (item.type >= 0x10 && item.type <= 0x1E) ++known;
+      if (item.type >= 0x10 && item.type <= 0x1E) ++cardItems;
     }
   }
+
+  std::size_t items = 0;
+  std::size_t cardItems = 0;   // items of the card item types
+  std::size_t knownKinds = 0;  // records of a directory kind in the table
+};
+
+Reading ReadAsCards() {
+  Diagnostics diagnostics(1);
+  Tally tally;
+  const Table table = CollectRecords(FileType::kCards, diagnostics, &tally);
+  const std::size_t items = tally.items;
+  const std::size_t known = tally.cardItems;
   std::string evidence = std::to_string(kCardFileHeaderSize) + "-byte header, " +
-                         Plural(table.records.size(), "record");
+                         Plural(table.recordsWritten, "record");
   const bool endMark = table.walkEndReason.find("length 0") != std::string::npos;
   if (endMark) {
     evidence += " ending in a record of length 0 at offset " + std::to_string(table.walkEnd);
@@ -81,8 +94,9 @@ Reading ReadAsCards() {
 }
 
 Reading ReadAsAddresses() {
-  Diagnostics diagnostics;
-  const Table table = CollectRecords(FileType::kAddresses, diagnostics);
+  Diagnostics diagnostics(1);
+  Tally tally;
+  const Table table = CollectRecords(FileType::kAddresses, diagnostics, &tally);
   std::string evidence = std::to_string(kAddressHeaderSize) + "-byte header, data length " +
                          std::to_string(table.dataEnd - (kAddressFileLeadSize + 2)) +
                          " at offset 16: packets up to offset " + std::to_string(table.dataEnd);
@@ -97,7 +111,7 @@ Reading ReadAsAddresses() {
     if (packet.kind == kElevenFieldKind || packet.kind == kSixFieldKind) ++entryPackets;
   }
   evidence += "; " + Plural(table.packets.size(), "packet") + ", " + std::to_string(entryPackets) +
-              " of them of entries, " + Plural(table.records.size(), "entry", "entries");
+              " of them of entries, " + Plural(table.recordsWritten, "entry", "entries");
   const bool plausible = table.fileSize >= kAddressHeaderSize &&
                          table.dataEnd >= kAddressHeaderSize &&
                          (entryPackets > 0 || table.fileSize == kAddressHeaderSize);
@@ -108,17 +122,15 @@ Reading ReadAsAddresses() {
 }
 
 Reading ReadAsDirectory() {
-  Diagnostics diagnostics;
-  const Table table = CollectRecords(FileType::kDirectory, diagnostics);
-  std::size_t known = 0;
-  for (const Record& record : table.records) {
-    if (!DirectoryKindLabel(static_cast<std::uint8_t>(record.kind)).empty()) ++known;
-  }
-  const std::size_t unknown = table.records.size() - known;
+  Diagnostics diagnostics(1);
+  Tally tally;
+  const Table table = CollectRecords(FileType::kDirectory, diagnostics, &tally);
+  const std::size_t known = tally.knownKinds;
+  const std::size_t unknown = table.recordsWritten - known;
   std::string evidence = Plural(table.fileSize, "byte") + ", " +
                          Plural(table.fileSize / kDirectorySlotSize, "slot") + " of " +
                          std::to_string(kDirectorySlotSize) + " bytes, " +
-                         std::to_string(table.records.size()) + " in use, " +
+                         std::to_string(table.recordsWritten) + " in use, " +
                          (unknown == 0   ? std::string("all of known kinds")
                           : unknown == 1 ? std::string("1 of a kind outside the table")
                                          : std::to_string(unknown) + " of kinds outside the table");

@@ -309,12 +309,11 @@ WriteOptions ExportOptions(const CommandLine& line) {
   return options;
 }
 
-void ReportAnomalies(const std::string& file, const Diagnostics& diagnostics, bool strict) {
+void ReportAnomalies(const std::string& file, const Diagnostics& diagnostics) {
   std::string text;
   for (const Anomaly& anomaly : diagnostics.Anomalies()) {
     text += "quarn: " + file + ": offset " + std::to_string(anomaly.offset) + ": " +
             anomaly.message + "\n";
-    if (strict) break;
   }
   WriteErrorMessage(text);
 }
@@ -342,25 +341,41 @@ class OutputTarget {
   std::unique_ptr<OutputWriter> own_;
 };
 
+class Discard final : public RecordSink {
+ public:
+  void OnRecord(Record&&) override {}
+};
+
+// Keeps nothing in memory beyond the record at hand: the records go to the writer as the
+// walk finishes them. With --strict a first walk looks for anomalies before anything is
+// written.
 int RunExport(const CommandLine& line) {
   static constexpr FileType kTypes[] = {FileType::kDirectory, FileType::kCards,
                                         FileType::kAddresses};
   const FileType type = kTypes[static_cast<int>(*line.command)];
-  Diagnostics diagnostics;
-  const Table table = CollectRecords(type, diagnostics);
-  const bool damaged = diagnostics.Any();
-  ReportAnomalies(line.file, diagnostics, line.strict);
-  if (damaged && line.strict) {
-    Complain(line.file + ": damaged input; nothing written (--strict)");
-    return kExitDamaged;
+  if (line.strict) {
+    Diagnostics diagnostics(1);
+    Discard discard;
+    CollectRecords(type, diagnostics, &discard);
+    if (diagnostics.Any()) {
+      ReportAnomalies(line.file, diagnostics);
+      Complain(line.file + ": damaged input; nothing written (--strict)");
+      return kExitDamaged;
+    }
   }
   OutputTarget target(line.output);
-  WriteTable(table, ExportOptions(line), target.writer());
+  Diagnostics diagnostics;
+  const std::vector<std::string> columns = ColumnsOf(type);
+  RecordWriter records(type, columns, ExportOptions(line), target.writer());
+  records.Begin();
+  const Table table = CollectRecords(type, diagnostics, &records);
+  records.End();
   target.writer().Flush();
-  if (!damaged) return kExitOk;
-  const std::size_t count = diagnostics.Anomalies().size();
+  if (!diagnostics.Any()) return kExitOk;
+  ReportAnomalies(line.file, diagnostics);
+  const std::size_t count = diagnostics.Count();
   Complain(line.file + ": " + std::to_string(table.recordsRead) + " records read, " +
-           std::to_string(table.records.size()) + " written; " + std::to_string(count) +
+           std::to_string(table.recordsWritten) + " written; " + std::to_string(count) +
            (count == 1 ? " anomaly" : " anomalies"));
   return kExitDamaged;
 }

@@ -47,6 +47,39 @@ void RewindInput() {
   RunSettings.mask = 0;
 }
 
+// Hands a finished record to the sink, or keeps it in the table when there is none.
+void Emit(Table& table, RecordSink* sink, Record&& record) {
+  ++table.recordsWritten;
+  if (sink != nullptr) {
+    sink->OnRecord(std::move(record));
+  } else {
+    table.records.push_back(std::move(record));
+  }
+}
+
+// Looks for an item whose type's low four bits are 0xF, decoding nothing.
+class LastColumnFinder final : public CardVisitor {
+ public:
+  void OnCardBegin(std::uint32_t, std::uint16_t, std::uint32_t) override {}
+  void OnCardItem(std::uint32_t, const ItemField& item) override {
+    if ((item.itemType & 0x0F) >= kCardColumnCount) found = true;
+  }
+  void OnCardEnd(CardEnd) override {}
+  bool found = false;
+};
+
+// The card columns of the loaded input: the fifteen, and column_15 when an item asks for it.
+std::vector<std::string> CardColumns() {
+  LastColumnFinder finder;
+  SkipCardFileHeader();
+  while (DumpCard(finder) != 0) {
+  }
+  RewindInput();
+  std::vector<std::string> columns = kCardColumns;
+  if (!finder.found) columns.pop_back();
+  return columns;
+}
+
 Table NewTable(FileType type, const std::vector<std::string>& columns) {
   Table table;
   table.type = type;
@@ -80,8 +113,8 @@ void AddToCell(Record& record, const Item& item, const std::vector<std::string>&
 
 class DirectoryCollector final : public DirectoryVisitor {
  public:
-  DirectoryCollector(Table& table, Diagnostics& diagnostics)
-      : table_(table), diagnostics_(diagnostics) {}
+  DirectoryCollector(Table& table, Diagnostics& diagnostics, RecordSink* sink)
+      : table_(table), diagnostics_(diagnostics), sink_(sink) {}
 
   void OnEntry(const DirectoryEntry& entry) override {
     if (entry.kind == kEmptySlot) {
@@ -99,7 +132,7 @@ class DirectoryCollector final : public DirectoryVisitor {
     record.cells[2] = DecodeText(entry.Password(), kDirectoryPasswordSize, StoredText::kDevice,
                                  entry.offset + 1 + kDirectoryNameSize, diagnostics_);
     RunSettings.mask = 0;
-    table_.records.push_back(std::move(record));
+    Emit(table_, sink_, std::move(record));
   }
 
   void OnTruncatedEntry(std::uint32_t offset, std::uint8_t kind, int bodyBytes) override {
@@ -113,12 +146,13 @@ class DirectoryCollector final : public DirectoryVisitor {
  private:
   Table& table_;
   Diagnostics& diagnostics_;
+  RecordSink* sink_;
 };
 
 class CardCollector final : public CardVisitor {
  public:
-  CardCollector(Table& table, Diagnostics& diagnostics)
-      : table_(table), diagnostics_(diagnostics) {}
+  CardCollector(Table& table, Diagnostics& diagnostics, RecordSink* sink)
+      : table_(table), diagnostics_(diagnostics), sink_(sink) {}
 
   void OnCardBegin(std::uint32_t offset, std::uint16_t length, std::uint32_t end) override {
     ++table_.recordsRead;
@@ -145,7 +179,6 @@ class CardCollector final : public CardVisitor {
                                       " bytes past the end of its record at offset " +
                                       std::to_string(recordEnd_));
     }
-    if (item.column >= kCardColumnCount) usesLastColumn_ = true;
     AddToCell(record_, item, kCardColumns, diagnostics_);
     record_.items.push_back(std::move(item));
   }
@@ -156,26 +189,24 @@ class CardCollector final : public CardVisitor {
                                               " cut short by the end of the data at offset " +
                                               std::to_string(BytesConsumed));
     }
-    table_.records.push_back(std::move(record_));
+    Emit(table_, sink_, std::move(record_));
   }
-
-  // True when an item's type gave it the column past the fifteen of a card.
-  bool UsesLastColumn() const { return usesLastColumn_; }
 
  private:
   Table& table_;
   Diagnostics& diagnostics_;
-  bool usesLastColumn_ = false;
+  RecordSink* sink_;
   Record record_ = NewRecord(0, 0);
   std::uint32_t recordEnd_ = 0;
 };
 
 class AddressCollector final : public AddressVisitor {
  public:
-  AddressCollector(Table& table, Diagnostics& diagnostics, std::uint32_t dataEnd,
+  AddressCollector(Table& table, Diagnostics& diagnostics, RecordSink* sink, std::uint32_t dataEnd,
                    bool dataEndReported)
       : table_(table),
         diagnostics_(diagnostics),
+        sink_(sink),
         size_(InputSize()),
         dataEnd_(dataEnd),
         dataEndReported_(dataEndReported) {}
@@ -230,7 +261,7 @@ class AddressCollector final : public AddressVisitor {
                                             " bytes past the end of its packet at offset " +
                                             std::to_string(packetEnd_));
     }
-    table_.records.push_back(std::move(record));
+    Emit(table_, sink_, std::move(record));
   }
 
   void OnAddressWalkEnd(AddressWalkEnd how, std::uint32_t offset) override {
@@ -286,6 +317,7 @@ class AddressCollector final : public AddressVisitor {
 
   Table& table_;
   Diagnostics& diagnostics_;
+  RecordSink* sink_;
   std::uint32_t size_;
   std::uint32_t dataEnd_;
   bool dataEndReported_;
@@ -297,9 +329,9 @@ class AddressCollector final : public AddressVisitor {
   std::uint32_t pastTheData_ = 0;
 };
 
-Table CollectDirectory(Diagnostics& diagnostics) {
+Table CollectDirectory(Diagnostics& diagnostics, RecordSink* sink) {
   Table table = NewTable(FileType::kDirectory, kDirectoryColumns);
-  DirectoryCollector collector(table, diagnostics);
+  DirectoryCollector collector(table, diagnostics, sink);
   while (ListNextEntry(collector) != 0) {
   }
   table.walkEnd = BytesConsumed;
@@ -309,35 +341,33 @@ Table CollectDirectory(Diagnostics& diagnostics) {
   return table;
 }
 
-Table CollectCards(Diagnostics& diagnostics) {
-  Table table = NewTable(FileType::kCards, kCardColumns);
+Table CollectCards(Diagnostics& diagnostics, RecordSink* sink) {
+  Table table = NewTable(FileType::kCards, ColumnsOf(FileType::kCards));
   SkipCardFileHeader();
   if (BytesConsumed < kCardFileHeaderSize) {
     diagnostics.Report(BytesConsumed, "the file ends inside the " +
                                           std::to_string(kCardFileHeaderSize) +
                                           "-byte card file header");
   }
-  CardCollector collector(table, diagnostics);
+  CardCollector collector(table, diagnostics, sink);
   for (;;) {
     const std::uint32_t start = BytesConsumed;
-    const std::size_t before = table.records.size();
+    const std::size_t before = table.recordsRead;
     if (DumpCard(collector) != 0) continue;
-    const bool endMark = table.records.size() == before && BytesConsumed - start == 2;
+    const bool endMark = table.recordsRead == before && BytesConsumed - start == 2;
     table.walkEnd = endMark ? start : BytesConsumed;
     table.walkEndReason = endMark ? "a record of length 0, the end of the cards"
-                          : table.records.size() == before ? "the end of the data"
-                                                           : "the end of the data inside a record";
-    if (table.records.size() == before && !endMark && start >= kCardFileHeaderSize) {
+                          : table.recordsRead == before ? "the end of the data"
+                                                        : "the end of the data inside a record";
+    if (table.recordsRead == before && !endMark && start >= kCardFileHeaderSize) {
       diagnostics.Report(start, "the data ends without the record of length 0 that ends the cards");
     }
     break;
   }
-  if (!collector.UsesLastColumn()) table.columns.pop_back();
-  for (Record& record : table.records) record.cells.resize(table.columns.size());
   return table;
 }
 
-Table CollectAddresses(Diagnostics& diagnostics) {
+Table CollectAddresses(Diagnostics& diagnostics, RecordSink* sink) {
   Table table = NewTable(FileType::kAddresses, kAddressColumns);
   const std::uint32_t dataEnd = ReadAddressFileHeader();
   const std::uint32_t size = InputSize();
@@ -355,7 +385,7 @@ Table CollectAddresses(Diagnostics& diagnostics) {
     dataEndReported = false;
   }
   table.dataEnd = dataEnd;
-  AddressCollector collector(table, diagnostics, dataEnd, dataEndReported);
+  AddressCollector collector(table, diagnostics, sink, dataEnd, dataEndReported);
   WalkPackets(collector, dataEnd);
   return table;
 }
@@ -375,20 +405,33 @@ Text DirectoryKindText(std::uint8_t kind) {
   return TextFromShiftJis(label);
 }
 
-Table CollectRecords(FileType type, Diagnostics& diagnostics) {
+std::vector<std::string> ColumnsOf(FileType type) {
+  switch (type) {
+    case FileType::kDirectory:
+      return kDirectoryColumns;
+    case FileType::kCards:
+      RewindInput();
+      return CardColumns();
+    case FileType::kAddresses:
+      break;
+  }
+  return kAddressColumns;
+}
+
+Table CollectRecords(FileType type, Diagnostics& diagnostics, RecordSink* sink) {
   RewindInput();
   Table table;
   std::uint32_t size = 0;
   InputCursor->GetSize(size);
   switch (type) {
     case FileType::kDirectory:
-      table = CollectDirectory(diagnostics);
+      table = CollectDirectory(diagnostics, sink);
       break;
     case FileType::kCards:
-      table = CollectCards(diagnostics);
+      table = CollectCards(diagnostics, sink);
       break;
     case FileType::kAddresses:
-      table = CollectAddresses(diagnostics);
+      table = CollectAddresses(diagnostics, sink);
       break;
   }
   RewindInput();

@@ -29,7 +29,7 @@ struct Record {
   int kind = -1;             // the directory slot's kind byte or the address packet's kind
   std::uint32_t packet = 0;  // an address entry's packet
   std::vector<Item> items;   // cards and address entries, in file order
-  std::vector<std::optional<Text>> cells;  // by column; empty where the record has no field
+  std::vector<std::optional<Text>> cells;  // by column (cards: all 16); empty: no such field
 };
 
 // An address packet as its header states it.
@@ -44,7 +44,8 @@ struct Table {
   FileType type;
   std::vector<std::string> columns;
   std::vector<Record> records;
-  std::size_t recordsRead = 0;  // records the walk reported, written or not
+  std::size_t recordsRead = 0;     // records the walk reported, written or not
+  std::size_t recordsWritten = 0;  // records handed on: kept in `records` or given to a sink
   // Where the walk stopped and why.
   std::uint32_t walkEnd = 0;
   std::string walkEndReason;
@@ -55,8 +56,20 @@ struct Table {
   std::vector<std::uint32_t> emptySlots;  // directory
 };
 
-// Runs the walk of `type` over the loaded input, from its start.
-Table CollectRecords(FileType type, Diagnostics& diagnostics);
+// Receives each record as the walk finishes it.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  virtual void OnRecord(Record&& record) = 0;
+};
+
+// Runs the walk of `type` over the loaded input, from its start. Each record goes to `sink`,
+// or, without one, into the table's records. The columns are known before the first record.
+Table CollectRecords(FileType type, Diagnostics& diagnostics, RecordSink* sink = nullptr);
+
+// The columns of `type`'s records in the loaded input: for cards the fifteen, and column_15
+// when an item's type asks for it.
+std::vector<std::string> ColumnsOf(FileType type);
 
 // The column names of each file type, as the CSV header and the JSON keys give them.
 extern const std::vector<std::string> kDirectoryColumns;

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "writers.h"
 
@@ -75,12 +76,13 @@ void WriteJsonNumber(std::string_view name, std::uint32_t value, TextOutput& out
   out.Raw(std::to_string(value));
 }
 
-void WriteJsonRecord(const Table& table, const Record& record, TextOutput& out) {
+void WriteJsonRecord(FileType type, const std::vector<std::string>& columns, const Record& record,
+                     TextOutput& out) {
   out.Raw('{');
   WriteJsonNumber("offset", record.offset, out);
   out.Raw(',');
   WriteJsonNumber("length", record.length, out);
-  if (table.type == FileType::kAddresses) {
+  if (type == FileType::kAddresses) {
     out.Raw(',');
     WriteJsonNumber("packet", record.packet, out);
   }
@@ -90,15 +92,15 @@ void WriteJsonRecord(const Table& table, const Record& record, TextOutput& out) 
   }
   out.Raw(",\"fields\":{");
   bool first = true;
-  for (std::size_t column = 0; column < table.columns.size(); ++column) {
+  for (std::size_t column = 0; column < columns.size(); ++column) {
     if (!record.cells[column]) continue;
     if (!first) out.Raw(',');
     first = false;
-    WriteJsonName(table.columns[column], out);
+    WriteJsonName(columns[column], out);
     WriteJsonString(*record.cells[column], out);
   }
   out.Raw('}');
-  if (table.type != FileType::kDirectory) {
+  if (type != FileType::kDirectory) {
     out.Raw(",\"items\":[");
     for (std::size_t i = 0; i < record.items.size(); ++i) {
       const Item& item = record.items[i];
@@ -108,7 +110,7 @@ void WriteJsonRecord(const Table& table, const Record& record, TextOutput& out) 
       out.Raw(',');
       WriteJsonNumber("type", static_cast<std::uint32_t>(item.type), out);
       out.Raw(",\"field\":\"");
-      out.Raw(table.columns[item.column]);
+      out.Raw(columns[item.column]);
       out.Raw("\",\"text\":");
       WriteJsonString(item.text, out);
       out.Raw('}');
@@ -118,75 +120,91 @@ void WriteJsonRecord(const Table& table, const Record& record, TextOutput& out) 
   out.Raw('}');
 }
 
+void WriteDelimitedHeader(const std::vector<std::string>& columns, bool csv, TextOutput& out) {
+  for (std::size_t column = 0; column < columns.size(); ++column) {
+    if (column > 0) out.Raw(csv ? ',' : '\t');
+    if (csv) {
+      WriteCsvField(TextFromAscii(columns[column]), out);
+    } else {
+      out.Raw(columns[column]);
+    }
+  }
+}
+
+void WriteDelimitedRecord(std::size_t columns, const Record& record, bool csv, TextOutput& out) {
+  static const Text kEmpty;
+  for (std::size_t column = 0; column < columns; ++column) {
+    if (column > 0) out.Raw(csv ? ',' : '\t');
+    const Text& text = record.cells[column] ? *record.cells[column] : kEmpty;
+    if (csv) {
+      WriteCsvField(text, out);
+    } else {
+      WriteTsvField(text, out);
+    }
+  }
+}
+
 }  // namespace
 
-void WriteDelimited(const Table& table, const WriteOptions& options, TextOutput& out) {
-  const bool csv = options.format == Format::kCsv;
-  const char separator = csv ? ',' : '\t';
-  if (options.header) {
-    for (std::size_t column = 0; column < table.columns.size(); ++column) {
-      if (column > 0) out.Raw(separator);
-      if (csv) {
-        WriteCsvField(TextFromAscii(table.columns[column]), out);
-      } else {
-        out.Raw(table.columns[column]);
-      }
-    }
-    out.Raw(options.newline);
-  }
-  const Text empty;
-  for (const Record& record : table.records) {
-    for (std::size_t column = 0; column < table.columns.size(); ++column) {
-      if (column > 0) out.Raw(separator);
-      const Text& text = record.cells[column] ? *record.cells[column] : empty;
-      if (csv) {
-        WriteCsvField(text, out);
-      } else {
-        WriteTsvField(text, out);
-      }
-    }
-    out.Raw(options.newline);
-  }
-}
+RecordWriter::RecordWriter(FileType type, std::vector<std::string> columns,
+                           const WriteOptions& options, OutputWriter& out)
+    : type_(type), columns_(std::move(columns)), options_(options), out_(out, options.encoding) {}
 
-void WriteJson(const Table& table, const WriteOptions& options, TextOutput& out) {
-  if (options.format == Format::kJsonl) {
-    for (const Record& record : table.records) {
-      WriteJsonRecord(table, record, out);
-      out.Raw(options.newline);
-    }
-    return;
-  }
-  out.Raw("{\"file_type\":\"");
-  out.Raw(kFileTypeNames[static_cast<int>(table.type)]);
-  out.Raw("\",\"records\":[");
-  for (std::size_t i = 0; i < table.records.size(); ++i) {
-    out.Raw(i > 0 ? "," : "");
-    out.Raw(options.newline);
-    WriteJsonRecord(table, table.records[i], out);
-  }
-  out.Raw(options.newline);
-  out.Raw("]}");
-  out.Raw(options.newline);
-}
-
-void WriteTable(const Table& table, const WriteOptions& options, OutputWriter& writer) {
-  TextOutput out(writer, options.encoding);
-  out.Begin();
-  switch (options.format) {
+void RecordWriter::Begin() {
+  out_.Begin();
+  switch (options_.format) {
     case Format::kCsv:
     case Format::kTsv:
-      WriteDelimited(table, options, out);
+      if (!options_.header) break;
+      WriteDelimitedHeader(columns_, options_.format == Format::kCsv, out_);
+      out_.Raw(options_.newline);
       break;
     case Format::kJson:
+      out_.Raw("{\"file_type\":\"");
+      out_.Raw(kFileTypeNames[static_cast<int>(type_)]);
+      out_.Raw("\",\"records\":[");
+      break;
+    default:
+      break;
+  }
+}
+
+void RecordWriter::Write(const Record& record) {
+  switch (options_.format) {
+    case Format::kCsv:
+    case Format::kTsv:
+      WriteDelimitedRecord(columns_.size(), record, options_.format == Format::kCsv, out_);
+      out_.Raw(options_.newline);
+      break;
+    case Format::kJson:
+      if (written_ > 0) out_.Raw(',');
+      out_.Raw(options_.newline);
+      WriteJsonRecord(type_, columns_, record, out_);
+      break;
     case Format::kJsonl:
-      WriteJson(table, options, out);
+      WriteJsonRecord(type_, columns_, record, out_);
+      out_.Raw(options_.newline);
       break;
     case Format::kVcard3:
     case Format::kVcard4:
-      WriteVcards(table, options, out);
+      WriteVcard(type_, record, options_.format == Format::kVcard4, out_);
       break;
   }
+  ++written_;
+}
+
+void RecordWriter::End() {
+  if (options_.format != Format::kJson) return;
+  out_.Raw(options_.newline);
+  out_.Raw("]}");
+  out_.Raw(options_.newline);
+}
+
+void WriteTable(const Table& table, const WriteOptions& options, OutputWriter& out) {
+  RecordWriter writer(table.type, table.columns, options, out);
+  writer.Begin();
+  for (const Record& record : table.records) writer.Write(record);
+  writer.End();
 }
 
 }  // namespace quarn::exporter

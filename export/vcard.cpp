@@ -260,11 +260,9 @@ class VcardWriter {
 
 }  // namespace
 
-void WriteVcards(const Table& table, const WriteOptions& options, TextOutput& out) {
-  VcardWriter writer(out, options.format == Format::kVcard4);
-  for (const Record& record : table.records) {
-    writer.Write(table.type == FileType::kCards ? CardContact(record) : AddressContact(record));
-  }
+void WriteVcard(FileType type, const Record& record, bool version4, TextOutput& out) {
+  VcardWriter(out, version4)
+      .Write(type == FileType::kCards ? CardContact(record) : AddressContact(record));
 }
 
 }  // namespace quarn::exporter

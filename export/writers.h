@@ -1,7 +1,9 @@
-// The output formats: each writes a whole table of records.
+// The output formats, written a record at a time.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "records.h"
 #include "text_output.h"
@@ -17,12 +19,31 @@ struct WriteOptions {
   std::string_view newline = "\r\n";  // the end of a record line; vCard always uses CRLF
 };
 
+// Writes records one at a time: Begin, each record, End.
+class RecordWriter final : public RecordSink {
+ public:
+  RecordWriter(FileType type, std::vector<std::string> columns, const WriteOptions& options,
+               OutputWriter& out);
+
+  // The byte order mark, the header line or the opening of the JSON document.
+  void Begin();
+  void Write(const Record& record);
+  void OnRecord(Record&& record) override { Write(record); }
+  // The close of the JSON document.
+  void End();
+
+ private:
+  FileType type_;
+  std::vector<std::string> columns_;
+  WriteOptions options_;
+  TextOutput out_;
+  std::size_t written_ = 0;
+};
+
+// The table's records, with its columns.
 void WriteTable(const Table& table, const WriteOptions& options, OutputWriter& out);
 
-// csv, tsv, json and jsonl.
-void WriteDelimited(const Table& table, const WriteOptions& options, TextOutput& out);
-void WriteJson(const Table& table, const WriteOptions& options, TextOutput& out);
-// vcard and vcard4, cards and addresses.
-void WriteVcards(const Table& table, const WriteOptions& options, TextOutput& out);
+// One record as a vCard, of version 4.0 or 3.0.
+void WriteVcard(FileType type, const Record& record, bool version4, TextOutput& out);
 
 }  // namespace quarn::exporter
