@@ -84,5 +84,50 @@ TEST(ReadItemFieldTest, NextFieldFollowsAShortTotal) {
   EXPECT_EQ(BytesConsumed, 10u);
 }
 
+// Fields of every total length, each followed by one byte read with ReadByte, after a lead of
+// 0 to 15 such bytes: fields begin and end at every kind of place around the 1024-byte block
+// boundaries. The last field is cut by the end of the data.
+TEST(ReadItemFieldTest, ReadsFieldsAcrossBlockBoundariesAsTheyStand) {
+  CapturedOutput output;
+  constexpr char kMark = '\xA5';
+  std::string fields;
+  for (int total = 0; total < 256; ++total) {
+    fields += std::string{static_cast<char>(total), '\x01', static_cast<char>(total / 2), '\x03'};
+    for (int i = 4; i < total; ++i) fields += static_cast<char>(i * 13 + total);
+    fields += kMark;
+  }
+  fields += std::string{'\x40', '\x01', '\x12', '\x03', 'a', 'b', 'c'};
+  int endingWithTheirBlock = 0;
+  for (std::size_t lead = 0; lead < 16; ++lead) {
+    const std::string data = std::string(lead, kMark) + fields;
+    LoadBytes(data);
+    std::size_t at = 0;
+    for (; at < lead; ++at) ASSERT_EQ(ReadByte(InputCursor), 0xA5);
+    while (at + 4 <= data.size()) {
+      const auto total = static_cast<std::uint8_t>(data[at]);
+      const std::size_t payload = total > 4 ? total - 4u : 0u;
+      const bool whole = at + 4 + payload <= data.size();
+      ItemField field;
+      ASSERT_EQ(ReadItemField(field), whole ? 1 : 0) << "lead " << lead << ", field at " << at;
+      EXPECT_EQ(field.totalLength, total);
+      EXPECT_EQ(field.itemType, static_cast<std::uint8_t>(data[at + 2]));
+      EXPECT_EQ(field.header3, 3);
+      if (!whole) {
+        EXPECT_EQ(BytesConsumed, data.size());
+        break;
+      }
+      ASSERT_EQ(field.payloadLength, static_cast<std::int16_t>(payload));
+      ASSERT_EQ(std::string(field.payload.begin(), field.payload.begin() + payload),
+                data.substr(at + 4, payload))
+          << "lead " << lead << ", field at " << at;
+      at += 4 + payload;
+      if (at % 1024 == 0) ++endingWithTheirBlock;
+      ASSERT_EQ(ReadByte(InputCursor), 0xA5) << "lead " << lead << ", byte " << at;
+      ASSERT_EQ(BytesConsumed, ++at);
+    }
+  }
+  EXPECT_GT(endingWithTheirBlock, 0) << "some field ends with its block";
+}
+
 }  // namespace
 }  // namespace quarn
