@@ -5,6 +5,7 @@
 namespace quarn::rules {
 namespace {
 
+constexpr std::size_t kKindLabelSize = 10;
 constexpr std::string_view kEmptyField = "\"\",";
 constexpr std::string_view kClosingEmptyField = "\"\"";
 constexpr std::string_view kFieldEnd = "\",";
@@ -60,6 +61,11 @@ std::size_t LastLineStart(std::string_view text) {
 
 std::string CheckDirectoryPrefix(std::string_view whole, std::string_view cut) {
   if (!IsPrefix(cut, whole)) return "the listing of the prefix is no prefix of the whole listing";
+  const std::size_t lineEnd = cut.rfind('\n');
+  const std::size_t unended = cut.size() - (lineEnd == std::string_view::npos ? 0 : lineEnd + 1);
+  if (unended != 0 && unended != kKindLabelSize) {
+    return "the cut slot left more or less than its kind label";
+  }
   return "";
 }
 

@@ -47,7 +47,8 @@ constexpr std::size_t AddressOutputBound(std::size_t inputSize) {
 // what is wrong.
 
 // BOSTRAN: slots wholly in the prefix list as before, and a slot cut short leaves the start of
-// its line (its label), so the prefix's listing is a prefix of the whole listing.
+// its line, its 10-byte kind label and nothing more, so the prefix's listing is a prefix of the
+// whole listing that ends with a line end or with a label.
 std::string CheckDirectoryPrefix(std::string_view whole, std::string_view cut);
 
 // TAVIK without -v: the cards wholly in the prefix give the same lines; the card the end cut
