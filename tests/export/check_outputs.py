@@ -9,6 +9,8 @@ import csv
 import io
 import json
 import os
+import random
+import struct
 import subprocess
 import sys
 import tempfile
@@ -48,8 +50,73 @@ def rows_of(command, records):
     return [[record["fields"].get(name, "") for name in COLUMNS[command]] for record in records]
 
 
+# Device codes for random text: kana, kanji, full-width digits and letters, spaces and line
+# breaks, each character possibly with the attribute bits that ask for the half-width form,
+# so that pending half-width requests cross fields, masked passwords and records. Left out
+# are characters whose half-width form the programs' CSV cannot tell from its own syntax
+# (the yen sign becomes a backslash, the comma and quote their ASCII forms).
+CHARACTERS = ([0x2421 + i for i in range(83)] + [0x2521 + i for i in range(86)] +
+              [0x3021 + i for i in range(94)] + [0x2330 + i for i in range(10)] +
+              [0x2341 + i for i in range(26)])
+CONTROLS = [0x0000, 0x0D21, 0x0DA1, 0x1F01]
+
+
+def device_text(rng, codes):
+    out = b""
+    for _ in range(codes):
+        if rng.random() < 0.2:
+            code = rng.choice(CONTROLS)
+        else:
+            code = rng.choice(CHARACTERS) | rng.choice([0, 0, 0x8000, 0x0080])
+        out += struct.pack(">H", code)
+    return out
+
+
+def item(item_type, payload):
+    return bytes([4 + len(payload), 0, item_type, 0]) + payload
+
+
+def random_cards(rng):
+    records = b""
+    for _ in range(40):
+        body = b""
+        for item_type in sorted(rng.sample(range(0x10, 0x1F), rng.randint(0, 15))):
+            if item_type in (0x10, 0x11):
+                payload = bytes(rng.choice(list(range(0xA1, 0xE0)) + [0x41, 0x20])
+                                for _ in range(rng.randint(0, 12)))
+            else:
+                payload = device_text(rng, rng.randint(0, 12))
+            body += item(item_type, payload)
+        records += struct.pack("<H", 2 + len(body)) + body
+    return bytes(62) + records + b"\0\0"
+
+
+def random_directory(rng):
+    slots = b""
+    for _ in range(60):
+        kind = rng.choice([0x00, 0x06, 0xF1, 0xF4, 0xF6, 0xF7, 0xF8, 0xFA, 0x41])
+        slots += bytes([kind]) + device_text(rng, 8) + device_text(rng, 5)
+    return slots
+
+
+def random_addresses(rng):
+    packets = b""
+    for _ in range(12):
+        kind = rng.choice([11, 6, 7])
+        count = rng.randint(0, 4)
+        body = b""
+        if kind == 7:
+            body = bytes(rng.randint(0, 9))
+        else:
+            for _ in range(count):
+                for _ in range(kind):
+                    body += item(0, device_text(rng, rng.randint(0, 10)))
+        packets += struct.pack("<HHH", 6 + len(body), count, kind) + body
+    return bytes(16) + struct.pack("<H", 32 + len(packets)) + bytes(32) + packets
+
+
 class Files:
-    """The samples and a few generated files of each type."""
+    """The samples, files of qdmgen, and files of random device text, of each type."""
 
     def __init__(self):
         self.dir = tempfile.TemporaryDirectory()
@@ -62,6 +129,14 @@ class Files:
             for seed in ("1", "7"):
                 path = os.path.join(self.dir.name, f"{kind}-{seed}.qdm")
                 run(QDMGEN, kind, size, seed, path)
+                self.files.append((command, path))
+        makers = {"directory": random_directory, "cards": random_cards,
+                  "addresses": random_addresses}
+        for command, make in makers.items():
+            for seed in range(3):
+                path = os.path.join(self.dir.name, f"random-{command}-{seed}.qdm")
+                with open(path, "wb") as out:
+                    out.write(make(random.Random(seed)))
                 self.files.append((command, path))
 
 
