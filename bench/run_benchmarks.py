@@ -112,7 +112,7 @@ def main():
     parser.add_argument("--report", help="also write the Markdown report to this file")
     args = parser.parse_args()
 
-    sizes = [int(s) * MIB for s in args.sizes.split(",")]
+    sizes = [int(s) * MIB for s in args.sizes.split(",") if s]
     qdmgen = os.path.join(args.bin_dir, "tools", "qdmgen")
     os.makedirs(args.data, exist_ok=True)
     runner = Runner(os.path.join(args.bin_dir, "bench", "benchrun"))
@@ -134,17 +134,32 @@ def main():
     emit(f"## Small file ({SMALL_SIZE // 1024} KiB), {args.small_runs} runs each, "
          "output to /dev/null")
     emit()
-    emit("| program | program µs | cat µs | ratio to cat | target |")
-    emit("|---|---:|---:|---:|---|")
+    emit("`true` is the cost of starting a process that does nothing.")
+    emit()
+    emit("| program | program µs | cat µs | true µs | ratio to cat | target |")
+    emit("|---|---:|---:|---:|---:|---|")
     for name, binary, options, fmt in PROGRAMS:
         path = generate(qdmgen, args.data, fmt, SMALL_SIZE)
         argv = [os.path.join(args.bin_dir, binary)] + options + [path]
-        prog, cat = runner.interleaved([argv, [runner.cat, path]], "null", args.small_runs)
+        prog, cat, true = runner.interleaved([argv, [runner.cat, path], ["/bin/true"]], "null",
+                                             args.small_runs)
         ok = prog / cat <= SMALL_RATIO
         if not ok:
             misses.append(f"{name}: small file {prog / cat:.2f} x cat")
-        emit(f"| {name} | {prog * 1e6:.0f} | {cat * 1e6:.0f} | {prog / cat:.2f} | "
-             f"{mark(ok)} (≤ {SMALL_RATIO}) |")
+        emit(f"| {name} | {prog * 1e6:.0f} | {cat * 1e6:.0f} | {true * 1e6:.0f} | "
+             f"{prog / cat:.2f} | {mark(ok)} (≤ {SMALL_RATIO}) |")
+    if sizes:
+        misses += large_files(runner, qdmgen, args.bin_dir, args.data, sizes, emit)
+    emit()
+    emit("All targets met." if not misses else "Missed: " + "; ".join(misses) + ".")
+    if args.report:
+        with open(args.report, "w") as report:
+            report.write("\n".join(lines) + "\n")
+
+
+def large_files(runner, qdmgen, bin_dir, data, sizes, emit):
+    """The large-file tables and the targets checked on them; returns the targets missed."""
+    misses = []
 
     results = {}
     for mode, title in (("null", "output to /dev/null"), ("pipe", "output to a pipe into cat")):
@@ -156,8 +171,8 @@ def main():
         emit("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
         for name, binary, options, fmt in PROGRAMS:
             for size in sizes:
-                path = generate(qdmgen, args.data, fmt, size)
-                argv = [os.path.join(args.bin_dir, binary)] + options + [path]
+                path = generate(qdmgen, data, fmt, size)
+                argv = [os.path.join(bin_dir, binary)] + options + [path]
                 runs = runs_for(size)
                 wall, rss = runner.median(argv, mode, runs)
                 cat_wall, _ = runner.median([runner.cat, path], mode, runs)
@@ -201,12 +216,7 @@ def main():
             rss256 = results[("null", name, 256 * MIB)][1] / (256 * MIB)
             emit(f"| {name} | RSS per input MiB, 256 MiB / 16 MiB | {rss256 / rss16:.2f} | "
                  "(linear: about 1) | |")
-    emit()
-    emit("All targets met." if not misses else "Missed: " + "; ".join(misses) + ".")
-
-    if args.report:
-        with open(args.report, "w") as report:
-            report.write("\n".join(lines) + "\n")
+    return misses
 
 
 if __name__ == "__main__":
