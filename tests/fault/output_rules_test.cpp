@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PrefixRuleTest,
     ::testing::Values(
         RuleCase{"DirectoryLabelAndSeparatorLeft", CheckDirectoryPrefix, "H\nlabel_10b ,x,y\n",
-                 "H\nlabel_10b,", false},
+                 "H\nlabel_10b ,", false},
         RuleCase{"DirectoryLabelAlone", CheckDirectoryPrefix, "H\nlabel_10b ,x,y\n",
                  "H\nlabel_10b ", true},
         RuleCase{"DirectoryOtherText", CheckDirectoryPrefix, "H\nA\n", "H\nB", false},
