@@ -21,13 +21,17 @@ constexpr std::array<KindLabel, 7> kKindLabels = {{
     {0xFA, "ZT\x8e\x84\x8e\xab\x8f\x91  "},     // "ZT私辞書  "
 }};
 
+// Every kind byte's label, looked up in one load instead of a search.
+constexpr auto kLabelOfKind = [] {
+  std::array<std::string_view, 256> labels{};
+  for (const KindLabel& known : kKindLabels) labels[known.kind] = known.label;
+  return labels;
+}();
+
 }  // namespace
 
 std::string_view DirectoryKindLabel(std::uint8_t kind) {
-  for (const KindLabel& known : kKindLabels) {
-    if (known.kind == kind) return known.label;
-  }
-  return {};
+  return kLabelOfKind[kind];
 }
 
 int ListNextEntry(DirectoryVisitor& visitor) {
