@@ -42,8 +42,10 @@ SMALL_RATIO = 1.0
 def runs_for(size):
     """More repetitions where a run is short and its time noisy."""
     if size <= MIB:
-        return 21
+        return 31
     if size <= 16 * MIB:
+        return 15
+    if size <= 64 * MIB:
         return 9
     return 5
 
@@ -56,26 +58,24 @@ class Runner:
         self.cat = "/bin/cat"
 
     def runs(self, argv, mode, count):
-        """[(wall seconds, peak RSS bytes)] of `count` runs."""
+        """[(wall seconds, peak RSS bytes, processor seconds)] of `count` runs."""
         out = subprocess.run([self.benchrun, str(count), mode] + argv, check=True,
                              capture_output=True, text=True).stdout
-        return [(int(wall) / 1e9, int(rss)) for wall, rss, _ in
+        return [(int(wall) / 1e9, int(rss), int(cpu) / 1e9) for wall, rss, cpu in
                 (line.split() for line in out.splitlines())]
 
-    def median(self, argv, mode, count):
-        self.runs(argv, mode, 1)  # the file into the page cache, the program into memory
-        samples = self.runs(argv, mode, count)
-        return statistics.median(s[0] for s in samples), max(s[1] for s in samples)
-
-    def interleaved(self, argvs, mode, count, batch=20):
-        """Median wall time of each command, taken in batches in turn so that drift hits all."""
-        times = [[] for _ in argvs]
+    def interleaved(self, argvs, mode, count, batch=1):
+        """Median wall time, peak RSS and median processor time of each command. The runs are
+        taken in batches, the commands in turn, so that a change in the machine's load hits
+        all of them alike."""
+        samples = [[] for _ in argvs]
         for argv in argvs:
-            self.runs(argv, mode, batch)
+            self.runs(argv, mode, 1)  # the file into the page cache, the program into memory
         for _ in range(max(1, count // batch)):
             for i, argv in enumerate(argvs):
-                times[i] += [wall for wall, _ in self.runs(argv, mode, batch)]
-        return [statistics.median(t) for t in times]
+                samples[i] += self.runs(argv, mode, batch)
+        return [(statistics.median(run[0] for run in runs), max(run[1] for run in runs),
+                 statistics.median(run[2] for run in runs)) for runs in samples]
 
 
 def generate(qdmgen, data_dir, fmt, size):
@@ -125,8 +125,9 @@ def main():
     emit("# Benchmark results")
     emit()
     emit(f"Machine: {machine()}.")
-    emit(f"Inputs: qdmgen, seed {SEED}. Wall time is the median of several runs; "
-         "RSS is the peak resident memory of the program.")
+    emit(f"Inputs: qdmgen, seed {SEED}. Wall time is the median of several runs, taken in "
+         "turn with cat's; CPU is the program's user and system time; RSS is its peak "
+         "resident memory.")
     misses = []
 
     # Start-up: a small file, many runs taken in turn with cat's.
@@ -141,8 +142,8 @@ def main():
     for name, binary, options, fmt in PROGRAMS:
         path = generate(qdmgen, args.data, fmt, SMALL_SIZE)
         argv = [os.path.join(args.bin_dir, binary)] + options + [path]
-        prog, cat, true = runner.interleaved([argv, [runner.cat, path], ["/bin/true"]], "null",
-                                             args.small_runs)
+        (prog, _, _), (cat, _, _), (true, _, _) = runner.interleaved(
+            [argv, [runner.cat, path], ["/bin/true"]], "null", args.small_runs, batch=5)
         ok = prog / cat <= SMALL_RATIO
         if not ok:
             misses.append(f"{name}: small file {prog / cat:.2f} x cat")
@@ -166,18 +167,18 @@ def large_files(runner, qdmgen, bin_dir, data, sizes, emit):
         emit()
         emit(f"## Large files, {title}")
         emit()
-        emit("| program | MiB | runs | wall ms | MB/s | cat ms | ratio to cat | peak RSS MiB "
-             "| RSS / input |")
-        emit("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+        emit("| program | MiB | runs | wall ms | CPU ms | MB/s | cat ms | ratio to cat "
+             "| peak RSS MiB | RSS / input |")
+        emit("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
         for name, binary, options, fmt in PROGRAMS:
             for size in sizes:
                 path = generate(qdmgen, data, fmt, size)
                 argv = [os.path.join(bin_dir, binary)] + options + [path]
                 runs = runs_for(size)
-                wall, rss = runner.median(argv, mode, runs)
-                cat_wall, _ = runner.median([runner.cat, path], mode, runs)
+                (wall, rss, cpu), (cat_wall, _, _) = runner.interleaved(
+                    [argv, [runner.cat, path]], mode, runs)
                 results[(mode, name, size)] = (wall, rss, cat_wall)
-                emit(f"| {name} | {size // MIB} | {runs} | {wall * 1e3:.1f} | "
+                emit(f"| {name} | {size // MIB} | {runs} | {wall * 1e3:.1f} | {cpu * 1e3:.1f} | "
                      f"{size / wall / 1e6:.0f} | {cat_wall * 1e3:.1f} | {wall / cat_wall:.2f} | "
                      f"{rss / MIB:.1f} | {rss / size:.3f} |")
 
