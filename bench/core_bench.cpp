@@ -1,17 +1,25 @@
 // Micro-benchmarks of the core's hot paths: loading, byte and word reads, item fields, the two
-// text printers and the buffered writer. Output goes to a string that is emptied between
-// iterations, so that the writer's own cost is measured and not that of a descriptor.
+// text printers and the buffered writer, whose output goes to a string emptied between
+// iterations so that the writer's own cost is measured and not that of a descriptor; then the
+// whole walks of the directory and card programs over a loaded file of 16 MiB made of the
+// samples, with output to /dev/null.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "bostran.h"
+#include "quarn/card_walk.h"
 #include "quarn/item_field.h"
 #include "quarn/mem_bin_file.h"
 #include "quarn/output.h"
 #include "quarn/text.h"
+#include "tavik.h"
 
 namespace quarn {
 namespace {
@@ -188,6 +196,76 @@ void BM_OutputWrite(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 4096 * state.range(0));
 }
 BENCHMARK(BM_OutputWrite)->Arg(2)->Arg(11);
+
+// The sample file's content, read whole.
+std::string Sample(const char* name) {
+  std::string path = std::string(QUARN_SOURCE_DIR "/samples/") + name;
+  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  if (stream == nullptr) throw std::runtime_error("cannot open " + path);
+  std::string bytes;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
+    bytes.append(buffer, n);
+  std::fclose(stream);
+  return bytes;
+}
+
+// `lead`, then `body` repeated up to about 16 MiB, then `tail`.
+std::string Repeated(std::string_view lead, std::string_view body, std::string_view tail) {
+  std::string bytes(lead);
+  while (bytes.size() < (16u << 20)) bytes += body;
+  return bytes += tail;
+}
+
+// Standard output sent to /dev/null while a whole walk runs in the process, so that the figure
+// is that of walking, rendering and writing the loaded file, without loading it.
+class StdoutToNull {
+ public:
+  StdoutToNull() : saved_(dup(1)) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(null);
+  }
+  ~StdoutToNull() {
+    Out.Flush();
+    dup2(saved_, 1);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+void RunWalk(benchmark::State& state, const std::string& bytes, void (*walk)()) {
+  Load(bytes);
+  {
+    StdoutToNull null;
+    for (auto _ : state) {
+      Rewind();
+      ResetRunSettings();
+      walk();
+    }
+  }
+  DestroyInput();
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+void BM_ListDirectory(benchmark::State& state) {
+  RunWalk(state, Repeated("", Sample("FILENAME.QDM"), ""), ListDirectory);
+}
+BENCHMARK(BM_ListDirectory)->Unit(benchmark::kMillisecond);
+
+void BM_DumpCards(benchmark::State& state) {
+  const std::string sample = Sample("MEISHI.QDM");
+  const std::string_view records = std::string_view(sample).substr(62, sample.size() - 64);
+  VerboseMode = static_cast<std::int16_t>(state.range(0));
+  RunWalk(state, Repeated(std::string(62, '\0'), records, std::string(2, '\0')), [] {
+    SkipCardFileHeader();
+    DumpCards();
+  });
+  VerboseMode = 0;
+}
+BENCHMARK(BM_DumpCards)->ArgName("labelled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quarn
