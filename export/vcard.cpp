@@ -91,46 +91,78 @@ std::pair<std::u32string, std::u32string> SplitName(const std::u32string& name) 
   return {name.substr(0, space), name.substr(given)};
 }
 
+// The columns of the two file types, as records.h names them.
+enum CardColumn {
+  kCompanyReading,
+  kNameReading,
+  kCompany,
+  kName,
+  kTelephone,
+  kDepartment,
+  kJobTitle,
+  kCardPostalCode,
+  kCardAddress,
+  kFirstOther,
+  kCardColumnCount = 15,
+};
+enum AddressColumn {
+  kReading,
+  kAddressName,
+  kAddressCompany,
+  kDepartmentPosition,
+  kHonorific,
+  kTelephone1,
+  kTelephone2,
+  kAddressPostalCode,
+  kAddressAddress,
+  kRemarks,
+  kJointNames,
+};
+
 Contact CardContact(const Record& record) {
   Contact contact;
   contact.business = true;
-  contact.companyReading = ToFullWidthKana(Cell(record, 0));
-  contact.nameReading = ToFullWidthKana(Cell(record, 1));
-  contact.company = Cell(record, 2);
-  contact.name = Cell(record, 3);
-  contact.department = Cell(record, 5);
-  contact.title = Cell(record, 6);
-  contact.postalCode = Cell(record, 7);
-  contact.address = Cell(record, 8);
+  contact.companyReading = ToFullWidthKana(Cell(record, kCompanyReading));
+  contact.nameReading = ToFullWidthKana(Cell(record, kNameReading));
+  contact.company = Cell(record, kCompany);
+  contact.name = Cell(record, kName);
+  contact.department = Cell(record, kDepartment);
+  contact.title = Cell(record, kJobTitle);
+  contact.postalCode = Cell(record, kCardPostalCode);
+  contact.address = Cell(record, kCardAddress);
   for (const Item& item : record.items) {
-    if (item.column == 4) contact.telephones.push_back(Unicode(item.text));
+    if (item.column == kTelephone && !item.text.empty()) {
+      contact.telephones.push_back(Unicode(item.text));
+    }
   }
   // "その他 N: ", as the labelled listing names the free items.
-  for (int column = 9; column < static_cast<int>(record.cells.size()); ++column) {
-    if (!record.cells[column]) continue;
-    std::u32string note = column < 15 ? std::u32string(U"その他 ") + char32_t(U'1' + column - 9)
-                                      : std::u32string(U"column 15");
-    contact.notes.push_back(note + U": " + Cell(record, column));
+  for (int column = kFirstOther; column < static_cast<int>(record.cells.size()); ++column) {
+    const std::u32string text = Cell(record, column);
+    if (text.empty()) continue;
+    const std::u32string label = column < kCardColumnCount
+                                     ? U"その他 " + std::u32string(1, U'1' + (column - kFirstOther))
+                                     : U"column 15";
+    contact.notes.push_back(label + U": " + text);
   }
   return contact;
 }
 
 Contact AddressContact(const Record& record) {
   Contact contact;
-  contact.nameReading = ToFullWidthKana(Cell(record, 0));
-  contact.name = Cell(record, 1);
-  contact.company = Cell(record, 2);
-  contact.title = Cell(record, 3);
-  contact.honorific = Cell(record, 4);
-  for (const int column : {5, 6}) {
-    if (record.cells[column] && !record.cells[column]->empty()) {
-      contact.telephones.push_back(Cell(record, column));
-    }
+  contact.nameReading = ToFullWidthKana(Cell(record, kReading));
+  contact.name = Cell(record, kAddressName);
+  contact.company = Cell(record, kAddressCompany);
+  contact.title = Cell(record, kDepartmentPosition);
+  contact.honorific = Cell(record, kHonorific);
+  for (const int column : {kTelephone1, kTelephone2}) {
+    if (!Cell(record, column).empty()) contact.telephones.push_back(Cell(record, column));
   }
-  contact.postalCode = Cell(record, 7);
-  contact.address = Cell(record, 8);
-  if (!Cell(record, 9).empty()) contact.notes.push_back(Cell(record, 9));
-  if (!Cell(record, 10).empty()) contact.notes.push_back(U"連名: " + Cell(record, 10));
+  contact.postalCode = Cell(record, kAddressPostalCode);
+  contact.address = Cell(record, kAddressAddress);
+  if (!Cell(record, kRemarks).empty()) contact.notes.push_back(Cell(record, kRemarks));
+  if (!Cell(record, kJointNames).empty()) {
+    contact.notes.push_back(U"連名: " + Cell(record, kJointNames));
+  }
   return contact;
 }
 

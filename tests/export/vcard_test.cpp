@@ -149,5 +149,14 @@ TEST(VcardTest, SplitsNamesAndWritesReadingsInFullWidthKatakana) {
   EXPECT_EQ(four, expected4);
 }
 
+TEST(VcardTest, EmptyItemsGiveNoProperty) {
+  const std::vector<std::string> lines = Unfolded(
+      PhysicalLines(CardVcard({{2, "社"}, {4, ""}, {9, ""}, {10, "予備"}}, Format::kVcard3)));
+  const std::vector<std::string> expected = {"BEGIN:VCARD", "VERSION:3.0", "FN:社",
+                                             "N:;;;;",      "ORG:社",      "NOTE:その他 2: 予備",
+                                             "END:VCARD"};
+  EXPECT_EQ(lines, expected);
+}
+
 }  // namespace
 }  // namespace quarn::exporter
