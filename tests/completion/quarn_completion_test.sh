@@ -19,6 +19,7 @@ elif [[ -r $library ]]; then
 fi
 # shellcheck source=/dev/null
 source "$script"
+# shellcheck disable=SC2317 # called by the completion script
 compopt() { :; }  # only meaningful inside a real completion
 
 # Splits a command line the way bash does for completion ("=" is a word of its own; a
