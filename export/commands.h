@@ -14,8 +14,8 @@ namespace quarn::exporter {
 bool IdentifyInput(OutputWriter& out);
 
 // The format the loaded input is best read as, as identify finds it; none when no walk reads
-// it as its format.
-std::optional<FileType> GuessFileType();
+// it as its format, or with `intactOnly` when no walk reads it without an anomaly.
+std::optional<FileType> GuessFileType(bool intactOnly = false);
 
 // Writes the structure of the loaded input, read as `type` ("directory", "cards" or
 // "addresses"; empty: the type identify finds), with offsets, down to where the walk stops.

@@ -171,10 +171,12 @@ const Candidate* BestReading(const std::vector<Candidate>& candidates) {
 
 }  // namespace
 
-std::optional<FileType> GuessFileType() {
+std::optional<FileType> GuessFileType(bool intactOnly) {
   const std::vector<Candidate> candidates = ReadEveryWay();
   const Candidate* best = BestReading(candidates);
-  if (best == nullptr) return std::nullopt;
+  if (best == nullptr || (intactOnly && best->reading.verdict != Verdict::kIntact)) {
+    return std::nullopt;
+  }
   return best->type;
 }
 

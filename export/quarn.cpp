@@ -341,6 +341,17 @@ class OutputTarget {
   std::unique_ptr<OutputWriter> own_;
 };
 
+// Damage is often a file given to the wrong command: say so when another reads it intact.
+void HintAtTheRightCommand(const std::string& file, FileType type) {
+  const std::optional<FileType> intact = GuessFileType(true);
+  if (!intact || *intact == type) return;
+  static constexpr const char* kFileNames[] = {"a directory file", "a card file",
+                                               "an address file"};
+  const int index = static_cast<int>(*intact);
+  Complain(file + ": this reads as " + kFileNames[index] + "; try 'quarn " +
+           std::string(kFileTypes[index].name) + "'");
+}
+
 class Discard final : public RecordSink {
  public:
   void OnRecord(Record&&) override {}
@@ -360,6 +371,7 @@ int RunExport(const CommandLine& line) {
     if (diagnostics.Any()) {
       ReportAnomalies(line.file, diagnostics);
       Complain(line.file + ": damaged input; nothing written (--strict)");
+      HintAtTheRightCommand(line.file, type);
       return kExitDamaged;
     }
   }
@@ -377,6 +389,7 @@ int RunExport(const CommandLine& line) {
   Complain(line.file + ": " + std::to_string(table.recordsRead) + " records read, " +
            std::to_string(table.recordsWritten) + " written; " + std::to_string(count) +
            (count == 1 ? " anomaly" : " anomalies"));
+  HintAtTheRightCommand(line.file, type);
   return kExitDamaged;
 }
 

@@ -377,6 +377,11 @@ Table CollectAddresses(Diagnostics& diagnostics, RecordSink* sink) {
                        "the file ends inside the " +
                            std::to_string(kAddressFileLeadSize + 2 + kAddressFileTailSize) +
                            "-byte address file header");
+  } else if (dataEnd < BytesConsumed) {
+    diagnostics.Report(kAddressFileLeadSize,
+                       "the data length " + std::to_string(dataEnd - (kAddressFileLeadSize + 2)) +
+                           " ends the packet area inside the header, before offset " +
+                           std::to_string(BytesConsumed));
   } else if (dataEnd > size) {
     diagnostics.Report(kAddressFileLeadSize,
                        "the data length reaches to offset " + std::to_string(dataEnd) +

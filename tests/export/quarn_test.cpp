@@ -202,6 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "quarn: FILE: offset 50: packet of length 18 cut short by the end of the "
                     "data at offset 67\n"
                     "quarn: FILE: 2 records read, 1 written; 4 anomalies\n"},
+        DamagedCase{"DataLengthInsideTheHeader", kAddressesTsv, "zeros 16 u16 10 zeros 32", "",
+                    "quarn: FILE: offset 16: the data length 10 ends the packet area inside the "
+                    "header, before offset 50\n"
+                    "quarn: FILE: 0 records read, 0 written; 1 anomaly\n"},
         DamagedCase{"EntryPastItsPacketEnd", kAddressesTsv,
                     AddressFile("packet 1 6 len=8 { item 0 \"名\" item 0 \"\" item 0 \"\" "
                                 "item 0 \"\" item 0 \"\" item 0 \"\" }"),
@@ -287,6 +291,20 @@ INSTANTIATE_TEST_SUITE_P(
                       "inspect.damaged.txt",
                       2}),
     [](const auto& info) { return std::to_string(info.index); });
+
+// A file given to the wrong command reads as damage; the last line says which command reads it.
+TEST(WrongCommandTest, NamesTheCommandThatReadsTheFileIntact) {
+  for (const bool strict : {false, true}) {
+    std::vector<std::string> args = {"cards", SamplePath("ADDRESS.QDM")};
+    if (strict) args.push_back("--strict");
+    const ProgramResult result = RunProgram(quarn_PATH, args);
+    EXPECT_EQ(result.status, 2);
+    const std::string hint = "quarn: " + SamplePath("ADDRESS.QDM") +
+                             ": this reads as an address file; try 'quarn addresses'\n";
+    ASSERT_GE(result.err.size(), hint.size());
+    EXPECT_EQ(result.err.substr(result.err.size() - hint.size()), hint);
+  }
+}
 
 struct UsageCase {
   const char* name;
