@@ -250,7 +250,10 @@ class VcardWriter {
       property += ";SORT-AS=" + QuotedParameter(c.companyReading);
     }
     std::string value = Value(c.company);
-    if (!c.department.empty()) value += ";" + Value(c.department);
+    if (!c.department.empty()) {
+      value += ';';
+      value += Value(c.department);
+    }
     Line(property + ":" + value);
     if (!c.companyReading.empty()) Line("X-PHONETIC-ORG:" + Value(c.companyReading));
   }
