@@ -17,6 +17,10 @@ bool IdentifyInput(OutputWriter& out);
 // it as its format, or with `intactOnly` when no walk reads it without an anomaly.
 std::optional<FileType> GuessFileType(bool intactOnly = false);
 
+// True when reading the loaded input as `type` would show the bytes of passwords: the input
+// is best read as a directory file, and `type` is another.
+bool WouldShowPasswords(FileType type);
+
 // Writes the structure of the loaded input, read as `type` ("directory", "cards" or
 // "addresses"; empty: the type identify finds), with offsets, down to where the walk stops.
 // Returns true when the walk found no anomaly.

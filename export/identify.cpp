@@ -63,11 +63,27 @@ class Tally final : public RecordSink {
       ++items;
       if (item.type >= 0x10 && item.type <= 0x1E) ++cardItems;
     }
+    if (HoldsNoCharacter(record)) ++garbled;
   }
+
+  // True when most records hold text: few hold codes that are no character.
+  bool MostlyText(std::size_t records) const { return 2 * garbled <= records; }
 
   std::size_t items = 0;
   std::size_t cardItems = 0;   // items of the card item types
   std::size_t knownKinds = 0;  // records of a directory kind in the table
+  std::size_t garbled = 0;     // records with a code that is no character
+
+ private:
+  static bool HoldsNoCharacter(const Record& record) {
+    for (const std::optional<Text>& cell : record.cells) {
+      if (!cell) continue;
+      for (const TextChar& c : *cell) {
+        if (c.cp == kReplacementChar) return true;
+      }
+    }
+    return false;
+  }
 };
 
 Reading ReadAsCards() {
@@ -86,6 +102,7 @@ Reading ReadAsCards() {
   }
   // An end mark right after the header, with more data after it, is too weak a sign.
   const bool plausible = table.fileSize >= kCardFileHeaderSize + 2 && 2 * known >= items &&
+                         tally.MostlyText(table.recordsWritten) &&
                          (items > 0 || (endMark && table.walkEnd + 2 == table.fileSize));
   return Judge(table, diagnostics, plausible, evidence,
                items == 0 ? "no card items before a record of length 0 that ends the file"
@@ -114,6 +131,7 @@ Reading ReadAsAddresses() {
               " of them of entries, " + Plural(table.recordsWritten, "entry", "entries");
   const bool plausible = table.fileSize >= kAddressHeaderSize &&
                          table.dataEnd >= kAddressHeaderSize &&
+                         tally.MostlyText(table.recordsWritten) &&
                          (entryPackets > 0 || table.fileSize == kAddressHeaderSize);
   return Judge(table, diagnostics, plausible, evidence,
                table.fileSize < kAddressHeaderSize || table.dataEnd < kAddressHeaderSize
@@ -134,9 +152,11 @@ Reading ReadAsDirectory() {
                          (unknown == 0   ? std::string("all of known kinds")
                           : unknown == 1 ? std::string("1 of a kind outside the table")
                                          : std::to_string(unknown) + " of kinds outside the table");
-  const bool plausible = known > 0 && unknown <= known;
+  const bool plausible = known > 0 && unknown <= known && tally.MostlyText(table.recordsWritten);
   return Judge(table, diagnostics, plausible, evidence,
-               known == 0 ? "no slot of a known kind" : "most slots are of unknown kinds");
+               known == 0        ? "no slot of a known kind"
+               : unknown > known ? "most slots are of unknown kinds"
+                                 : "most names hold codes that are no character");
 }
 
 struct Candidate {
@@ -178,6 +198,13 @@ std::optional<FileType> GuessFileType(bool intactOnly) {
     return std::nullopt;
   }
   return best->type;
+}
+
+bool WouldShowPasswords(FileType type) {
+  if (type == FileType::kDirectory) return false;
+  const std::vector<Candidate> candidates = ReadEveryWay();
+  const Candidate* best = BestReading(candidates);
+  return best != nullptr && best->type == FileType::kDirectory;
 }
 
 bool IdentifyInput(OutputWriter& out) {

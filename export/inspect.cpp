@@ -126,6 +126,12 @@ bool InspectInput(const std::string& type, OutputWriter& out) {
     out.Write("none of the three formats; name one with --type\n");
     return false;
   }
+  if (WouldShowPasswords(*fileType)) {
+    out.Write(
+        "this reads as a directory file, which is inspected as one alone, so that its "
+        "passwords stay masked\n");
+    return false;
+  }
   Diagnostics diagnostics;
   const Table table = CollectRecords(*fileType, diagnostics);
   const int index = static_cast<int>(*fileType);

@@ -59,7 +59,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 on success; 1 for a usage error, a file that cannot be read or output\n"
     "that cannot be written; 2 for damaged input, whose output is therefore partial (with\n"
-    "--strict: not written), and from identify for a file that is none of the formats intact.\n";
+    "--strict: not written), for a directory file given to cards or addresses, and from\n"
+    "identify for a file that is none of the formats intact.\n";
 
 constexpr std::string_view kTryHelp = "Try 'quarn --help' for more information.\n";
 
@@ -364,6 +365,11 @@ int RunExport(const CommandLine& line) {
   static constexpr FileType kTypes[] = {FileType::kDirectory, FileType::kCards,
                                         FileType::kAddresses};
   const FileType type = kTypes[static_cast<int>(*line.command)];
+  if (WouldShowPasswords(type)) {
+    Complain(line.file + ": this reads as a directory file; nothing written, so that its " +
+             "passwords stay masked: try 'quarn directory'");
+    return kExitDamaged;
+  }
   if (line.strict) {
     Diagnostics diagnostics(1);
     Discard discard;

@@ -306,6 +306,28 @@ TEST(WrongCommandTest, NamesTheCommandThatReadsTheFileIntact) {
   }
 }
 
+// Read as cards or addresses, a directory file would show its passwords' bytes as text: the
+// other commands refuse it, whole or cut short.
+TEST(PasswordTest, OnlyTheDirectoryCommandReadsADirectoryFile) {
+  const std::string whole = ReadBinaryFile(SamplePath("FILENAME.QDM"));
+  for (const std::string& bytes : {whole, whole.substr(0, 250)}) {
+    const TempFile file(bytes);
+    for (const char* command : {"cards", "addresses"}) {
+      ExpectResult(RunProgram(quarn_PATH, {command, "-f", "json", file.path()}),
+                   {"",
+                    "quarn: " + file.path() +
+                        ": this reads as a directory file; nothing written, so that its "
+                        "passwords stay masked: try 'quarn directory'\n",
+                    2});
+      ExpectResult(
+          RunProgram(quarn_PATH, {"inspect", std::string("--type=") + command, file.path()}),
+          {"this reads as a directory file, which is inspected as one alone, so that its "
+           "passwords stay masked\n",
+           "", 2});
+    }
+  }
+}
+
 struct UsageCase {
   const char* name;
   std::vector<std::string> args;
