@@ -76,6 +76,7 @@ void MemBinFile::Load(std::FILE* stream) {
     if (size + std::uint64_t{n} > kMaxFileSize) {
       loadedWhole = false;
       AppendBlock(buffer.get(), 0);
+      FindBlockBytes();
       return;
     }
     size += static_cast<std::uint32_t>(n);
@@ -83,6 +84,7 @@ void MemBinFile::Load(std::FILE* stream) {
     if (n < static_cast<std::size_t>(blockSize)) break;
   }
   if (std::ferror(stream)) loadedWhole = false;
+  FindBlockBytes();
 }
 
 void MemBinFile::LeaveBlock() {
@@ -92,6 +94,13 @@ void MemBinFile::LeaveBlock() {
   } else {
     blockOffset = blocks[blockIndex]->length - 1;
   }
+  FindBlockBytes();
+}
+
+void MemBinFile::FindBlockBytes() {
+  const Block* block = blocks[blockIndex];
+  nextByte = block->bytes + blockOffset;
+  blockEnd = block->bytes + block->length;
 }
 
 std::uint32_t MemBinFile::Advance(std::uint8_t* out, std::uint32_t count) {
@@ -107,6 +116,7 @@ std::uint32_t MemBinFile::Advance(std::uint8_t* out, std::uint32_t count) {
     position += take;
     left -= take;
     blockOffset += take;
+    nextByte += take;
     if (blockOffset == block->length) LeaveBlock();
   }
   return delivered;
@@ -130,6 +140,7 @@ bool MemBinFile::SetPosition(std::uint32_t offset) {
   position = offset;
   blockIndex = offset / static_cast<std::uint32_t>(blockSize);
   blockOffset = offset - blockIndex * static_cast<std::uint32_t>(blockSize);
+  FindBlockBytes();
   return true;
 }
 

@@ -36,10 +36,10 @@ class MemBinFile final {
   // that a call through a MemBinFile pointer, direct because the class is final, is inlined.
   virtual std::int16_t GetByte() {
     if (position >= size) return -1;
-    const Block* block = blocks[blockIndex];
-    const std::uint8_t byte = block->bytes[blockOffset];
+    const std::uint8_t byte = *nextByte++;
     ++position;
-    if (++blockOffset == block->length) LeaveBlock();
+    ++blockOffset;
+    if (nextByte == blockEnd) LeaveBlock();
     return byte;
   }
   // Stores the byte count in `size`; always succeeds.
@@ -67,9 +67,10 @@ class MemBinFile final {
   // InPlaceLimit(), are what n GetByte calls would deliver, and Consume(n) then has the effect
   // of those calls on the position. The span ends before the last byte of the current block
   // (all of whose bytes lie below the size), so that no move to the next block is due.
-  std::uint32_t InPlaceLimit() const { return blocks[blockIndex]->length - blockOffset; }
-  const std::uint8_t* InPlace() const { return blocks[blockIndex]->bytes + blockOffset; }
+  std::uint32_t InPlaceLimit() const { return static_cast<std::uint32_t>(blockEnd - nextByte); }
+  const std::uint8_t* InPlace() const { return nextByte; }
   void Consume(std::uint32_t count) {
+    nextByte += count;
     blockOffset += count;
     position += count;
   }
@@ -109,6 +110,8 @@ class MemBinFile final {
   // The byte offset has reached the end of the current block: on to the next one, or, after
   // the last, back to the last byte so that the offset stays inside the block.
   void LeaveBlock();
+  // Points nextByte and blockEnd into the block that blockIndex and blockOffset name.
+  void FindBlockBytes();
   // GetBytes and SkipBytes: copies to `out` unless it is null.
   std::uint32_t Advance(std::uint8_t* out, std::uint32_t count);
   void AppendBlock(const std::uint8_t* bytes, std::uint32_t length);
@@ -120,6 +123,10 @@ class MemBinFile final {
   std::uint32_t blockOffset;
   std::uint32_t position;
   bool loadedWhole;
+  // Byte blockOffset of the current block, and the end of that block: kept with blockIndex and
+  // blockOffset so that reads reach the bytes without going through the block list.
+  const std::uint8_t* nextByte = nullptr;
+  const std::uint8_t* blockEnd = nullptr;
 };
 
 // The run's one input file; empty until LoadInput has run.
