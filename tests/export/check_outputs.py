@@ -222,5 +222,63 @@ class SameTextAsTheProgramsTest(unittest.TestCase):
                 self.assertEqual(ours, legacy)
 
 
+# The labels of TAVIK -v, by item type.
+CARD_LABELS = ["会社名読み", "名前読み", "会社名", "名前", "電話番号", "所属", "役職", "郵便番号",
+               "住所", "その他 1", "その他 2", "その他 3", "その他 4", "その他 5", "その他 6"]
+
+
+def damaged_cards(rng):
+    """Cards of any item types, repeated and falling, some with a last item that runs past the
+    record's stated end, cut at a random point."""
+    records = b""
+    for _ in range(30):
+        body = b""
+        last = 0
+        for _ in range(rng.randint(0, 6)):
+            item_type = rng.choice([rng.randint(0, 255), rng.randint(0x10, 0x1E)])
+            if item_type in (0x10, 0x11):
+                payload = bytes(rng.choice(range(0xA1, 0xE0)) for _ in range(rng.randint(0, 9)))
+            else:
+                payload = device_text(rng, rng.randint(0, 9))
+            last = 4 + len(payload)
+            body += item(item_type, payload)
+        short = rng.randint(1, last - 1) if last and rng.random() < 0.3 else 0
+        records += struct.pack("<H", 2 + len(body) - short) + body
+    data = bytes(62) + records + b"\0\0"
+    return data[:rng.randint(62, len(data))]
+
+
+def labelled_items(path):
+    """TAVIK -v decoded as CP932: the type and text of each item, in file order."""
+    items = []
+    for line in run(TAVIK, "-v", path).decode("cp932").split("\n"):
+        if not line:
+            continue
+        label, text = line.split(',"', 1)
+        assert text.endswith('"'), line
+        label = label.rstrip(" ")
+        item_type = (int(label[4:6], 16) if label.startswith("[項目種")
+                     else 0x10 + CARD_LABELS.index(label))
+        items.append((item_type, text[:-1].replace("\\n", "\n")))
+    return items
+
+
+class SameItemsAsTheCardProgramTest(unittest.TestCase):
+    def test_items_equal_the_labelled_listing_also_of_damaged_files(self):
+        with tempfile.TemporaryDirectory() as work:
+            for seed in range(8):
+                path = os.path.join(work, f"damaged-{seed}.qdm")
+                with open(path, "wb") as out:
+                    out.write(damaged_cards(random.Random(seed)))
+                with self.subTest(seed=seed):
+                    result = subprocess.run([QUARN, "cards", "--format=jsonl", path],
+                                            capture_output=True, check=False)
+                    self.assertIn(result.returncode, (0, 2))
+                    ours = [(item["type"], item["text"])
+                            for line in result.stdout.decode("utf-8").splitlines()
+                            for item in json.loads(line)["items"]]
+                    self.assertEqual(ours, labelled_items(path))
+
+
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=1)
