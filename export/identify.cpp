@@ -8,6 +8,7 @@
 #include "quarn/address_walk.h"
 #include "quarn/card_walk.h"
 #include "quarn/directory_walk.h"
+#include "quarn/mem_bin_file.h"
 #include "records.h"
 
 namespace quarn::exporter {
@@ -159,6 +160,12 @@ Reading ReadAsDirectory() {
                                  : "most names hold codes that are no character");
 }
 
+bool InputIsEmpty() {
+  std::uint32_t size = 0;
+  InputCursor->GetSize(size);
+  return size == 0;
+}
+
 struct Candidate {
   FileType type;
   const char* name;
@@ -217,6 +224,10 @@ bool IdentifyInput(OutputWriter& out) {
   if (best != nullptr) {
     out.Write("damaged " + std::string(best->name) + ": " + best->reading.evidence +
               "; the first anomaly at " + best->reading.problem + "\n");
+    return false;
+  }
+  if (InputIsEmpty()) {
+    out.Write("an empty file: none of the three formats\n");
     return false;
   }
   out.Write("none of the three formats:\n");

@@ -281,6 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
         StructureCase{
             {"identify"}, "zeros 62 record { item 0x13 \"甲\" } raw 09", "identify.damaged.txt", 2},
         StructureCase{{"identify"}, "raw 01 02 03", "identify.none.txt", 2},
+        StructureCase{{"identify"}, "", "identify.empty.txt", 2},
         StructureCase{{"inspect"}, "FILENAME.QDM", "inspect.directory.txt", 0},
         StructureCase{{"inspect"}, "MEISHI.QDM", "inspect.cards.txt", 0},
         StructureCase{{"inspect"}, "ADDRESS.QDM", "inspect.addresses.txt", 0},
