@@ -294,6 +294,8 @@ bool LoadFile(const std::string& path) {
     Complain("cannot open '" + path + "': " + std::strerror(errno));
     return false;
   }
+  // A large stdio buffer, so that the 1024-byte reads of the load cost few system calls.
+  std::setvbuf(stream, nullptr, _IOFBF, 256 * 1024);
   const int loaded = LoadInputFromStream(stream);
   std::fclose(stream);
   if (loaded == 0) Complain("cannot read '" + path + "' (a read error, or 4 GiB or more)");
