@@ -160,6 +160,30 @@ Reading ReadAsDirectory() {
                                  : "most names hold codes that are no character");
 }
 
+// Counts the slots of known and unknown kinds, decoding nothing.
+class KindCounter final : public DirectoryVisitor {
+ public:
+  void OnEntry(const DirectoryEntry& entry) override {
+    if (entry.kind == kEmptySlot) return;
+    ++(DirectoryKindLabel(entry.kind).empty() ? unknown : known);
+  }
+  void OnTruncatedEntry(std::uint32_t, std::uint8_t, int) override {}
+  std::size_t known = 0;
+  std::size_t unknown = 0;
+};
+
+// The kind test of ReadAsDirectory on its own: a quick walk.
+bool KindsLookLikeADirectory() {
+  InputCursor->SetPosition(0);
+  BytesConsumed = 0;
+  KindCounter counter;
+  while (ListNextEntry(counter) != 0) {
+  }
+  InputCursor->SetPosition(0);
+  BytesConsumed = 0;
+  return counter.known > 0 && counter.unknown <= counter.known;
+}
+
 bool InputIsEmpty() {
   std::uint32_t size = 0;
   InputCursor->GetSize(size);
@@ -209,6 +233,8 @@ std::optional<FileType> GuessFileType(bool intactOnly) {
 
 bool WouldShowPasswords(FileType type) {
   if (type == FileType::kDirectory) return false;
+  // Most files are no directory at all, which their kind bytes alone show.
+  if (!KindsLookLikeADirectory()) return false;
   const std::vector<Candidate> candidates = ReadEveryWay();
   const Candidate* best = BestReading(candidates);
   return best != nullptr && best->type == FileType::kDirectory;
