@@ -87,41 +87,59 @@ inline bool DecodeControlCode(std::uint16_t code, Sink& sink) {
   }
 }
 
-// `count` bytes of device text; a count of 0 or less gives nothing.
+// One code of device text, by the steps that define its rendering.
+template <class Sink>
+inline void DecodeCode(std::uint16_t code, Sink& sink) {
+  if (DecodeControlCode(code, sink)) return;
+  if (RunSettings.mask != 0) {
+    sink.Char(device_code::kMaskedChar);
+    return;
+  }
+  if (code & device_code::kBit15) {
+    halfWidthFromBit15 = 1;
+    code &= ~device_code::kBit15;
+  }
+  if (code & device_code::kBit7) {
+    halfWidthFromBit7 = 1;
+    code &= ~device_code::kBit7;
+  }
+  DecodeJisChar(static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF), sink);
+}
+
+// `count` bytes of device text; a count of 0 or less gives nothing. Sinks change none of the
+// state that the decoding reads.
 template <class Sink>
 inline void DecodeDeviceText(const std::uint8_t* data, std::int16_t count, Sink& sink) {
+  // Two states cover nearly every code, and a code in them only needs a lookup. Masked: every
+  // code but a control code is "＊", and the half-width requests pass unchanged. Plain, that is
+  // nothing masked and no half-width form pending: a character is what CharacterTable holds
+  // for it (for one with an attribute bit only under code page 932) and both requests stay
+  // clear. The control codes all lie in the rows 0x00, 0x0D and 0x1F, and are no characters.
+  enum class State { kMasked, kPlain, kOther };
+  const auto state = [] {
+    if (RunSettings.mask != 0) return State::kMasked;
+    return (halfWidthFromBit15 | halfWidthFromBit7) == 0 ? State::kPlain : State::kOther;
+  };
+  const std::uint16_t slowBits =
+      HostCodePage == kShiftJisCodePage ? 0 : device_code::kBit15 | device_code::kBit7;
+  State now = state();
   int i = 0;
   for (; i + 1 < count; i += 2) {
-    std::uint16_t code = static_cast<std::uint16_t>(data[i] << 8 | data[i + 1]);
+    const auto code = static_cast<std::uint16_t>(data[i] << 8 | data[i + 1]);
     // Fill, which pads most fixed-width fields, gives nothing whatever the state.
     if (code == device_code::kFill) continue;
-    // Most codes are characters met while nothing is masked and no half-width form is pending:
-    // the steps below would then hand the sink just what CharacterTable holds for the code, and
-    // leave both requests clear. The control codes are no characters there.
-    if ((RunSettings.mask | halfWidthFromBit15 | halfWidthFromBit7) == 0 &&
-        ((code & (device_code::kBit15 | device_code::kBit7)) == 0 ||
-         HostCodePage == kShiftJisCodePage)) {
+    if (now == State::kPlain && (code & slowBits) == 0) {
       const std::uint16_t sj = CharacterTable[CharacterIndex(code)];
       if (sj != 0) {
         sink.Char(sj);
         continue;
       }
-    }
-    if (DecodeControlCode(code, sink)) continue;
-    if (RunSettings.mask != 0) {
+    } else if (now == State::kMasked && data[i] != 0x0D && data[i] != 0x1F && data[i] != 0x00) {
       sink.Char(device_code::kMaskedChar);
       continue;
     }
-    if (code & device_code::kBit15) {
-      halfWidthFromBit15 = 1;
-      code &= ~device_code::kBit15;
-    }
-    if (code & device_code::kBit7) {
-      halfWidthFromBit7 = 1;
-      code &= ~device_code::kBit7;
-    }
-    DecodeJisChar(static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF),
-                  sink);
+    DecodeCode(code, sink);
+    now = state();
   }
   if (i < count) sink.BadByte(data[i]);
 }
