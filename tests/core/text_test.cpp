@@ -115,6 +115,17 @@ TEST(DeviceTextTest, MaskHidesCharactersButNotControlCodes) {
   EXPECT_EQ(RenderDevice(output, Codes({0x2422})), "\xb1");
 }
 
+// The control codes share their rows (0x00, 0x0D, 0x1F) with codes that are characters; masked,
+// those are stars like any other, attribute bits or not.
+TEST(DeviceTextTest, MaskHidesTheOtherCodesOfTheControlRows) {
+  CapturedOutput output;
+  RunSettings.mask = 1;
+  EXPECT_EQ(RenderDevice(output, Codes({0x0D22, 0x0D41, 0x1F00, 0x1F03, 0x0001, 0x8D21, 0x9F01})),
+            "\x81\x96\x81\x96\x81\x96\x81\x96\x81\x96\x81\x96\x81\x96");
+  EXPECT_EQ(halfWidthFromBit15 | halfWidthFromBit7, 0);
+  RunSettings.mask = 0;
+}
+
 TEST(DeviceTextTest, OtherCodePagesHaveNoHalfWidthForms) {
   CapturedOutput output;
   HostCodePage = 1252;
