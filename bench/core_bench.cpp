@@ -150,30 +150,32 @@ void BM_ReadItemField(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadItemField)->Arg(16)->Arg(60)->Arg(251);
 
-// Fields of 60 bytes, the size of a typical name or address.
+// Fields of `field` bytes: 16 is a directory name, 60 a typical name or address.
 void PrintFields(benchmark::State& state, const std::vector<std::uint8_t>& text,
-                 void (*print)(const std::uint8_t*, std::int16_t)) {
-  constexpr std::int16_t kField = 60;
+                 void (*print)(const std::uint8_t*, std::int16_t), std::int16_t field) {
   Sink sink;
+  const std::size_t used = text.size() / field * field;
   for (auto _ : state) {
-    for (std::size_t i = 0; i + kField <= text.size(); i += kField) print(&text[i], kField);
+    for (std::size_t i = 0; i < used; i += field) print(&text[i], field);
     sink.Clear();
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(used));
 }
 
 void BM_PrintDeviceText(benchmark::State& state) {
   RunSettings.mask = static_cast<std::int16_t>(state.range(0));
-  PrintFields(state, SampleDeviceText(64 << 10), PrintDeviceText);
+  PrintFields(state, SampleDeviceText(64 << 10), PrintDeviceText,
+              static_cast<std::int16_t>(state.range(1)));
   RunSettings.mask = 0;
   halfWidthFromBit15 = halfWidthFromBit7 = 0;
 }
-BENCHMARK(BM_PrintDeviceText)->ArgName("mask")->Arg(0)->Arg(1);
+BENCHMARK(BM_PrintDeviceText)->ArgNames({"mask", "field"})->ArgsProduct({{0, 1}, {16, 60}});
 
 void BM_PrintByteText(benchmark::State& state) {
-  PrintFields(state, SampleByteText(64 << 10), PrintByteText);
+  PrintFields(state, SampleByteText(64 << 10), PrintByteText,
+              static_cast<std::int16_t>(state.range(0)));
 }
-BENCHMARK(BM_PrintByteText);
+BENCHMARK(BM_PrintByteText)->ArgName("field")->Arg(16)->Arg(60);
 
 void BM_OutputPut(benchmark::State& state) {
   Sink sink;
