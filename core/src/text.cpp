@@ -303,16 +303,12 @@ constexpr std::uint8_t HalfWidthOf(std::uint16_t sj) {
   return sj < kHalfWidthFirst || sj > kHalfWidthLast ? 0 : kHalfWidthIndex[sj - kHalfWidthFirst];
 }
 
-constexpr std::array<std::uint16_t, 1 << 15> BuildCharacterTable() {
-  std::array<std::uint16_t, 1 << 15> table{};
-  for (unsigned first = 0; first < 0x80; ++first) {
-    for (unsigned second = 0; second < 0x80; ++second) {
-      const auto code = static_cast<std::uint16_t>(first << 8 | second);
-      const std::uint16_t sj = JisToShiftJis(code);
-      const std::uint8_t half = HalfWidthOf(sj);
-      table[CharacterIndex(code)] = sj;
-      table[CharacterIndex(code | 0x8000)] = half != 0 ? half : sj;
-    }
+constexpr std::array<std::uint16_t, 1 << 16> BuildCharacterTable() {
+  std::array<std::uint16_t, 1 << 16> table{};
+  for (unsigned code = 0; code < table.size(); ++code) {
+    const std::uint16_t sj = JisToShiftJis(static_cast<std::uint16_t>(code & 0x7F7F));
+    const std::uint8_t half = HalfWidthOf(sj);
+    table[code] = (code & 0x8080) != 0 && half != 0 ? half : sj;
   }
   return table;
 }
@@ -367,7 +363,7 @@ void Render(const std::uint8_t* data, std::int16_t count) {
 }  // namespace
 
 const std::array<std::pair<std::uint16_t, std::uint8_t>, 272> HalfWidthTable = kHalfWidthPairs;
-constinit const std::array<std::uint16_t, 1 << 15> CharacterTable = BuildCharacterTable();
+constinit const std::array<std::uint16_t, 1 << 16> CharacterTable = BuildCharacterTable();
 
 void ResetRunSettings() {
   RunSettings.lineEnd = "\n";

@@ -9,6 +9,7 @@
 
 #include "capture.h"
 #include "fixture.h"
+#include "quarn/text_pieces.h"
 #include "run_program.h"
 
 namespace quarn {
@@ -124,6 +125,59 @@ TEST(DeviceTextTest, MaskHidesTheOtherCodesOfTheControlRows) {
             "\x81\x96\x81\x96\x81\x96\x81\x96\x81\x96\x81\x96\x81\x96");
   EXPECT_EQ(halfWidthFromBit15 | halfWidthFromBit7, 0);
   RunSettings.mask = 0;
+}
+
+// The decoding steps for one code, written out without any shortcut: what PrintDeviceText
+// must write for that code in every state.
+struct StepsSink {
+  void Char(std::uint16_t sj) {
+    if (sj >= 256) text += static_cast<char>(sj >> 8);
+    text += static_cast<char>(sj & 0xFF);
+  }
+  void LineBreak() { text += "\\n"; }
+  void BadCode(std::uint8_t first, std::uint8_t second) {
+    BadByte(first);
+    BadByte(second);
+  }
+  void BadByte(std::uint8_t byte) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    text += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0x0F]};
+  }
+  std::string text;
+};
+
+TEST(DeviceTextTest, EveryCodeInEveryStateFollowsTheDecodingSteps) {
+  CapturedOutput output;
+  struct State {
+    std::int16_t mask, fromBit15, fromBit7;
+    int codePage;
+  };
+  for (const State state :
+       {State{0, 0, 0, 932}, State{0, 1, 0, 932}, State{0, 0, 1, 932}, State{1, 0, 0, 932},
+        State{1, 0, 1, 932}, State{0, 0, 0, 1252}, State{0, 1, 0, 1252}}) {
+    HostCodePage = state.codePage;
+    for (unsigned code = 0; code < 0x10000; ++code) {
+      const auto set = [&] {
+        RunSettings.mask = state.mask;
+        halfWidthFromBit15 = state.fromBit15;
+        halfWidthFromBit7 = state.fromBit7;
+      };
+      set();
+      StepsSink steps;
+      DecodeCode(static_cast<std::uint16_t>(code), steps);
+      const std::int16_t stepsFlags[] = {halfWidthFromBit15, halfWidthFromBit7};
+      set();
+      const std::string written = RenderDevice(output, Codes({static_cast<std::uint16_t>(code)}));
+      ASSERT_EQ(Escaped(written), Escaped(steps.text))
+          << "code " << code << ", mask " << state.mask << ", requests " << state.fromBit15
+          << state.fromBit7 << ", code page " << state.codePage;
+      ASSERT_EQ(halfWidthFromBit15, stepsFlags[0]) << "code " << code;
+      ASSERT_EQ(halfWidthFromBit7, stepsFlags[1]) << "code " << code;
+    }
+  }
+  HostCodePage = kShiftJisCodePage;
+  RunSettings.mask = 0;
+  halfWidthFromBit15 = halfWidthFromBit7 = 0;
 }
 
 TEST(DeviceTextTest, OtherCodePagesHaveNoHalfWidthForms) {

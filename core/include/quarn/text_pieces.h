@@ -19,16 +19,11 @@
 
 namespace quarn {
 
-// What a character code stands for when no step of its own is needed, that is when nothing is
-// masked and no half-width form is pending: indexed by CharacterIndex, the Shift-JIS code of
-// the character, or for a code with an attribute bit its 1-byte form (under code page 932)
+// What a stored code stands for when no step of its own is needed, that is when nothing is
+// masked and no half-width form is pending, indexed by the code as stored: the Shift-JIS code
+// of the character, or for a code with an attribute bit its 1-byte form (under code page 932)
 // where one exists; 0 where the code is no character.
-extern const std::array<std::uint16_t, 1 << 15> CharacterTable;
-
-// Bit 14: either attribute bit; bits 13-7 and 6-0: the two 7-bit bytes of the code.
-constexpr unsigned CharacterIndex(std::uint16_t code) {
-  return ((code & 0x8080) != 0 ? 1u << 14 : 0u) | (code & 0x7F00u) >> 1 | (code & 0x7Fu);
-}
+extern const std::array<std::uint16_t, 1 << 16> CharacterTable;
 
 namespace device_code {
 inline constexpr std::uint16_t kFill = 0x0000;
@@ -129,7 +124,7 @@ inline void DecodeDeviceText(const std::uint8_t* data, std::int16_t count, Sink&
     // Fill, which pads most fixed-width fields, gives nothing whatever the state.
     if (code == device_code::kFill) continue;
     if (now == State::kPlain && (code & slowBits) == 0) {
-      const std::uint16_t sj = CharacterTable[CharacterIndex(code)];
+      const std::uint16_t sj = CharacterTable[code];
       if (sj != 0) {
         sink.Char(sj);
         continue;
