@@ -303,12 +303,18 @@ constexpr std::uint8_t HalfWidthOf(std::uint16_t sj) {
   return sj < kHalfWidthFirst || sj > kHalfWidthLast ? 0 : kHalfWidthIndex[sj - kHalfWidthFirst];
 }
 
+// Each of the 16384 codes without attribute bits, then its three forms with them: few enough
+// steps for every compiler's constant evaluation.
 constexpr std::array<std::uint16_t, 1 << 16> BuildCharacterTable() {
   std::array<std::uint16_t, 1 << 16> table{};
-  for (unsigned code = 0; code < table.size(); ++code) {
-    const std::uint16_t sj = JisToShiftJis(static_cast<std::uint16_t>(code & 0x7F7F));
-    const std::uint8_t half = HalfWidthOf(sj);
-    table[code] = (code & 0x8080) != 0 && half != 0 ? half : sj;
+  for (unsigned first = 0; first < 0x80; ++first) {
+    for (unsigned second = 0; second < 0x80; ++second) {
+      const unsigned code = first << 8 | second;
+      const std::uint16_t sj = JisToShiftJis(static_cast<std::uint16_t>(code));
+      const std::uint8_t half = HalfWidthOf(sj);
+      table[code] = sj;
+      table[code | 0x8000] = table[code | 0x0080] = table[code | 0x8080] = half != 0 ? half : sj;
+    }
   }
   return table;
 }
