@@ -1,11 +1,8 @@
 #include "rumel.h"
 
-#include <string>
 #include <string_view>
 
 #include "quarn/address_walk.h"
-#include "quarn/mem_bin_file.h"
-#include "quarn/messages.h"
 #include "quarn/output.h"
 #include "quarn/text.h"
 
@@ -73,19 +70,7 @@ void DumpAddressFile() {
 }
 
 int RumelMain(int argc, char** argv) {
-  if (argc != 2) {
-    WriteErrorMessage(kTitle);
-    WriteErrorMessage(kUsage);
-    return 1;
-  }
-  if (LoadInput(argv[1]) == 0) {
-    WriteErrorMessage(std::string(argv[1]).append(kReadFailedSuffix));
-    return 1;
-  }
-  ResetRunSettings();
-  DumpAddressFile();
-  DestroyInput();
-  return 0;
+  return RunFileWalk(argc, argv, kTitle, kUsage, DumpAddressFile);
 }
 
 }  // namespace quarn

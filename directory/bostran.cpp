@@ -1,11 +1,8 @@
 #include "bostran.h"
 
-#include <string>
 #include <string_view>
 
 #include "quarn/directory_walk.h"
-#include "quarn/mem_bin_file.h"
-#include "quarn/messages.h"
 #include "quarn/output.h"
 #include "quarn/text.h"
 
@@ -69,19 +66,7 @@ void ListDirectory() {
 }
 
 int BostranMain(int argc, char** argv) {
-  if (argc != 2) {
-    WriteErrorMessage(kTitle);
-    WriteErrorMessage(kUsage);
-    return 1;
-  }
-  if (LoadInput(argv[1]) == 0) {
-    WriteErrorMessage(std::string(argv[1]).append(kReadFailedSuffix));
-    return 1;
-  }
-  ResetRunSettings();
-  ListDirectory();
-  DestroyInput();
-  return 0;
+  return RunFileWalk(argc, argv, kTitle, kUsage, ListDirectory);
 }
 
 }  // namespace quarn

@@ -2,6 +2,7 @@
 
 #include "platform.h"
 #include "quarn/mem_bin_file.h"
+#include "quarn/messages.h"
 #include "quarn/text.h"
 
 namespace quarn {
@@ -77,6 +78,23 @@ int RunTool(int (*toolMain)(int, char**), int argc, char** argv) {
     platform::WriteAll(platform::kStderr, kWriteFailed.data(), kWriteFailed.size());
     return 1;
   }
+}
+
+int RunFileWalk(int argc, char** argv, std::string_view title, std::string_view usage,
+                void (*walk)()) {
+  if (argc != 2) {
+    WriteErrorMessage(title);
+    WriteErrorMessage(usage);
+    return 1;
+  }
+  if (LoadInput(argv[1]) == 0) {
+    WriteErrorMessage(std::string(argv[1]).append(kReadFailedSuffix));
+    return 1;
+  }
+  ResetRunSettings();
+  walk();
+  DestroyInput();
+  return 0;
 }
 
 }  // namespace quarn

@@ -92,4 +92,10 @@ void CaptureErrorsTo(std::string* sink);
 // standard output refusing the output (a message on standard error). Flushes standard output.
 int RunTool(int (*toolMain)(int, char**), int argc, char** argv);
 
+// The main routine of a tool that takes exactly one path and writes its messages on standard
+// error: the title and usage for a wrong argument count, the read failure for a file that
+// cannot be loaded (both status 1); otherwise the walk over the loaded file, status 0.
+int RunFileWalk(int argc, char** argv, std::string_view title, std::string_view usage,
+                void (*walk)());
+
 }  // namespace quarn
