@@ -10,6 +10,10 @@ function(quarn_add_program name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
   if(QUARN_STATIC)
     target_link_options(${name} PRIVATE -static)
+  elseif(NOT WIN32 AND NOT QUARN_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    # Most files are small, so start-up counts: the C++ runtime linked in saves the dynamic
+    # loader its relocations, while the C library stays shared.
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
   if(WIN32)
     # The device's own programs were named in capitals, extension included.
