@@ -2,11 +2,14 @@
 // with what the rules guarantee about its output.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "output_rules.h"
@@ -69,6 +72,21 @@ inline const std::vector<ProgramLayout>& ProgramLayouts() {
 inline const std::vector<std::string>& SampleNames() {
   static const std::vector<std::string> names = {"FILENAME.QDM", "MEISHI.QDM", "ADDRESS.QDM"};
   return names;
+}
+
+// A program layout and the sample it runs on: the parameter of the tests over every sample.
+using LayoutAndSample = std::tuple<ProgramLayout, std::string>;
+
+inline auto EveryLayoutAndSample() {
+  return ::testing::Combine(::testing::ValuesIn(ProgramLayouts()),
+                            ::testing::ValuesIn(SampleNames()));
+}
+
+// "Layout_Sample", the sample's name without its extension.
+inline std::string LayoutAndSampleName(const ::testing::TestParamInfo<LayoutAndSample>& info) {
+  std::string sample = std::get<1>(info.param);
+  sample.resize(sample.find('.'));
+  return std::string(std::get<0>(info.param).name) + "_" + sample;
 }
 
 inline std::string ReadFileBytes(const std::string& path) {

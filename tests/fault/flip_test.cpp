@@ -29,9 +29,7 @@ std::string Damage(std::string bytes, std::mt19937& random) {
   return bytes;
 }
 
-using FlipParam = std::tuple<ProgramLayout, std::string>;
-
-class FlipTest : public ::testing::TestWithParam<FlipParam> {};
+class FlipTest : public ::testing::TestWithParam<LayoutAndSample> {};
 
 TEST_P(FlipTest, DamagedFilesEndCleanlyWithinTheBound) {
   const auto& [layout, sample] = GetParam();
@@ -61,14 +59,7 @@ TEST_P(FlipTest, DamagedFilesEndCleanlyWithinTheBound) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, FlipTest,
-                         ::testing::Combine(::testing::ValuesIn(ProgramLayouts()),
-                                            ::testing::ValuesIn(SampleNames())),
-                         [](const auto& info) {
-                           std::string sample = std::get<1>(info.param);
-                           sample.resize(sample.find('.'));
-                           return std::string(std::get<0>(info.param).name) + "_" + sample;
-                         });
+INSTANTIATE_TEST_SUITE_P(Samples, FlipTest, EveryLayoutAndSample(), LayoutAndSampleName);
 
 }  // namespace
 }  // namespace quarn::testing

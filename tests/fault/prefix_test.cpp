@@ -14,9 +14,7 @@
 namespace quarn::testing {
 namespace {
 
-using PrefixParam = std::tuple<ProgramLayout, std::string>;
-
-class PrefixTest : public ::testing::TestWithParam<PrefixParam> {};
+class PrefixTest : public ::testing::TestWithParam<LayoutAndSample> {};
 
 void WriteFile(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
@@ -48,14 +46,7 @@ TEST_P(PrefixTest, EveryCutEndsCleanlyWithTheListingOfTheWholeRecords) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, PrefixTest,
-                         ::testing::Combine(::testing::ValuesIn(ProgramLayouts()),
-                                            ::testing::ValuesIn(SampleNames())),
-                         [](const auto& info) {
-                           std::string sample = std::get<1>(info.param);
-                           sample.resize(sample.find('.'));
-                           return std::string(std::get<0>(info.param).name) + "_" + sample;
-                         });
+INSTANTIATE_TEST_SUITE_P(Samples, PrefixTest, EveryLayoutAndSample(), LayoutAndSampleName);
 
 }  // namespace
 }  // namespace quarn::testing
