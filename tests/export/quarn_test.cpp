@@ -282,14 +282,14 @@ INSTANTIATE_TEST_SUITE_P(
             {"identify"}, "zeros 62 record { item 0x13 \"甲\" } raw 09", "identify.damaged.txt", 2},
         StructureCase{{"identify"}, "raw 01 02 03", "identify.none.txt", 2},
         StructureCase{{"identify"}, "", "identify.empty.txt", 2},
-        StructureCase{{"inspect"}, "FILENAME.QDM", "inspect.directory.txt", 0},
-        StructureCase{{"inspect"}, "MEISHI.QDM", "inspect.cards.txt", 0},
-        StructureCase{{"inspect"}, "ADDRESS.QDM", "inspect.addresses.txt", 0},
+        StructureCase{{"inspect"}, "FILENAME.QDM", "structure.directory.txt", 0},
+        StructureCase{{"inspect"}, "MEISHI.QDM", "structure.cards.txt", 0},
+        StructureCase{{"inspect"}, "ADDRESS.QDM", "structure.addresses.txt", 0},
         StructureCase{{"inspect", "--type=addresses"},
                       "zeros 16 datalength { zeros 32 packet 3 11 { item 0 \"読\" item 0 \"名\" "
                       "item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" "
                       "item 0 \"\" item 0 \"\" item 0 \"\" } } truncate 70",
-                      "inspect.damaged.txt",
+                      "structure.damaged.txt",
                       2}),
     [](const auto& info) { return std::to_string(info.index); });
 
