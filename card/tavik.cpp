@@ -105,7 +105,7 @@ void FinishCardLine() {
 
 class CardPrinter final : public CardVisitor {
  public:
-  void OnCardBegin(std::uint32_t, std::uint16_t, std::uint32_t) override {}
+  void OnCardBegin(std::uint32_t, std::uint16_t, std::uint64_t) override {}
   void OnCardItem(std::uint32_t, const ItemField& item) override { PrintCardItem(item); }
   void OnCardEnd(CardEnd) override {
     FinishCardLine();

@@ -60,7 +60,7 @@ void Emit(Table& table, RecordSink* sink, Record&& record) {
 // Looks for an item whose type's low four bits are 0xF, decoding nothing.
 class LastColumnFinder final : public CardVisitor {
  public:
-  void OnCardBegin(std::uint32_t, std::uint16_t, std::uint32_t) override {}
+  void OnCardBegin(std::uint32_t, std::uint16_t, std::uint64_t) override {}
   void OnCardItem(std::uint32_t, const ItemField& item) override {
     if ((item.itemType & 0x0F) >= kCardColumnCount) found = true;
   }
@@ -154,7 +154,7 @@ class CardCollector final : public CardVisitor {
   CardCollector(Table& table, Diagnostics& diagnostics, RecordSink* sink)
       : table_(table), diagnostics_(diagnostics), sink_(sink) {}
 
-  void OnCardBegin(std::uint32_t offset, std::uint16_t length, std::uint32_t end) override {
+  void OnCardBegin(std::uint32_t offset, std::uint16_t length, std::uint64_t end) override {
     ++table_.recordsRead;
     record_ = NewRecord(offset, length);
     record_.cells.resize(kCardColumns.size());
@@ -173,7 +173,7 @@ class CardCollector final : public CardVisitor {
                               " is no card item type; its low four bits give it the column " +
                               kCardColumns[item.column]);
     }
-    const std::uint32_t itemEnd = offset + kItemHeaderSize + field.payloadLength;
+    const std::uint64_t itemEnd = EndOf(offset, kItemHeaderSize + field.payloadLength);
     if (itemEnd > recordEnd_) {
       diagnostics_.Report(offset, "item runs " + std::to_string(itemEnd - recordEnd_) +
                                       " bytes past the end of its record at offset " +
@@ -197,7 +197,7 @@ class CardCollector final : public CardVisitor {
   Diagnostics& diagnostics_;
   RecordSink* sink_;
   Record record_ = NewRecord(0, 0);
-  std::uint32_t recordEnd_ = 0;
+  std::uint64_t recordEnd_ = 0;
 };
 
 class AddressCollector final : public AddressVisitor {
@@ -217,7 +217,7 @@ class AddressCollector final : public AddressVisitor {
     if (offset < size_) table_.packets.push_back({offset, length, count, kind});
     packet_ = offset;
     packetLength_ = length;
-    packetEnd_ = offset + length;
+    packetEnd_ = EndOf(offset, length);
     count_ = count;
     seen_ = 0;
     if (offset < size_ && length != 0 && packetEnd_ > dataEnd_) {
@@ -323,7 +323,7 @@ class AddressCollector final : public AddressVisitor {
   bool dataEndReported_;
   std::uint32_t packet_ = 0;
   std::uint16_t packetLength_ = 0;
-  std::uint32_t packetEnd_ = 0;
+  std::uint64_t packetEnd_ = 0;
   std::uint16_t count_ = 0;
   std::uint32_t seen_ = 0;
   std::uint32_t pastTheData_ = 0;

@@ -9,6 +9,7 @@
 #include "quarn/card_walk.h"
 #include "quarn/directory_walk.h"
 #include "quarn/item_field.h"
+#include "quarn/mem_bin_file.h"
 #include "records.h"
 
 namespace quarn::exporter {
@@ -79,7 +80,7 @@ std::vector<Line> CardLines(const Table& table) {
   for (const Record& record : table.records) {
     lines.push_back({record.offset, 0,
                      "record, length " + std::to_string(record.length) + ", to offset " +
-                         std::to_string(record.offset + record.length)});
+                         std::to_string(EndOf(record.offset, record.length))});
     AddItems(table, record, 1, lines);
   }
   return lines;

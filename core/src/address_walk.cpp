@@ -43,7 +43,7 @@ int DumpPacket(AddressVisitor& visitor) {
     visitor.OnAddressWalkEnd(AddressWalkEnd::kEmptyPacket, BytesConsumed);
     return 0;
   }
-  const std::uint32_t packetEnd = packetStart + length;
+  const std::uint64_t packetEnd = EndOf(packetStart, length);
   if (kind == kElevenFieldKind || kind == kSixFieldKind) {
     AddressEntry entry;
     entry.kind = kind;
@@ -58,7 +58,7 @@ int DumpPacket(AddressVisitor& visitor) {
     }
   }
   if (BytesConsumed < packetEnd) {
-    const std::uint32_t gap = packetEnd - BytesConsumed;
+    const auto gap = static_cast<std::uint32_t>(packetEnd - BytesConsumed);
     if (SkipBytes(InputCursor, gap) < gap) {
       visitor.OnAddressWalkEnd(AddressWalkEnd::kDataEnded, BytesConsumed);
       return 0;

@@ -14,7 +14,7 @@ int DumpCard(CardVisitor& visitor) {
   // The format's only end mark is a length of 0; a length word the data cannot hold whole
   // ends the walk the same way.
   if (BytesConsumed - recordStart < 2 || recordLength == 0) return 0;
-  const std::uint32_t recordEnd = recordStart + recordLength;
+  const std::uint64_t recordEnd = EndOf(recordStart, recordLength);
   visitor.OnCardBegin(recordStart, recordLength, recordEnd);
   CardEnd how = CardEnd::kRecordEnd;
   ItemField item;

@@ -24,7 +24,8 @@ enum class CardEnd {
 class CardVisitor {
  public:
   virtual ~CardVisitor() = default;
-  virtual void OnCardBegin(std::uint32_t offset, std::uint16_t length, std::uint32_t end) = 0;
+  // `end` is the record start plus its length, which may lie past the end of the data.
+  virtual void OnCardBegin(std::uint32_t offset, std::uint16_t length, std::uint64_t end) = 0;
   // An item read whole; `offset` is that of its header.
   virtual void OnCardItem(std::uint32_t offset, const ItemField& item) = 0;
   virtual void OnCardEnd(CardEnd how) = 0;

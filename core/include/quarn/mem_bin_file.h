@@ -134,6 +134,13 @@ inline MemBinFile* InputCursor = nullptr;
 // Bytes delivered by ReadByte since LoadInput: the tools' position in the file.
 inline std::uint32_t BytesConsumed = 0;
 
+// The end of a part of the file that begins at `start` and is `length` bytes long. Positions are
+// 32-bit, but a length read near the end of a file of almost 4 GiB may reach past 2^32: the end
+// is kept wide so that it cannot wrap round to a small position.
+inline std::uint64_t EndOf(std::uint32_t start, std::uint32_t length) {
+  return std::uint64_t{start} + length;
+}
+
 // Opens `path` for binary reading, loads it whole and points InputCursor at it. Returns 1 when
 // the file was loaded, 0 when it cannot be opened, cannot be read to its end, or holds 4 GiB or
 // more. Throws OutOfMemory when memory runs out while loading.
