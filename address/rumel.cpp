@@ -4,7 +4,9 @@
 
 #include "quarn/address_walk.h"
 #include "quarn/output.h"
+#include "quarn/run_settings.h"
 #include "quarn/text.h"
+#include "quarn/tool_main.h"
 
 namespace quarn {
 namespace {

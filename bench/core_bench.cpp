@@ -18,6 +18,7 @@
 #include "quarn/item_field.h"
 #include "quarn/mem_bin_file.h"
 #include "quarn/output.h"
+#include "quarn/run_settings.h"
 #include "quarn/text.h"
 #include "tavik.h"
 
@@ -56,19 +57,8 @@ std::string Pattern(std::size_t size) {
   return bytes;
 }
 
-void Load(const std::string& bytes) {
-  std::FILE* stream = std::tmpfile();
-  if (stream == nullptr) throw std::runtime_error("tmpfile failed");
-  std::fwrite(bytes.data(), 1, bytes.size(), stream);
-  const int loaded = LoadInputFromStream(stream);
-  std::fclose(stream);
-  if (loaded != 1) throw std::runtime_error("loading failed");
-}
-
-// Starts the input over, as a fresh LoadInput would leave it.
-void Rewind() {
-  InputCursor->SetPosition(0);
-  BytesConsumed = 0;
+void LoadBytes(std::string_view bytes) {
+  if (LoadInputFromBytes(bytes) != 1) throw std::runtime_error("loading failed");
 }
 
 // Captures Out for the lifetime of the object, emptying the capture on request.
@@ -102,9 +92,9 @@ void BM_LoadInput(benchmark::State& state) {
 BENCHMARK(BM_LoadInput)->Arg(4 << 10)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadByte(benchmark::State& state) {
-  Load(Pattern(kInputSize));
+  LoadBytes(Pattern(kInputSize));
   for (auto _ : state) {
-    Rewind();
+    RewindInput();
     unsigned sum = 0;
     for (std::int16_t byte; (byte = ReadByte(InputCursor)) >= 0;) sum += byte;
     benchmark::DoNotOptimize(sum);
@@ -115,9 +105,9 @@ void BM_ReadByte(benchmark::State& state) {
 BENCHMARK(BM_ReadByte);
 
 void BM_ReadWord(benchmark::State& state) {
-  Load(Pattern(kInputSize));
+  LoadBytes(Pattern(kInputSize));
   for (auto _ : state) {
-    Rewind();
+    RewindInput();
     unsigned sum = 0;
     for (std::size_t i = 0; i < kInputSize / 2; ++i) sum += ReadWord(InputCursor);
     benchmark::DoNotOptimize(sum);
@@ -136,10 +126,10 @@ void BM_ReadItemField(benchmark::State& state) {
     bytes += std::string("\0\x12\0", 3);
     bytes += Pattern(payload);
   }
-  Load(bytes);
+  LoadBytes(bytes);
   ItemField field;
   for (auto _ : state) {
-    Rewind();
+    RewindInput();
     while (BytesConsumed < bytes.size()) {
       ReadItemField(field);
       benchmark::DoNotOptimize(field);
@@ -166,8 +156,7 @@ void BM_PrintDeviceText(benchmark::State& state) {
   RunSettings.mask = static_cast<std::int16_t>(state.range(0));
   PrintFields(state, SampleDeviceText(64 << 10), PrintDeviceText,
               static_cast<std::int16_t>(state.range(1)));
-  RunSettings.mask = 0;
-  halfWidthFromBit15 = halfWidthFromBit7 = 0;
+  ResetRunState();
 }
 BENCHMARK(BM_PrintDeviceText)->ArgNames({"mask", "field"})->ArgsProduct({{0, 1}, {16, 60}});
 
@@ -239,11 +228,11 @@ class StdoutToNull {
 };
 
 void RunWalk(benchmark::State& state, const std::string& bytes, void (*walk)()) {
-  Load(bytes);
+  LoadBytes(bytes);
   {
     StdoutToNull null;
     for (auto _ : state) {
-      Rewind();
+      RewindInput();
       ResetRunSettings();
       walk();
     }

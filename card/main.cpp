@@ -1,4 +1,4 @@
-#include "quarn/output.h"
+#include "quarn/tool_main.h"
 #include "tavik.h"
 
 int main(int argc, char** argv) {

@@ -9,6 +9,7 @@
 #include "quarn/mem_bin_file.h"
 #include "quarn/messages.h"
 #include "quarn/output.h"
+#include "quarn/run_settings.h"
 #include "quarn/text.h"
 
 namespace quarn {
@@ -117,8 +118,7 @@ class CardPrinter final : public CardVisitor {
 
 void DumpCards() {
   CardPrinter printer;
-  while (DumpCard(printer) != 0) {
-  }
+  WalkCards(printer);
 }
 
 int TavikMain(int argc, char** argv) {

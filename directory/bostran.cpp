@@ -4,7 +4,9 @@
 
 #include "quarn/directory_walk.h"
 #include "quarn/output.h"
+#include "quarn/run_settings.h"
 #include "quarn/text.h"
+#include "quarn/tool_main.h"
 
 namespace quarn {
 namespace {
@@ -61,8 +63,7 @@ class DirectoryPrinter final : public DirectoryVisitor {
 void ListDirectory() {
   Out.Write(kHeader);
   DirectoryPrinter printer;
-  while (ListNextEntry(printer) != 0) {
-  }
+  WalkDirectory(printer);
 }
 
 int BostranMain(int argc, char** argv) {

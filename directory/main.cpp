@@ -1,5 +1,5 @@
 #include "bostran.h"
-#include "quarn/output.h"
+#include "quarn/tool_main.h"
 
 int main(int argc, char** argv) {
   return quarn::RunTool(quarn::BostranMain, argc, argv);

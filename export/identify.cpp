@@ -174,13 +174,10 @@ class KindCounter final : public DirectoryVisitor {
 
 // The kind test of ReadAsDirectory on its own: a quick walk.
 bool KindsLookLikeADirectory() {
-  InputCursor->SetPosition(0);
-  BytesConsumed = 0;
+  RewindInput();
   KindCounter counter;
-  while (ListNextEntry(counter) != 0) {
-  }
-  InputCursor->SetPosition(0);
-  BytesConsumed = 0;
+  WalkDirectory(counter);
+  RewindInput();
   return counter.known > 0 && counter.unknown <= counter.known;
 }
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "commands.h"
+#include "quarn/code_page.h"
 #include "quarn/mem_bin_file.h"
 #include "quarn/output.h"
-#include "quarn/text.h"
 #include "records.h"
 #include "writers.h"
 

@@ -6,7 +6,7 @@
 #include "quarn/card_walk.h"
 #include "quarn/directory_walk.h"
 #include "quarn/mem_bin_file.h"
-#include "quarn/text.h"
+#include "quarn/run_settings.h"
 
 namespace quarn::exporter {
 
@@ -38,13 +38,11 @@ std::uint32_t InputSize() {
   return size;
 }
 
-// Puts the cursor back at the start of the input, with the half-width requests and the mask as
-// a run of a program starts with them.
-void RewindInput() {
-  InputCursor->SetPosition(0);
-  BytesConsumed = 0;
-  halfWidthFromBit15 = halfWidthFromBit7 = 0;
-  RunSettings.mask = 0;
+// Puts the cursor back at the start of the input, with the state of the decoding as a run of a
+// program starts with it.
+void StartInputOver() {
+  RewindInput();
+  ResetRunState();
 }
 
 // Hands a finished record to the sink, or keeps it in the table when there is none.
@@ -72,9 +70,8 @@ class LastColumnFinder final : public CardVisitor {
 std::vector<std::string> CardColumns() {
   LastColumnFinder finder;
   SkipCardFileHeader();
-  while (DumpCard(finder) != 0) {
-  }
-  RewindInput();
+  WalkCards(finder);
+  StartInputOver();
   std::vector<std::string> columns = kCardColumns;
   if (!finder.found) columns.pop_back();
   return columns;
@@ -332,12 +329,10 @@ class AddressCollector final : public AddressVisitor {
 Table CollectDirectory(Diagnostics& diagnostics, RecordSink* sink) {
   Table table = NewTable(FileType::kDirectory, kDirectoryColumns);
   DirectoryCollector collector(table, diagnostics, sink);
-  while (ListNextEntry(collector) != 0) {
-  }
+  const DirectoryWalkEnd end = WalkDirectory(collector);
   table.walkEnd = BytesConsumed;
-  table.walkEndReason = BytesConsumed % (1 + kDirectoryBodySize) == 0
-                            ? "the end of the data"
-                            : "the end of the data inside a slot";
+  table.walkEndReason = end == DirectoryWalkEnd::kDataEnd ? "the end of the data"
+                                                          : "the end of the data inside a slot";
   return table;
 }
 
@@ -350,19 +345,15 @@ Table CollectCards(Diagnostics& diagnostics, RecordSink* sink) {
                                           "-byte card file header");
   }
   CardCollector collector(table, diagnostics, sink);
-  for (;;) {
-    const std::uint32_t start = BytesConsumed;
-    const std::size_t before = table.recordsRead;
-    if (DumpCard(collector) != 0) continue;
-    const bool endMark = table.recordsRead == before && BytesConsumed - start == 2;
-    table.walkEnd = endMark ? start : BytesConsumed;
-    table.walkEndReason = endMark ? "a record of length 0, the end of the cards"
-                          : table.recordsRead == before ? "the end of the data"
-                                                        : "the end of the data inside a record";
-    if (table.recordsRead == before && !endMark && start >= kCardFileHeaderSize) {
-      diagnostics.Report(start, "the data ends without the record of length 0 that ends the cards");
-    }
-    break;
+  const CardWalkStop stop = WalkCards(collector);
+  const bool endMark = stop.how == CardWalkEnd::kEndMark;
+  table.walkEnd = endMark ? stop.record : BytesConsumed;
+  table.walkEndReason = endMark ? "a record of length 0, the end of the cards"
+                        : stop.how == CardWalkEnd::kDataEnd ? "the end of the data"
+                                                            : "the end of the data inside a record";
+  if (stop.how == CardWalkEnd::kDataEnd && stop.record >= kCardFileHeaderSize) {
+    diagnostics.Report(stop.record,
+                       "the data ends without the record of length 0 that ends the cards");
   }
   return table;
 }
@@ -415,7 +406,7 @@ std::vector<std::string> ColumnsOf(FileType type) {
     case FileType::kDirectory:
       return kDirectoryColumns;
     case FileType::kCards:
-      RewindInput();
+      StartInputOver();
       return CardColumns();
     case FileType::kAddresses:
       break;
@@ -424,7 +415,7 @@ std::vector<std::string> ColumnsOf(FileType type) {
 }
 
 Table CollectRecords(FileType type, Diagnostics& diagnostics, RecordSink* sink) {
-  RewindInput();
+  StartInputOver();
   Table table;
   std::uint32_t size = 0;
   InputCursor->GetSize(size);
@@ -439,7 +430,7 @@ Table CollectRecords(FileType type, Diagnostics& diagnostics, RecordSink* sink) 
       table = CollectAddresses(diagnostics, sink);
       break;
   }
-  RewindInput();
+  StartInputOver();
   table.fileSize = size;
   return table;
 }

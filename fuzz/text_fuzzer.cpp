@@ -7,7 +7,9 @@
 
 #include "harness.h"
 #include "output_rules.h"
+#include "quarn/code_page.h"
 #include "quarn/output.h"
+#include "quarn/run_settings.h"
 #include "quarn/text.h"
 
 namespace quarn::fuzz {

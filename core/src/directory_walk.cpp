@@ -43,8 +43,7 @@ int ListNextEntry(DirectoryVisitor& visitor) {
     const std::uint8_t* slot = file->InPlace();
     entry.kind = slot[0];
     MemBinFile::CopyShort(entry.body.data(), slot + 1, kDirectoryBodySize);
-    file->Consume(kDirectorySlotSize);
-    BytesConsumed += kDirectorySlotSize;
+    ConsumeInPlace(file, kDirectorySlotSize);
     visitor.OnEntry(entry);
     return 1;
   }
@@ -58,6 +57,16 @@ int ListNextEntry(DirectoryVisitor& visitor) {
   }
   visitor.OnEntry(entry);
   return 1;
+}
+
+DirectoryWalkEnd WalkDirectory(DirectoryVisitor& visitor) {
+  for (;;) {
+    const std::uint32_t slot = BytesConsumed;
+    if (ListNextEntry(visitor) == 0) {
+      return BytesConsumed == slot ? DirectoryWalkEnd::kDataEnd
+                                   : DirectoryWalkEnd::kDataEndedInSlot;
+    }
+  }
 }
 
 }  // namespace quarn

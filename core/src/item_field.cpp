@@ -27,8 +27,7 @@ int ReadItemField(ItemField& field) {
       SetHeader(field, bytes);
       field.payloadLength = static_cast<std::int16_t>(payload);
       MemBinFile::CopyShort(field.payload.data(), bytes + kItemHeaderSize, payload);
-      file->Consume(kItemHeaderSize + payload);
-      BytesConsumed += kItemHeaderSize + payload;
+      ConsumeInPlace(file, kItemHeaderSize + payload);
       return 1;
     }
   }

@@ -166,6 +166,12 @@ int LoadInputFromStream(std::FILE* stream) {
   return 1;
 }
 
+int LoadInputFromBytes(std::string_view bytes) {
+  UniqueFile stream(platform::OpenBytes(bytes));
+  if (stream == nullptr) return 0;
+  return LoadInputFromStream(stream.get());
+}
+
 void DestroyInput() {
   delete InputCursor;
   InputCursor = nullptr;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "quarn/text.h"
+#include "quarn/code_page.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -60,6 +60,13 @@ bool IsTooLarge(std::FILE* stream) {
          static_cast<std::uint64_t>(info.st_size) > kLargestLoadable;
 }
 
+// Windows has no stream over memory: the bytes go through a temporary file.
+std::FILE* OpenBytes(std::string_view bytes) {
+  std::FILE* stream = std::tmpfile();
+  if (stream != nullptr) std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  return stream;
+}
+
 // Only a system with a double-byte character set has a code page that matters here; the
 // half-width forms then appear under 932 alone.
 int DetectHostCodePage() {
@@ -104,6 +111,12 @@ bool IsTooLarge(std::FILE* stream) {
   struct stat info;
   return fstat(fileno(stream), &info) == 0 && S_ISREG(info.st_mode) &&
          static_cast<std::uint64_t>(info.st_size) > kLargestLoadable;
+}
+
+// fmemopen refuses a size of 0: an empty input reads from /dev/null instead.
+std::FILE* OpenBytes(std::string_view bytes) {
+  if (bytes.empty()) return std::fopen("/dev/null", "rb");
+  return ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
 }
 
 // The programs write Shift-JIS whatever the locale says, so the code page is always 932 here.

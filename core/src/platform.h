@@ -17,6 +17,9 @@ void WriteToConsole(std::string_view text);
 // True when the stream is a regular file too large for 32-bit positions (4 GiB or more).
 bool IsTooLarge(std::FILE* stream);
 
+// A stream for reading `bytes`, which must outlive it; nullptr when none can be opened.
+std::FILE* OpenBytes(std::string_view bytes);
+
 // The host's multibyte code page, asked once at start-up.
 int DetectHostCodePage();
 

@@ -9,6 +9,7 @@
 
 #include "capture.h"
 #include "fixture.h"
+#include "quarn/half_width_table.h"
 #include "quarn/text_pieces.h"
 #include "run_program.h"
 

@@ -1,14 +1,14 @@
 // In-process runs of the walks: input from memory, output captured.
 #pragma once
 
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "quarn/code_page.h"
 #include "quarn/mem_bin_file.h"
 #include "quarn/output.h"
-#include "quarn/text.h"
+#include "quarn/run_settings.h"
 
 namespace quarn::testing {
 
@@ -17,8 +17,7 @@ namespace quarn::testing {
 class CapturedOutput {
  public:
   CapturedOutput() {
-    RunSettings = {0, "\n", "\n"};
-    halfWidthFromBit15 = halfWidthFromBit7 = 0;
+    ResetRunState();
     HostCodePage = kShiftJisCodePage;
     Out.CaptureTo(&text_);
   }
@@ -40,14 +39,9 @@ class CapturedOutput {
   std::string text_;
 };
 
-// Loads `bytes` as the run's input file through a temporary stream.
+// Loads `bytes` as the run's input file.
 inline void LoadBytes(std::string_view bytes) {
-  std::FILE* stream = std::tmpfile();
-  if (stream == nullptr) throw std::runtime_error("tmpfile failed");
-  std::fwrite(bytes.data(), 1, bytes.size(), stream);
-  const int loaded = LoadInputFromStream(stream);
-  std::fclose(stream);
-  if (loaded != 1) throw std::runtime_error("loading failed");
+  if (LoadInputFromBytes(bytes) != 1) throw std::runtime_error("loading failed");
 }
 
 }  // namespace quarn::testing

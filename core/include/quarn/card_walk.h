@@ -40,4 +40,18 @@ void SkipCardFileHeader();
 // data (reported, ending with CardEnd::kDataEnded).
 int DumpCard(CardVisitor& visitor);
 
+// How the walk over the cards came to an end.
+enum class CardWalkEnd {
+  kEndMark,          // a record of length 0
+  kDataEnd,          // the data ended where a record's length word was due, or inside it
+  kDataEndedInCard,  // the data ran out inside a card (reported, with CardEnd::kDataEnded)
+};
+struct CardWalkStop {
+  CardWalkEnd how;
+  std::uint32_t record;  // where the last record began: the end mark, the cut word or card
+};
+
+// The records from the cursor on, each reported, up to the end of the walk.
+CardWalkStop WalkCards(CardVisitor& visitor);
+
 }  // namespace quarn

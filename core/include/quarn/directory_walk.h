@@ -45,4 +45,13 @@ class DirectoryVisitor {
 // data ended and the walk is over.
 int ListNextEntry(DirectoryVisitor& visitor);
 
+// How the walk over the slots came to an end: always at the end of the data.
+enum class DirectoryWalkEnd {
+  kDataEnd,          // between two slots
+  kDataEndedInSlot,  // inside a slot (reported through OnTruncatedEntry)
+};
+
+// The slots from the cursor to the end of the data, each reported.
+DirectoryWalkEnd WalkDirectory(DirectoryVisitor& visitor);
+
 }  // namespace quarn

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string_view>
 #include <vector>
 
 namespace quarn {
@@ -64,16 +65,11 @@ class MemBinFile final {
   std::uint32_t SkipBytes(std::uint32_t count);
 
   // The next bytes read where they are stored: the n bytes from InPlace(), for any n below
-  // InPlaceLimit(), are what n GetByte calls would deliver, and Consume(n) then has the effect
-  // of those calls on the position. The span ends before the last byte of the current block
+  // InPlaceLimit(), are what n GetByte calls would deliver, and ConsumeInPlace(file, n) then
+  // has the effect of those calls. The span ends before the last byte of the current block
   // (all of whose bytes lie below the size), so that no move to the next block is due.
   std::uint32_t InPlaceLimit() const { return static_cast<std::uint32_t>(blockEnd - nextByte); }
   const std::uint8_t* InPlace() const { return nextByte; }
-  void Consume(std::uint32_t count) {
-    nextByte += count;
-    blockOffset += count;
-    position += count;
-  }
 
   // Copies `count` bytes in moves of 16, 8, 4, 2 and 1: a memcpy of unknown size is expanded by
   // compilers into a string instruction that is slow to start for the few dozen bytes of a
@@ -105,6 +101,15 @@ class MemBinFile final {
     std::uint8_t* bytes;
     std::uint32_t length;
   };
+
+  // Moves the position past `count` bytes read in place. Private, so that a reader outside
+  // goes through ConsumeInPlace, which counts them in BytesConsumed too.
+  void Consume(std::uint32_t count) {
+    nextByte += count;
+    blockOffset += count;
+    position += count;
+  }
+  friend void ConsumeInPlace(MemBinFile* file, std::uint32_t count);
 
   void FreeBlocks();
   // The byte offset has reached the end of the current block: on to the next one, or, after
@@ -147,6 +152,15 @@ inline std::uint64_t EndOf(std::uint32_t start, std::uint32_t length) {
 int LoadInput(const char* path);
 // LoadInput's work on a stream that is already open; the stream stays the caller's.
 int LoadInputFromStream(std::FILE* stream);
+// LoadInput's work on bytes held in memory, for runs inside a process: tests, fuzzers and
+// benchmarks.
+int LoadInputFromBytes(std::string_view bytes);
+
+// Starts the loaded input over, as LoadInput leaves it: the cursor and BytesConsumed at 0.
+inline void RewindInput() {
+  InputCursor->SetPosition(0);
+  BytesConsumed = 0;
+}
 
 // Destroys the file that InputCursor points to, if any, and empties the cursor.
 void DestroyInput();
@@ -166,6 +180,13 @@ inline std::uint32_t ReadBytes(MemBinFile* file, std::uint8_t* out, std::uint32_
   const std::uint32_t delivered = file->GetBytes(out, count);
   BytesConsumed += delivered;
   return delivered;
+}
+
+// Passes over the next `count` bytes of `file`, read in place (each of `count` below
+// InPlaceLimit()), like `count` ReadByte calls.
+inline void ConsumeInPlace(MemBinFile* file, std::uint32_t count) {
+  file->Consume(count);
+  BytesConsumed += count;
 }
 
 // Passes over up to `count` next bytes of `file` like `count` ReadByte calls; returns how many.

@@ -1,4 +1,4 @@
-// The one buffered writer behind everything the tools print, and the tools' error boundary.
+// The one buffered writer behind everything the tools print, and the channel of their messages.
 #pragma once
 
 #include <cstddef>
@@ -86,16 +86,5 @@ void WriteErrorMessage(std::string_view text);
 // Sends what WriteErrorMessage writes to `sink` (appended) instead of standard error; nullptr
 // restores it. Lets in-process runs of a whole walk see its messages.
 void CaptureErrorsTo(std::string* sink);
-
-// Runs a tool's main routine and turns the two failures no tool handles into exit status 1:
-// memory running out while the input is loaded (a message on the console device), and
-// standard output refusing the output (a message on standard error). Flushes standard output.
-int RunTool(int (*toolMain)(int, char**), int argc, char** argv);
-
-// The main routine of a tool that takes exactly one path and writes its messages on standard
-// error: the title and usage for a wrong argument count, the read failure for a file that
-// cannot be loaded (both status 1); otherwise the walk over the loaded file, status 0.
-int RunFileWalk(int argc, char** argv, std::string_view title, std::string_view usage,
-                void (*walk)());
 
 }  // namespace quarn

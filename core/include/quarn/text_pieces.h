@@ -8,22 +8,18 @@
 //                          were cleared
 //   BadByte(byte)          the partnerless last byte of device text, or a byte of 1-byte text
 //                          that is no character
-// The decoding reads RunSettings.mask and carries the half-width requests of text.h across
-// calls, exactly as the printer does.
+// The decoding reads RunSettings.mask and carries the half-width requests of run_settings.h
+// across calls, exactly as the printer does.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "quarn/text.h"
+#include "quarn/code_page.h"
+#include "quarn/run_settings.h"
+#include "quarn/shift_jis.h"
 
 namespace quarn {
-
-// What a stored code stands for when no step of its own is needed, that is when nothing is
-// masked and no half-width form is pending, indexed by the code as stored: the Shift-JIS code
-// of the character, or for a code with an attribute bit its 1-byte form (under code page 932)
-// where one exists; 0 where the code is no character.
-extern const std::array<std::uint16_t, 1 << 16> CharacterTable;
 
 namespace device_code {
 inline constexpr std::uint16_t kFill = 0x0000;

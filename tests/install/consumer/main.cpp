@@ -5,7 +5,9 @@
 #include "quarn/directory_walk.h"
 #include "quarn/mem_bin_file.h"
 #include "quarn/output.h"
+#include "quarn/run_settings.h"
 #include "quarn/text.h"
+#include "quarn/tool_main.h"
 
 namespace {
 
@@ -25,8 +27,7 @@ int PrintSlots(int argc, char** argv) {
   if (argc != 2 || quarn::LoadInput(argv[1]) == 0) return 1;
   quarn::ResetRunSettings();
   SlotPrinter printer;
-  while (quarn::ListNextEntry(printer) == 1) {
-  }
+  quarn::WalkDirectory(printer);
   quarn::DestroyInput();
   return 0;
 }

@@ -1,0 +1,36 @@
+// JIS X 0208 codes as Shift-JIS, and their 1-byte forms.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace quarn {
+
+// The Shift-JIS code of a JIS X 0208 code, or 0 when either byte lies outside 0x21-0x7E.
+// Example: 0x2422 (あ): the row 0x24 is even, so the lead byte is (0x24 - 1) / 2 + 0x71 = 0x82
+// and the trail byte 0x22 + 0x7E = 0xA0, giving 0x82A0.
+constexpr std::uint16_t JisToShiftJis(std::uint16_t jis) {
+  const unsigned j1 = jis >> 8;
+  const unsigned j2 = jis & 0xFF;
+  if (j1 < 0x21 || j1 > 0x7E || j2 < 0x21 || j2 > 0x7E) return 0;
+  const unsigned s1 = (j1 - 1) / 2 + (j1 < 0x5F ? 0x71 : 0xB1);
+  unsigned s2;
+  if (j1 % 2 == 0) {
+    s2 = j2 + 0x7E;
+  } else {
+    s2 = j2 + (j2 < 0x60 ? 0x1F : 0x20);
+  }
+  return static_cast<std::uint16_t>(s1 << 8 | s2);
+}
+
+// The 1-byte form of a full-width Shift-JIS code (from HalfWidthTable) under code page 932,
+// otherwise `sj` unchanged.
+std::uint16_t ToHalfWidth(std::uint16_t sj);
+
+// What a stored code of device text stands for when no step of its own is needed, that is when
+// nothing is masked and no half-width form is pending, indexed by the code as stored: the
+// Shift-JIS code of the character, or for a code with an attribute bit its 1-byte form (under
+// code page 932) where one exists; 0 where the code is no character.
+extern const std::array<std::uint16_t, 1 << 16> CharacterTable;
+
+}  // namespace quarn

@@ -1,0 +1,19 @@
+// The programs' runner: the frame around each tool's main routine.
+#pragma once
+
+#include <string_view>
+
+namespace quarn {
+
+// Runs a tool's main routine and turns the two failures no tool handles into exit status 1:
+// memory running out while the input is loaded (a message on the console device), and
+// standard output refusing the output (a message on standard error). Flushes standard output.
+int RunTool(int (*toolMain)(int, char**), int argc, char** argv);
+
+// The main routine of a tool that takes exactly one path and writes its messages on standard
+// error: the title and usage for a wrong argument count, the read failure for a file that
+// cannot be loaded (both status 1); otherwise the walk over the loaded file, status 0.
+int RunFileWalk(int argc, char** argv, std::string_view title, std::string_view usage,
+                void (*walk)());
+
+}  // namespace quarn
