@@ -21,9 +21,8 @@ std::optional<FileType> GuessFileType(bool intactOnly = false);
 // is best read as a directory file, and `type` is another.
 bool WouldShowPasswords(FileType type);
 
-// Writes the structure of the loaded input, read as `type` ("directory", "cards" or
-// "addresses"; empty: the type identify finds), with offsets, down to where the walk stops.
-// Returns true when the walk found no anomaly.
-bool InspectInput(const std::string& type, OutputWriter& out);
+// Writes the structure of the loaded input, read as `type` (none: the type identify finds),
+// with offsets, down to where the walk stops. Returns true when the walk found no anomaly.
+bool InspectInput(std::optional<FileType> type, OutputWriter& out);
 
 }  // namespace quarn::exporter

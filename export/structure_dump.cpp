@@ -16,7 +16,6 @@ namespace quarn::exporter {
 namespace {
 
 constexpr std::uint32_t kAddressHeaderSize = kAddressFileLeadSize + 2 + kAddressFileTailSize;
-constexpr const char* kTypeNames[] = {"directory", "cards", "addresses"};
 constexpr const char* kFileNames[] = {"directory file", "card file", "address file"};
 
 struct Line {
@@ -117,12 +116,8 @@ void WriteLine(OutputWriter& out, std::uint32_t offset, int depth, const std::st
 
 }  // namespace
 
-bool InspectInput(const std::string& type, OutputWriter& out) {
-  std::optional<FileType> fileType;
-  for (int i = 0; i < 3; ++i) {
-    if (type == kTypeNames[i]) fileType = static_cast<FileType>(i);
-  }
-  if (type.empty()) fileType = GuessFileType();
+bool InspectInput(std::optional<FileType> fileType, OutputWriter& out) {
+  if (!fileType) fileType = GuessFileType();
   if (!fileType) {
     out.Write("none of the three formats; name one with --type\n");
     return false;

@@ -4,6 +4,7 @@
 // lines of at most 75 octets, all valid UTF-8; passwords must stay masked.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,7 +149,8 @@ void ExportEveryWay() {
     }
   }
   exporter::IdentifyInput(Out);
-  for (const char* type : {"", "directory", "cards", "addresses"})
+  exporter::InspectInput(std::nullopt, Out);
+  for (const FileType type : {FileType::kDirectory, FileType::kCards, FileType::kAddresses})
     exporter::InspectInput(type, Out);
 }
 

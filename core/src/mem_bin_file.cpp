@@ -145,10 +145,14 @@ bool MemBinFile::SetPosition(std::uint32_t offset) {
 }
 
 int LoadInput(const char* path) {
+  return LoadInputFile(path) == LoadResult::kLoaded ? 1 : 0;
+}
+
+LoadResult LoadInputFile(const char* path) {
   UniqueFile stream(std::fopen(path, "rb"));
-  if (stream == nullptr) return 0;
+  if (stream == nullptr) return LoadResult::kCannotOpen;
   std::setvbuf(stream.get(), nullptr, _IOFBF, kStreamBufferSize);
-  return LoadInputFromStream(stream.get());
+  return LoadInputFromStream(stream.get()) != 0 ? LoadResult::kLoaded : LoadResult::kCannotRead;
 }
 
 int LoadInputFromStream(std::FILE* stream) {

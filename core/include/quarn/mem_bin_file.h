@@ -150,6 +150,14 @@ inline std::uint64_t EndOf(std::uint32_t start, std::uint32_t length) {
 // the file was loaded, 0 when it cannot be opened, cannot be read to its end, or holds 4 GiB or
 // more. Throws OutOfMemory when memory runs out while loading.
 int LoadInput(const char* path);
+
+enum class LoadResult {
+  kLoaded,
+  kCannotOpen,  // errno tells why
+  kCannotRead,  // a read error, or 4 GiB or more
+};
+// LoadInput, telling a file that cannot be opened from one that cannot be read whole.
+LoadResult LoadInputFile(const char* path);
 // LoadInput's work on a stream that is already open; the stream stays the caller's.
 int LoadInputFromStream(std::FILE* stream);
 // LoadInput's work on bytes held in memory, for runs inside a process: tests, fuzzers and

@@ -1,0 +1,272 @@
+#include "command_line.h"
+
+namespace quarn::exporter {
+
+const std::string_view kHelp =
+    "Usage: quarn directory|cards|addresses [OPTION]... FILE\n"
+    "  or:  quarn identify FILE\n"
+    "  or:  quarn inspect [--type=TYPE] FILE\n"
+    "Export the records of a QDM data file as CSV, TSV, JSON or vCard, in UTF-8.\n"
+    "\n"
+    "Commands:\n"
+    "  directory   the document directory (FILENAME.QDM); passwords are shown masked\n"
+    "  cards       the business-card file\n"
+    "  addresses   the address book\n"
+    "  identify    tell which of the three formats FILE is, with the evidence\n"
+    "  inspect     show the structure of FILE with byte offsets, down to where the walk stops\n"
+    "\n"
+    "Options of directory, cards and addresses:\n"
+    "  -f, --format=FORMAT    csv (the default), tsv, json, jsonl; for cards and addresses\n"
+    "                         also vcard (vCard 3.0) and vcard4 (vCard 4.0)\n"
+    "  -e, --encoding=ENC     utf-8 (the default), utf-8-bom or cp932, for csv and tsv;\n"
+    "                         json, jsonl and vCard are always UTF-8\n"
+    "      --newline=NL       lf or crlf: the end of each record line; crlf by default for\n"
+    "                         csv, lf for tsv, json and jsonl; vCard lines always end in crlf\n"
+    "      --no-header        csv and tsv: leave out the line of column names\n"
+    "  -o, --output=FILE      write to FILE instead of standard output\n"
+    "      --strict           treat the first anomaly of damaged input as an error and\n"
+    "                         write nothing\n"
+    "Option of inspect:\n"
+    "  -t, --type=TYPE        read FILE as directory, cards or addresses\n"
+    "\n"
+    "  -h, --help             show this help and exit\n"
+    "  -V, --version          show the version and exit\n"
+    "\n"
+    "Anomalies of damaged input (a record cut short, an item past its record end, a packet\n"
+    "failure, an unknown item type, a code that is no character) are reported on standard\n"
+    "error with their byte offsets, followed by a summary line.\n"
+    "\n"
+    "Exit status: 0 on success; 1 for a usage error, a file that cannot be read or output\n"
+    "that cannot be written; 2 for damaged input, whose output is therefore partial (with\n"
+    "--strict: not written), for a directory file given to cards or addresses, and from\n"
+    "identify for a file that is none of the formats intact.\n";
+
+const std::string_view kTryHelp = "Try 'quarn --help' for more information.\n";
+
+namespace {
+
+template <class Value>
+struct Named {
+  std::string_view name;
+  Value value;
+};
+
+constexpr Named<Command> kCommands[] = {
+    {"directory", Command::kDirectory}, {"cards", Command::kCards},
+    {"addresses", Command::kAddresses}, {"identify", Command::kIdentify},
+    {"inspect", Command::kInspect},
+};
+// The file types that inspect can be told to read a file as.
+constexpr Named<FileType> kFileTypes[] = {{"directory", FileType::kDirectory},
+                                          {"cards", FileType::kCards},
+                                          {"addresses", FileType::kAddresses}};
+constexpr Named<Format> kFormats[] = {
+    {"csv", Format::kCsv},     {"tsv", Format::kTsv},      {"json", Format::kJson},
+    {"jsonl", Format::kJsonl}, {"vcard", Format::kVcard3}, {"vcard4", Format::kVcard4},
+};
+constexpr Named<Encoding> kEncodings[] = {
+    {"utf-8", Encoding::kUtf8}, {"utf-8-bom", Encoding::kUtf8Bom}, {"cp932", Encoding::kCp932}};
+constexpr Named<std::string_view> kNewlines[] = {{"lf", "\n"}, {"crlf", "\r\n"}};
+
+// The value that `name` names in `table`; a usage error listing the choices for any other.
+template <class Value, std::size_t kSize>
+Value Lookup(const Named<Value> (&table)[kSize], std::string_view name, std::string_view what) {
+  std::string choices;
+  for (const Named<Value>& entry : table) {
+    if (entry.name == name) return entry.value;
+    choices += (choices.empty() ? "" : ", ") + std::string(entry.name);
+  }
+  throw UsageError("invalid " + std::string(what) + " '" + std::string(name) + "' (choose " +
+                   choices + ")");
+}
+
+// A long option, its short form (0: none), and what it sets: with `set`, from its argument;
+// with `flag`, to true.
+struct OptionSpec {
+  std::string_view name;
+  char shortName;
+  void (*set)(CommandLine& line, const std::string& argument) = nullptr;
+  bool CommandLine::*flag = nullptr;
+
+  bool TakesArgument() const { return set != nullptr; }
+  void Apply(CommandLine& line, const std::string& argument) const {
+    if (set != nullptr) {
+      set(line, argument);
+    } else {
+      line.*flag = true;
+    }
+  }
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"format", 'f',
+     [](CommandLine& line, const std::string& name) {
+       line.format = Lookup(kFormats, name, "format");
+     }},
+    {"encoding", 'e',
+     [](CommandLine& line, const std::string& name) {
+       line.encoding = Lookup(kEncodings, name, "encoding");
+     }},
+    {"newline", 0,
+     [](CommandLine& line, const std::string& name) {
+       line.newline = Lookup(kNewlines, name, "newline");
+     }},
+    {"no-header", 0, nullptr, &CommandLine::noHeader},
+    {"output", 'o', [](CommandLine& line, const std::string& path) { line.output = path; }},
+    {"strict", 0, nullptr, &CommandLine::strict},
+    {"type", 't',
+     [](CommandLine& line, const std::string& name) {
+       line.type = Lookup(kFileTypes, name, "type");
+     }},
+    {"help", 'h', nullptr, &CommandLine::help},
+    {"version", 'V', nullptr, &CommandLine::version},
+};
+
+// The long option that `name` names, exactly or as an unambiguous abbreviation; `written` is
+// the argument as given, for the message.
+const OptionSpec& FindLongOption(std::string_view name, std::string_view written) {
+  const OptionSpec* found = nullptr;
+  for (const OptionSpec& option : kOptions) {
+    if (option.name == name) return option;
+    if (option.name.substr(0, name.size()) == name) {
+      if (found != nullptr) throw UsageError("option '" + std::string(written) + "' is ambiguous");
+      found = &option;
+    }
+  }
+  if (found == nullptr) throw UsageError("unrecognized option '" + std::string(written) + "'");
+  return *found;
+}
+
+const OptionSpec& FindShortOption(char name) {
+  for (const OptionSpec& option : kOptions) {
+    if (option.shortName != 0 && option.shortName == name) return option;
+  }
+  throw UsageError(std::string("invalid option -- '") + name + "'");
+}
+
+std::string_view CommandName(Command command) {
+  for (const Named<Command>& entry : kCommands) {
+    if (entry.value == command) return entry.name;
+  }
+  return {};
+}
+
+void SetOperand(CommandLine& line, const std::string& operand) {
+  if (!line.command) {
+    line.command = Lookup(kCommands, operand, "command");
+  } else if (line.file.empty()) {
+    line.file = operand;
+  } else {
+    throw UsageError("extra operand '" + operand + "'");
+  }
+}
+
+// "--name" or "--name=value", the value taken from the next argument where the option needs
+// one; `next` is moved past what was used.
+void ParseLongOption(CommandLine& line, const std::vector<std::string>& args, std::size_t& next) {
+  const std::string& arg = args[next];
+  const std::size_t equals = arg.find('=');
+  const std::string written = arg.substr(0, equals);
+  const OptionSpec& option = FindLongOption(std::string_view(written).substr(2), written);
+  const std::string spelled = "option '--" + std::string(option.name) + "'";
+  if (equals != std::string::npos) {
+    if (!option.TakesArgument()) throw UsageError(spelled + " doesn't allow an argument");
+    option.Apply(line, arg.substr(equals + 1));
+  } else if (!option.TakesArgument()) {
+    option.Apply(line, "");
+  } else if (++next < args.size()) {
+    option.Apply(line, args[next]);
+  } else {
+    throw UsageError(spelled + " requires an argument");
+  }
+}
+
+// A cluster of short options such as "-hV" or "-fjson": an option that takes an argument
+// takes the rest of the cluster, or else the next argument.
+void ParseShortOptions(CommandLine& line, const std::vector<std::string>& args, std::size_t& next) {
+  const std::string& arg = args[next];
+  for (std::size_t j = 1; j < arg.size(); ++j) {
+    const OptionSpec& option = FindShortOption(arg[j]);
+    if (!option.TakesArgument()) {
+      option.Apply(line, "");
+    } else if (j + 1 < arg.size()) {
+      option.Apply(line, arg.substr(j + 1));
+      return;
+    } else if (++next < args.size()) {
+      option.Apply(line, args[next]);
+      return;
+    } else {
+      throw UsageError(std::string("option requires an argument -- '") + arg[j] + "'");
+    }
+  }
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  bool optionsEnded = false;
+  for (std::size_t next = 0; next < args.size(); ++next) {
+    const std::string& arg = args[next];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      SetOperand(line, arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg[1] == '-') {
+      ParseLongOption(line, args, next);
+    } else {
+      ParseShortOptions(line, args, next);
+    }
+  }
+  return line;
+}
+
+std::optional<FileType> ExportedType(Command command) {
+  switch (command) {
+    case Command::kDirectory:
+      return FileType::kDirectory;
+    case Command::kCards:
+      return FileType::kCards;
+    case Command::kAddresses:
+      return FileType::kAddresses;
+    default:
+      return std::nullopt;
+  }
+}
+
+void CheckCommandLine(const CommandLine& line) {
+  if (!line.command) throw UsageError("missing command");
+  if (line.file.empty()) throw UsageError("missing FILE");
+  const bool exporting = ExportedType(*line.command).has_value();
+  if (!exporting && (line.format || line.encoding || line.newline || line.noHeader || line.output ||
+                     line.strict)) {
+    throw UsageError("the export options do not apply to " +
+                     std::string(CommandName(*line.command)));
+  }
+  if (line.type && *line.command != Command::kInspect) {
+    throw UsageError("--type applies to inspect only");
+  }
+  if (!exporting) return;
+  const Format format = line.format.value_or(Format::kCsv);
+  const bool vcard = format == Format::kVcard3 || format == Format::kVcard4;
+  const bool json = format == Format::kJson || format == Format::kJsonl;
+  if (vcard && *line.command == Command::kDirectory) {
+    throw UsageError("vCard output is for cards and addresses");
+  }
+  if ((vcard || json) && line.encoding && *line.encoding != Encoding::kUtf8) {
+    throw UsageError(std::string(vcard ? "vCard" : "JSON") + " output is UTF-8 only");
+  }
+  if (vcard && line.newline) throw UsageError("vCard lines always end in crlf");
+  if ((vcard || json) && line.noHeader) throw UsageError("--no-header applies to csv and tsv");
+}
+
+WriteOptions ExportOptions(const CommandLine& line) {
+  WriteOptions options;
+  options.format = line.format.value_or(Format::kCsv);
+  options.encoding = line.encoding.value_or(Encoding::kUtf8);
+  options.header = !line.noHeader;
+  options.newline = line.newline.value_or(options.format == Format::kCsv ? "\r\n" : "\n");
+  return options;
+}
+
+}  // namespace quarn::exporter

@@ -1,0 +1,57 @@
+// quarn's command line: the commands and options, read into a CommandLine and checked before
+// any file is opened.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records.h"
+#include "writers.h"
+
+namespace quarn::exporter {
+
+enum class Command { kDirectory, kCards, kAddresses, kIdentify, kInspect };
+
+struct CommandLine {
+  std::optional<Command> command;
+  std::string file;
+  std::optional<Format> format;
+  std::optional<Encoding> encoding;
+  std::optional<std::string_view> newline;  // the bytes that end a record line
+  bool noHeader = false;
+  std::optional<std::string> output;
+  bool strict = false;
+  std::optional<FileType> type;
+  bool help = false;
+  bool version = false;
+};
+
+// A command line that quarn cannot run: the message, without the program name.
+class UsageError {
+ public:
+  explicit UsageError(std::string message) : message(std::move(message)) {}
+  std::string message;
+};
+
+// The help that --help writes.
+extern const std::string_view kHelp;
+// The line that follows the message of a usage error.
+extern const std::string_view kTryHelp;
+
+// Reads the arguments after the program name, GNU style: options anywhere, long options
+// abbreviated where that is unambiguous, "--" ending the options. Throws UsageError.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// Refuses, with a UsageError, a command line that lacks the command or FILE or whose options
+// make no sense together.
+void CheckCommandLine(const CommandLine& line);
+
+// The file type that the command exports; none for identify and inspect.
+std::optional<FileType> ExportedType(Command command);
+
+// The writer's options that the command line chooses, with the defaults of the format.
+WriteOptions ExportOptions(const CommandLine& line);
+
+}  // namespace quarn::exporter

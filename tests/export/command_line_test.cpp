@@ -1,0 +1,145 @@
+// quarn's command line in process: what the parser makes of the arguments, the help against
+// the option table, and whole runs inside the test program, one after another.
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+#include "golden.h"
+#include "quarn.h"
+#include "quarn/output.h"
+
+namespace quarn::exporter {
+namespace {
+
+struct ParseCase {
+  const char* name;
+  std::vector<std::string> args;
+  CommandLine expected;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+CommandLine Line(Command command, std::string file) {
+  CommandLine line;
+  line.command = command;
+  line.file = std::move(file);
+  return line;
+}
+
+template <class Change>
+CommandLine With(CommandLine line, Change change) {
+  change(line);
+  return line;
+}
+
+class ParseTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTest, SetsWhatTheArgumentsSay) {
+  const CommandLine line = ParseCommandLine(GetParam().args);
+  const CommandLine& expected = GetParam().expected;
+  EXPECT_EQ(line.command, expected.command);
+  EXPECT_EQ(line.file, expected.file);
+  EXPECT_EQ(line.format, expected.format);
+  EXPECT_EQ(line.encoding, expected.encoding);
+  EXPECT_EQ(line.newline, expected.newline);
+  EXPECT_EQ(line.noHeader, expected.noHeader);
+  EXPECT_EQ(line.output, expected.output);
+  EXPECT_EQ(line.strict, expected.strict);
+  EXPECT_EQ(line.type, expected.type);
+  EXPECT_EQ(line.help, expected.help);
+  EXPECT_EQ(line.version, expected.version);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ParseTest,
+    ::testing::Values(ParseCase{"EveryExportOption",
+                                {"cards", "-f", "tsv", "--enc=cp932", "--newline", "lf", "--no-h",
+                                 "-o", "x", "--strict", "f"},
+                                With(Line(Command::kCards, "f"),
+                                     [](CommandLine& l) {
+                                       l.format = Format::kTsv;
+                                       l.encoding = Encoding::kCp932;
+                                       l.newline = "\n";
+                                       l.noHeader = true;
+                                       l.output = "x";
+                                       l.strict = true;
+                                     })},
+                      ParseCase{"ClusterEndsWithAnArgument",
+                                {"-hVfvcard4", "addresses", "f"},
+                                With(Line(Command::kAddresses, "f"),
+                                     [](CommandLine& l) {
+                                       l.help = l.version = true;
+                                       l.format = Format::kVcard4;
+                                     })},
+                      ParseCase{"DashIsAFileAndDoubleDashEndsTheOptions",
+                                {"inspect", "-t", "directory", "--", "-"},
+                                With(Line(Command::kInspect, "-"),
+                                     [](CommandLine& l) { l.type = FileType::kDirectory; })},
+                      ParseCase{"OutputArgumentMayLookLikeAnOption",
+                                {"directory", "--output", "--strict", "f", "--newline=crlf"},
+                                With(Line(Command::kDirectory, "f"),
+                                     [](CommandLine& l) {
+                                       l.output = "--strict";
+                                       l.newline = "\r\n";
+                                     })}),
+    [](const auto& info) { return info.param.name; });
+
+// Each option the help names is one the parser knows, by both of its names.
+TEST(HelpTest, NamesOnlyOptionsTheParserKnows) {
+  const std::string help(kHelp);
+  const std::regex option(R"((?:^|\n) +(?:(-\w), )?(--[\w-]+))");
+  std::size_t named = 0;
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+       it != std::sregex_iterator(); ++it) {
+    for (const std::size_t group : {1, 2}) {
+      if (!(*it)[group].matched) continue;
+      ++named;
+      try {
+        ParseCommandLine({(*it)[group].str()});
+      } catch (const UsageError& error) {
+        EXPECT_NE(error.message.find("requires an argument"), std::string::npos) << error.message;
+      }
+    }
+  }
+  EXPECT_GE(named, 15u);  // the pattern still finds the option lines
+}
+
+// Runs quarn inside the test program, its output and messages captured, the state that the
+// runs share left as the run before left it.
+testing::ProgramResult RunInProcess(const std::vector<std::string>& args) {
+  testing::ProgramResult result;
+  Out.CaptureTo(&result.out);
+  CaptureErrorsTo(&result.err);
+  result.status = RunQuarn(args);
+  Out.CaptureTo(nullptr);
+  CaptureErrorsTo(nullptr);
+  return result;
+}
+
+// A run leaves nothing behind that changes the next: the mask of the directory's passwords,
+// the half-width requests, the loaded file.
+TEST(InProcessTest, RunsOneAfterAnotherAsTheProgramDoes) {
+  using testing::GoldenPath;
+  using testing::ReadBinaryFile;
+  using testing::SamplePath;
+  const std::string directory = ReadBinaryFile(GoldenPath("directory.json"));
+  const std::string cards = ReadBinaryFile(GoldenPath("cards.csv"));
+  for (int round = 0; round < 2; ++round) {
+    testing::ExpectResult(RunInProcess({"directory", "-fjson", SamplePath("FILENAME.QDM")}),
+                          {directory, "", 0});
+    testing::ExpectResult(RunInProcess({"cards", SamplePath("MEISHI.QDM")}), {cards, "", 0});
+    testing::ExpectResult(
+        RunInProcess({"cards", "--format"}),
+        {"", "quarn: option '--format' requires an argument\n" + std::string(kTryHelp), 1});
+  }
+}
+
+}  // namespace
+}  // namespace quarn::exporter
