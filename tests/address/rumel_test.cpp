@@ -12,18 +12,13 @@ namespace {
 
 using fixture::BuildFixture;
 using fixture::Sjis;
-using testing::ArgumentAsReceived;
 using testing::ExpectResult;
 using testing::RunOnBytes;
-using testing::RunProgram;
 using testing::RunProgramCombined;
-using testing::SamplePath;
 using testing::TempFile;
 
 const std::string kHeader =
     Sjis("よみ,名前,会社名,所属役職,敬称役職,電話１,電話２,郵便番号,住所,備考,連名\n");
-const std::string kUsage = Sjis(
-    "RUMEL.EXE: QDMファイル（WPアドレスフォーマット）の内容を表示\n使い方: RUMEL <input filename>");
 const std::string kPacketFailed = Sjis("パケットの解析に失敗。");
 const std::string kEmptyLine = R"("","","","","","","","","","","")"
                                "\n";
@@ -193,24 +188,6 @@ TEST(AddressFileTest, PacketFailureFollowsTheLinesOnTheTerminal) {
                                    kSixFields + "} }"));
   EXPECT_EQ(RunProgramCombined(RUMEL_PATH, {file.path()}),
             kHeader + Sjis(kSixLine) + kPacketFailed);
-}
-
-TEST(AddressCommandLineTest, WrongArgumentCountPrintsTheUsageOnStandardError) {
-  ExpectResult(RunProgram(RUMEL_PATH, {}), {"", kUsage, 1});
-  ExpectResult(RunProgram(RUMEL_PATH, {"a", "b"}), {"", kUsage, 1});
-}
-
-TEST(AddressCommandLineTest, UnreadablePathsGiveTheReadFailureOnStandardError) {
-  const TempFile file("");
-  const std::string missing = file.dir() + "/住所 録.qdm";
-  const std::string failed = Sjis(" : 読み込みに失敗しました。\n");
-  ExpectResult(RunProgram(RUMEL_PATH, {missing}), {"", ArgumentAsReceived(missing) + failed, 1});
-  ExpectResult(RunProgram(RUMEL_PATH, {file.dir()}), {"", file.dir() + failed, 1});
-}
-
-TEST(AddressCommandLineTest, WriteFailureEndsWithStatus1AndAMessage) {
-  ExpectResult(RunProgram(RUMEL_PATH, {SamplePath("ADDRESS.QDM")}, "/dev/full"),
-               {"", Sjis("書き込みに失敗しました。\n"), 1});
 }
 
 }  // namespace

@@ -12,12 +12,9 @@ namespace {
 
 using fixture::BuildFixture;
 using fixture::Sjis;
-using testing::ArgumentAsReceived;
 using testing::ExpectResult;
-using testing::ProgramResult;
 using testing::RunOnBytes;
 using testing::RunProgram;
-using testing::SamplePath;
 using testing::TempFile;
 
 const std::string kUsage = Sjis(
@@ -191,27 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"VerboseThenOther", {"-v", "-x"}, {}, false, true}),
     [](const auto& info) { return info.param.name; });
 
-TEST(CardCommandLineTest, NoArgumentPrintsTheUsage) {
-  ExpectResult(RunProgram(TAVIK_PATH, {}), {kUsage, "", 1});
-}
-
 TEST(CardCommandLineTest, LoneVerboseIsThePath) {
   ExpectResult(RunProgram(TAVIK_PATH, {"-v"}),
                {"-v" + Sjis(" : 読み込みに失敗しました。\n"), "", 1});
-}
-
-TEST(CardCommandLineTest, UnreadablePathsGiveTheReadFailureOnStandardOutput) {
-  const TempFile file("");
-  const std::string missing = file.dir() + "/ない ファイル";
-  const std::string failed = Sjis(" : 読み込みに失敗しました。\n");
-  ExpectResult(RunProgram(TAVIK_PATH, {"-v", missing}),
-               {ArgumentAsReceived(missing) + failed, "", 1});
-  ExpectResult(RunProgram(TAVIK_PATH, {file.dir()}), {file.dir() + failed, "", 1});
-}
-
-TEST(CardCommandLineTest, WriteFailureEndsWithStatus1AndAMessage) {
-  ExpectResult(RunProgram(TAVIK_PATH, {SamplePath("MEISHI.QDM")}, "/dev/full"),
-               {"", Sjis("書き込みに失敗しました。\n"), 1});
 }
 
 }  // namespace

@@ -177,8 +177,7 @@ TEST(DeviceTextTest, EveryCodeInEveryStateFollowsTheDecodingSteps) {
     }
   }
   HostCodePage = kShiftJisCodePage;
-  RunSettings.mask = 0;
-  halfWidthFromBit15 = halfWidthFromBit7 = 0;
+  ResetRunState();
 }
 
 TEST(DeviceTextTest, OtherCodePagesHaveNoHalfWidthForms) {
@@ -189,6 +188,47 @@ TEST(DeviceTextTest, OtherCodePagesHaveNoHalfWidthForms) {
   EXPECT_EQ(halfWidthFromBit7, 0);
   EXPECT_EQ(ToHalfWidth(0x82A0), 0x82A0);
 }
+
+// PrintJisChar alone: the step of the printer that takes a code without its attribute bits, so
+// that the requests it honours were left by an earlier code or call.
+struct JisCharCase {
+  const char* name;
+  std::uint8_t first, second;
+  std::int16_t fromBit15, fromBit7;
+  int codePage;
+  std::string written;
+};
+
+void PrintTo(const JisCharCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class JisCharTest : public ::testing::TestWithParam<JisCharCase> {};
+
+TEST_P(JisCharTest, WritesTheCodeAndClearsThePendingRequests) {
+  const JisCharCase& c = GetParam();
+  CapturedOutput output;
+  HostCodePage = c.codePage;
+  halfWidthFromBit15 = c.fromBit15;
+  halfWidthFromBit7 = c.fromBit7;
+  PrintJisChar(c.first, c.second);
+  EXPECT_EQ(Escaped(output.Text()), Escaped(c.written));
+  EXPECT_EQ(halfWidthFromBit15, 0);
+  EXPECT_EQ(halfWidthFromBit7, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, JisCharTest,
+    ::testing::Values(JisCharCase{"Kana", 0x24, 0x22, 0, 0, 932, "\x82\xa0"},
+                      JisCharCase{"KanaAfterBit15", 0x24, 0x22, 1, 0, 932, "\xb1"},
+                      JisCharCase{"KanaAfterBit7", 0x24, 0x22, 0, 1, 932, "\xb1"},
+                      JisCharCase{"LetterAfterBoth", 0x23, 0x41, 1, 1, 932, "A"},
+                      JisCharCase{"KanjiHasNoHalfWidthForm", 0x30, 0x21, 1, 0, 932, "\x88\x9f"},
+                      JisCharCase{"KanaUnderCodePage1252", 0x24, 0x22, 1, 0, 1252, "\x82\xa0"},
+                      JisCharCase{"OutsideTheGrid", 0x7F, 0x21, 0, 0, 932, "\\x7f\\x21"},
+                      JisCharCase{"OutsideTheGridAfterARequest", 0x20, 0x41, 0, 1, 932,
+                                  "\\x20\\x41"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ByteCase {
   std::string stored;

@@ -15,17 +15,8 @@ using fixture::Sjis;
 using testing::ExpectResult;
 using testing::ProgramResult;
 using testing::RunOnBytes;
-using testing::RunProgram;
-using testing::SamplePath;
-using testing::TempFile;
 
 const std::string kHeader = Sjis("文書の種類,ファイル名      ,パスワード\n");
-const std::string kUsage =
-    Sjis("BOSTRAN.EXE: QDMファイル（FILENAME.QDM）の内容を表示\n使い方: BOSTRAN <input filename>");
-
-ProgramResult RunBostran(const std::vector<std::string>& args) {
-  return RunProgram(BOSTRAN_PATH, args);
-}
 
 ProgramResult RunOn(const std::string& bytes) {
   return RunOnBytes(BOSTRAN_PATH, bytes);
@@ -94,33 +85,6 @@ TEST(ListingTest, PendingHalfWidthRequestReachesTheNextName) {
   // that prints, which is the second entry's name since passwords are masked.
   ExpectResult(RunOn(BuildFixture("entry 6 \"\\c0DA1\" \"秘\" entry 6 \"あ\" \"\"")),
                {kHeader + Sjis("文書      ,\\n,＊\n文書      ,ｱ,\n"), "", 0});
-}
-
-TEST(CommandLineTest, WrongArgumentCountPrintsTheUsageOnStandardError) {
-  ExpectResult(RunBostran({}), {"", kUsage, 1});
-  ExpectResult(RunBostran({"a", "b"}), {"", kUsage, 1});
-}
-
-TEST(CommandLineTest, UnreadablePathsGiveTheReadFailure) {
-  const TempFile file("", "名前 with space.qdm");
-  const std::string missing = file.dir() + "/does-not-exist";
-  ExpectResult(RunBostran({missing}), {"", missing + Sjis(" : 読み込みに失敗しました。\n"), 1});
-  ExpectResult(RunBostran({file.dir()}),
-               {"", file.dir() + Sjis(" : 読み込みに失敗しました。\n"), 1});
-  ExpectResult(RunBostran({file.path()}), {kHeader, "", 0});
-}
-
-TEST(CommandLineTest, WriteFailureEndsWithStatus1AndAMessage) {
-  const TempFile file(BuildFixture("entry 6 \"a\" \"\""));
-  ExpectResult(RunProgram(BOSTRAN_PATH, {file.path()}, "/dev/full"),
-               {"", Sjis("書き込みに失敗しました。\n"), 1});
-}
-
-TEST(CommandLineTest, ListsTheShippedSample) {
-  const ProgramResult result = RunBostran({SamplePath("FILENAME.QDM")});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out.substr(0, kHeader.size()), kHeader);
 }
 
 }  // namespace

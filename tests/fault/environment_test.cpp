@@ -1,5 +1,6 @@
-// Faults around the data rather than in it: unusual paths, an empty file, output that cannot
-// be written, memory running out while loading, and a file too large to load.
+// Faults around the data rather than in it: wrong command lines, unusual paths, an empty file,
+// output that cannot be written, memory running out while loading, and a file too large to
+// load.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,8 +21,14 @@ using fixture::BuildFixture;
 using fixture::Sjis;
 
 // A name with spaces, UTF-8 and raw Shift-JIS bytes, among them "表", whose second byte is a
-// backslash: the path must reach the file system and the messages exactly as typed.
+// backslash: the path must reach the file system and the messages exactly as typed. A Windows
+// program gets its arguments in Shift-JIS whatever was typed, so there the name is UTF-8 alone,
+// which reaches the program as the same Shift-JIS bytes.
+#ifdef QUARN_TEST_WINDOWS_PROGRAMS
+const std::string kOddName = "名 前 表ソ.qdm";
+#else
 const std::string kOddName = "名 前 \x95\x5c\x83\x5c.qdm";
+#endif
 
 const std::string kReadFailed = Sjis(" : 読み込みに失敗しました。\n");
 const std::string kWriteFailed = Sjis("書き込みに失敗しました。\n");
@@ -35,11 +42,55 @@ constexpr bool kSanitized = false;
 // Where a program writes its read-failure message: TAVIK on standard output, the others on
 // standard error.
 ProgramResult ReadFailure(const ProgramLayout& layout, const std::string& path) {
-  if (layout.program == std::string(TAVIK_PATH)) return {path + kReadFailed, "", 1};
-  return {"", path + kReadFailed, 1};
+  const std::string message = ArgumentAsReceived(path) + kReadFailed;
+  if (layout.program == std::string(TAVIK_PATH)) return {message, "", 1};
+  return {"", message, 1};
 }
 
+// A command line that names no file, or more than one: the title and the usage, TAVIK's on
+// standard output, the others' on standard error, and status 1.
+struct UsageCase {
+  const char* name;
+  const char* program;
+  std::vector<std::string> args;
+  ProgramResult expected;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string kBostranUsage =
+    Sjis("BOSTRAN.EXE: QDMファイル（FILENAME.QDM）の内容を表示\n使い方: BOSTRAN <input filename>");
+const std::string kTavikUsage = Sjis(
+    "TAVIK.EXE: QDMファイル（ZT名刺フォーマット）の内容を表示\n"
+    "使い方: TAVIK [[-v] <input filename>]\n");
+const std::string kRumelUsage = Sjis(
+    "RUMEL.EXE: QDMファイル（WPアドレスフォーマット）の内容を表示\n使い方: RUMEL <input filename>");
+
+class UsageTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageTest, WrongArgumentCountGivesTheUsage) {
+  ExpectResult(RunProgram(GetParam().program, GetParam().args), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, UsageTest,
+    ::testing::Values(UsageCase{"BostranNoArgument", BOSTRAN_PATH, {}, {"", kBostranUsage, 1}},
+                      UsageCase{
+                          "BostranTwoArguments", BOSTRAN_PATH, {"a", "b"}, {"", kBostranUsage, 1}},
+                      UsageCase{"TavikNoArgument", TAVIK_PATH, {}, {kTavikUsage, "", 1}},
+                      UsageCase{"RumelNoArgument", RUMEL_PATH, {}, {"", kRumelUsage, 1}},
+                      UsageCase{"RumelTwoArguments", RUMEL_PATH, {"a", "b"}, {"", kRumelUsage, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class PathTest : public ::testing::TestWithParam<ProgramLayout> {};
+
+TEST_P(PathTest, ShippedSampleListsCleanly) {
+  const ProgramResult result = RunLayout(GetParam(), SamplePath(GetParam().ownSample));
+  EXPECT_EQ(CheckCleanEnd(GetParam(), result), "");
+  EXPECT_NE(result.out, "");
+}
 
 TEST_P(PathTest, FileWithAnOddNameReadsLikeAnyOther) {
   const std::string sample = SamplePath(GetParam().ownSample);
@@ -78,8 +129,15 @@ ProgramResult RunWithAddressSpace(const ProgramLayout& layout, const std::string
   return RunProgram(PRLIMIT_PATH, args);
 }
 
-// Sanitizer builds reserve far more address space than any limit the tests could set.
-constexpr bool kAddressSpaceCanBeLimited = !kSanitized && sizeof(PRLIMIT_PATH) > 1;
+// Sanitizer builds reserve far more address space than any limit the tests could set, and wine,
+// which runs the Windows programs, cannot start under one.
+#ifdef QUARN_TEST_WINDOWS_PROGRAMS
+constexpr bool kWindowsPrograms = true;
+#else
+constexpr bool kWindowsPrograms = false;
+#endif
+constexpr bool kAddressSpaceCanBeLimited =
+    !kSanitized && !kWindowsPrograms && sizeof(PRLIMIT_PATH) > 1;
 
 // A sparse file of 4 GiB, or a byte more, is refused before anything is read: under an
 // address-space limit far below its size the program gives the read failure, not the
@@ -112,13 +170,15 @@ INSTANTIATE_TEST_SUITE_P(Programs, PathTest, ::testing::ValuesIn(ProgramLayouts(
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Standard output refusing what it is given fails the run with the write-failure message
-// whenever the output is written: a message of TAVIK's, output flushed before RUMEL's packet
-// failure, output larger than the buffer written in the middle of the walk.
+// whenever the output is written: a message of TAVIK's, a listing flushed at the end, output
+// flushed before RUMEL's packet failure, output larger than the buffer written in the middle of
+// the walk.
 struct WriteFailureCase {
   const char* name;
   const char* program;
   std::vector<std::string> options;
-  std::string description;  // the input file; none when empty
+  std::string description;       // the input file; none when empty
+  const char* sample = nullptr;  // or the shipped sample of that name
 };
 
 void PrintTo(const WriteFailureCase& c, std::ostream* os) {
@@ -137,6 +197,7 @@ TEST_P(WriteFailureTest, EndsWithStatus1AndTheMessage) {
   const TempFile file(BuildFixture(GetParam().description));
   std::vector<std::string> args = GetParam().options;
   if (!GetParam().description.empty()) args.push_back(file.path());
+  if (GetParam().sample != nullptr) args.push_back(SamplePath(GetParam().sample));
   ExpectResult(RunProgram(GetParam().program, args, "/dev/full"), {"", kWriteFailed, 1});
 }
 
@@ -145,6 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WriteFailureCase{"TavikUsage", TAVIK_PATH, {}, ""},
         WriteFailureCase{"TavikReadFailure", TAVIK_PATH, {"/nonexistent/file.qdm"}, ""},
+        WriteFailureCase{"TavikSample", TAVIK_PATH, {}, "", "MEISHI.QDM"},
+        WriteFailureCase{"RumelSample", RUMEL_PATH, {}, "", "ADDRESS.QDM"},
+        WriteFailureCase{"BostranListing", BOSTRAN_PATH, {}, "entry 6 \"a\" \"\""},
         WriteFailureCase{"RumelPacketFailure",
                          RUMEL_PATH,
                          {},
