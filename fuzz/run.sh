@@ -3,8 +3,8 @@
 #
 #   fuzz/run.sh TARGET SECONDS [WORKERS]
 #
-# TARGET is fuzz_directory, fuzz_card, fuzz_address or fuzz_text, built by the fuzz preset
-# (cmake --workflow --preset fuzz) into $QUARN_FUZZ_BUILD (default build/fuzz). WORKERS
+# TARGET is fuzz_directory, fuzz_card, fuzz_address, fuzz_text or fuzz_quarn, built by the fuzz
+# preset (cmake --workflow --preset fuzz) into $QUARN_FUZZ_BUILD (default build/fuzz). WORKERS
 # processes (default 1) run side by side on one shared working corpus, which starts from the
 # seeds in fuzz/corpus/TARGET and the kept crash inputs in fuzz/regression/TARGET. A crash,
 # a broken invariant, a leak, a run over 10 s or over 2 GiB is a finding: its input is left in
