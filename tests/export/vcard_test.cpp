@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "e2e.h"
+#include "fixture.h"
 #include "writers.h"
 
 namespace quarn::exporter {
@@ -157,6 +159,40 @@ TEST(VcardTest, EmptyItemsGiveNoProperty) {
                                              "END:VCARD"};
   EXPECT_EQ(lines, expected);
 }
+
+// A half-width sound mark joins the kana before it only where a voiced or semi-voiced kana
+// exists: the first and last kana of each range, and their neighbours outside it.
+struct ReadingCase {
+  const char* halfWidth;
+  const char* fullWidth;
+};
+
+void PrintTo(const ReadingCase& c, std::ostream* os) {
+  *os << c.halfWidth;
+}
+
+class ReadingKanaTest : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(ReadingKanaTest, SoundMarksJoinOnlyTheKanaThatTakeThem) {
+  const std::string file =
+      fixture::BuildFixture(std::string("zeros 62 record { item 0x10 \"") + GetParam().halfWidth +
+                            "\" item 0x12 \"社\" } u16 0");
+  testing::ExpectResult(testing::RunOnBytes(quarn_PATH, file, {"cards", "-f", "vcard"}),
+                        {std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:社\r\nN:;;;;\r\nORG:社\r\n"
+                                     "X-PHONETIC-ORG:") +
+                             GetParam().fullWidth + "\r\nEND:VCARD\r\n",
+                         "", 0});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, ReadingKanaTest,
+    ::testing::Values(ReadingCase{"ﾎﾟｰﾙ", "ポール"}, ReadingCase{"ｯﾞｱ", "ッ゛ア"},
+                      ReadingCase{"ｵﾞｶﾞ", "オ゛ガ"}, ReadingCase{"ﾁﾞﾂﾞ", "ヂヅ"},
+                      ReadingCase{"ﾄﾞﾅﾞ", "ドナ゛"}, ReadingCase{"ﾉﾞﾊﾞ", "ノ゛バ"},
+                      ReadingCase{"ﾎﾞﾏﾞ", "ボマ゛"}, ReadingCase{"ﾄﾟﾉﾟﾊﾟ", "ト゜ノ゜パ"},
+                      ReadingCase{"ﾏﾟ", "マ゜"}, ReadingCase{"ｳﾞｶﾞﾞ", "ヴガ゛"},
+                      ReadingCase{"ﾞAﾟ", "゛A゜"}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace
 }  // namespace quarn::exporter
