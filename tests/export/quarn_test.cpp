@@ -170,6 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "quarn: FILE: offset 75: 1 code written as U+FFFD; the first: byte 0x7f is "
                     "no character\n"
                     "quarn: FILE: 1 records read, 1 written; 2 anomalies\n"},
+        DamagedCase{"HeaderAlone", kCardsTsv, "zeros 62", "",
+                    "quarn: FILE: offset 62: the data ends without the record of length 0 that "
+                    "ends the cards\n"
+                    "quarn: FILE: 0 records read, 0 written; 1 anomaly\n"},
         DamagedCase{"HeaderCut", kCardsTsv, "zeros 30", "",
                     "quarn: FILE: offset 30: the file ends inside the 62-byte card file header\n"
                     "quarn: FILE: 0 records read, 0 written; 1 anomaly\n"}),
@@ -238,6 +242,44 @@ TEST(FieldTextTest, HalfWidthRequestCarriesAcrossRecords) {
                 "", 0});
 }
 
+// A walk starts with no half-width request pending, whatever the walk before it in the same
+// run left: here the check of --strict and the reading of inspect end on a password's
+// half-width line break.
+TEST(FieldTextTest, HalfWidthRequestEndsWithTheWalk) {
+  const TempFile file(BuildFixture("entry 0x06 \"あい\" \"ab\\c0DA1\""));
+  ExpectResult(
+      RunProgram(quarn_PATH, {"directory", "--strict", "-ftsv", "--no-header", file.path()}),
+      {"文書\tあい\t＊＊\\n\n", "", 0});
+  ExpectResult(RunProgram(quarn_PATH, {"inspect", file.path()}),
+               {"directory file, 27 bytes\n"
+                "       0  slot, kind 0x06 文書: name \"あい\", password \"＊＊\\n\"\n"
+                "      27  the walk stops: the end of the data\n",
+                "", 0});
+}
+
+// The half-width yen code is the byte 0x5C, the backslash of code page 932, which JSON escapes.
+TEST(FieldTextTest, JsonEscapesTheBackslash) {
+  const std::string file = BuildFixture(AddressFile(
+      "packet 1 11 { item 0 \"C:\\cA16FDATA\" item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" "
+      "item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" }"));
+  ExpectResult(
+      RunOnBytes(quarn_PATH, file, {"addresses", "-fjsonl"}),
+      {"{\"offset\":56,\"length\":58,\"packet\":50,\"kind\":11,\"fields\":{\"reading\":"
+       "\"C:\\\\DATA\",\"name\":\"\",\"company\":\"\",\"department_position\":\"\",\"honorific\":"
+       "\"\",\"telephone_1\":\"\",\"telephone_2\":\"\",\"postal_code\":\"\",\"address\":\"\","
+       "\"remarks\":\"\",\"joint_names\":\"\"},\"items\":[{\"offset\":56,\"type\":0,\"field\":"
+       "\"reading\",\"text\":\"C:\\\\DATA\"},{\"offset\":74,\"type\":0,\"field\":\"name\",\"text\":"
+       "\"\"},{\"offset\":78,\"type\":0,\"field\":\"company\",\"text\":\"\"},{\"offset\":82,"
+       "\"type\":0,\"field\":\"department_position\",\"text\":\"\"},{\"offset\":86,\"type\":0,"
+       "\"field\":\"honorific\",\"text\":\"\"},{\"offset\":90,\"type\":0,\"field\":\"telephone_1\","
+       "\"text\":\"\"},{\"offset\":94,\"type\":0,\"field\":\"telephone_2\",\"text\":\"\"},{"
+       "\"offset\":98,\"type\":0,\"field\":\"postal_code\",\"text\":\"\"},{\"offset\":102,"
+       "\"type\":0,\"field\":\"address\",\"text\":\"\"},{\"offset\":106,\"type\":0,\"field\":"
+       "\"remarks\",\"text\":\"\"},{\"offset\":110,\"type\":0,\"field\":\"joint_names\",\"text\":"
+       "\"\"}]}\n",
+       "", 0});
+}
+
 TEST(FieldTextTest, CsvQuotesFieldsAndKeepsLineBreaksInside) {
   const std::string file =
       BuildFixture("zeros 62 record { item 0x13 \"a,\\\"b\\nc\" item 0x1E \"外\" } u16 0");
@@ -260,6 +302,10 @@ void PrintTo(const StructureCase& c, std::ostream* os) {
 
 class StructureTest : public ::testing::TestWithParam<StructureCase> {};
 
+// As many slots of kinds outside the table as of known kinds: still a directory file.
+const std::string kEvenlyKnownAndUnknownKinds =
+    "entry 0x06 \"報告\" \"ab\" entry 0x41 \"住所\" \"cd\"";
+
 TEST_P(StructureTest, MatchesItsGoldenFile) {
   const std::string& file = GetParam().file;
   const bool sample = file.ends_with(".QDM");
@@ -280,6 +326,13 @@ INSTANTIATE_TEST_SUITE_P(
         StructureCase{{"identify"}, "ADDRESS.QDM", "identify.addresses.txt", 0},
         StructureCase{
             {"identify"}, "zeros 62 record { item 0x13 \"甲\" } raw 09", "identify.damaged.txt", 2},
+        StructureCase{{"identify"},
+                      "zeros 62 record { item 0x13 \"甲\" } u16 8",
+                      "identify.length-word-last.txt",
+                      2},
+        StructureCase{{"identify"}, "zeros 62 u16 0", "identify.cards-none.txt", 0},
+        StructureCase{{"identify"}, "zeros 16 u16 32 zeros 32", "identify.addresses-none.txt", 0},
+        StructureCase{{"identify"}, kEvenlyKnownAndUnknownKinds, "identify.directory-mixed.txt", 0},
         StructureCase{{"identify"}, "raw 01 02 03", "identify.none.txt", 2},
         StructureCase{{"identify"}, "", "identify.empty.txt", 2},
         StructureCase{{"inspect"}, "FILENAME.QDM", "structure.directory.txt", 0},
@@ -290,6 +343,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" "
                       "item 0 \"\" item 0 \"\" item 0 \"\" } } truncate 70",
                       "structure.damaged.txt",
+                      2},
+        StructureCase{{"inspect"},
+                      "zeros 62 record { item 0x13 \"甲\" } u16 8",
+                      "structure.length-word-last.txt",
                       2}),
     [](const auto& info) { return std::to_string(info.index); });
 
@@ -308,10 +365,11 @@ TEST(WrongCommandTest, NamesTheCommandThatReadsTheFileIntact) {
 }
 
 // Read as cards or addresses, a directory file would show its passwords' bytes as text: the
-// other commands refuse it, whole or cut short.
+// other commands refuse it, whole, cut short, or with half its slots of unknown kinds.
 TEST(PasswordTest, OnlyTheDirectoryCommandReadsADirectoryFile) {
   const std::string whole = ReadBinaryFile(SamplePath("FILENAME.QDM"));
-  for (const std::string& bytes : {whole, whole.substr(0, 250)}) {
+  for (const std::string& bytes :
+       {whole, whole.substr(0, 250), BuildFixture(kEvenlyKnownAndUnknownKinds)}) {
     const TempFile file(bytes);
     for (const char* command : {"cards", "addresses"}) {
       ExpectResult(RunProgram(quarn_PATH, {command, "-f", "json", file.path()}),
