@@ -115,8 +115,22 @@ def random_addresses(rng):
     return bytes(16) + struct.pack("<H", 32 + len(packets)) + bytes(32) + packets
 
 
+def backslash_addresses():
+    """An entry whose reading and name hold the half-width yen code, the byte 0x5C: the
+    backslash that CSV keeps, TSV and JSON escape."""
+    def half_width(codes):
+        return b"".join(struct.pack(">H", code | 0x8000) for code in codes)
+
+    colon, yen, c, d, a, t = 0x2127, 0x216F, 0x2343, 0x2344, 0x2341, 0x2354
+    fields = [half_width([c, colon, yen, d, a, t, a]), half_width([d, colon, yen])] + [b""] * 9
+    body = b"".join(item(0, field) for field in fields)
+    packets = struct.pack("<HHH", 6 + len(body), 1, 11) + body
+    return bytes(16) + struct.pack("<H", 32 + len(packets)) + bytes(32) + packets
+
+
 class Files:
-    """The samples, files of qdmgen, and files of random device text, of each type."""
+    """The samples, files of qdmgen, files of random device text, of each type, and one of
+    backslashes."""
 
     def __init__(self):
         self.dir = tempfile.TemporaryDirectory()
@@ -138,6 +152,10 @@ class Files:
                 with open(path, "wb") as out:
                     out.write(make(random.Random(seed)))
                 self.files.append((command, path))
+        path = os.path.join(self.dir.name, "backslash-addresses.qdm")
+        with open(path, "wb") as out:
+            out.write(backslash_addresses())
+        self.files.append(("addresses", path))
 
 
 FILES = Files()
