@@ -1,0 +1,97 @@
+// The functions the page's worker calls: quarn's own command line run in-process on files in
+// the in-memory file system, so that the page writes exactly what the program writes.
+#include <emscripten/emscripten.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "quarn.h"
+#include "quarn/mem_bin_file.h"
+#include "quarn/output.h"
+
+namespace {
+
+// What the last run wrote on standard output and standard error, kept until the next run.
+std::string runOutput;
+std::string runErrors;
+
+// Runs quarn with `args` as the program runs it from a shell. Every run starts from the state
+// a fresh process has: the walks rewind their own state, and the input is dropped at the end.
+int Run(std::vector<std::string> args) {
+  std::string().swap(runOutput);
+  std::string().swap(runErrors);
+  args.insert(args.begin(), "quarn");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  quarn::Out.CaptureTo(&runOutput);
+  quarn::CaptureErrorsTo(&runErrors);
+  const int status =
+      quarn::RunTool(quarn::exporter::QuarnMain, static_cast<int>(args.size()), argv.data());
+  quarn::Out.CaptureTo(nullptr);
+  quarn::CaptureErrorsTo(nullptr);
+  quarn::DestroyInput();
+  return status;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Exports FILE read as `kind` (directory, cards, addresses) in `format`, to `output`; an empty
+// `encoding` leaves quarn's default. Returns quarn's exit status.
+EMSCRIPTEN_KEEPALIVE int quarn_export(const char* file, const char* kind, const char* format,
+                                      const char* encoding, const char* output) {
+  std::vector<std::string> args = {kind, std::string("--format=") + format};
+  if (*encoding != '\0') args.push_back(std::string("--encoding=") + encoding);
+  args.insert(args.end(), {std::string("--output=") + output, "--", file});
+  return Run(std::move(args));
+}
+
+EMSCRIPTEN_KEEPALIVE int quarn_identify(const char* file) {
+  return Run({"identify", "--", file});
+}
+
+EMSCRIPTEN_KEEPALIVE int quarn_inspect(const char* file) {
+  return Run({"inspect", "--", file});
+}
+
+// The type FILE is best read as (0 directory, 1 cards, 2 addresses), as identify finds it, plus
+// 4 when it reads as that type without an anomaly; -1 when it reads as none, or cannot be read.
+EMSCRIPTEN_KEEPALIVE int quarn_guess(const char* file) {
+  int verdict = -1;
+  try {
+    if (quarn::LoadInput(file) != 0) {
+      const std::optional<quarn::exporter::FileType> type = quarn::exporter::GuessFileType();
+      if (type) {
+        verdict = static_cast<int>(*type);
+        if (quarn::exporter::GuessFileType(true) == type) verdict += 4;
+      }
+    }
+  } catch (const quarn::OutOfMemory&) {
+  }
+  quarn::DestroyInput();
+  return verdict;
+}
+
+// How far the running walk has read: the worker reports it as progress while output arrives.
+EMSCRIPTEN_KEEPALIVE unsigned quarn_bytes_read() {
+  return quarn::BytesConsumed;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* quarn_output() {
+  return runOutput.data();
+}
+EMSCRIPTEN_KEEPALIVE unsigned quarn_output_size() {
+  return static_cast<unsigned>(runOutput.size());
+}
+EMSCRIPTEN_KEEPALIVE const char* quarn_errors() {
+  return runErrors.data();
+}
+EMSCRIPTEN_KEEPALIVE unsigned quarn_errors_size() {
+  return static_cast<unsigned>(runErrors.size());
+}
+
+}  // extern "C"

@@ -1,0 +1,166 @@
+// The page's worker. It keeps each dropped file in the in-memory file system and runs quarn's
+// command line on it: the page never converts anything itself.
+'use strict';
+
+const kOutputDevice = '/dev/quarn-output';
+const kPreviewRecords = 100;
+const decoder = new TextDecoder();
+let quarn = null;
+// Receives what quarn writes to kOutputDevice during a run.
+let sink = null;
+
+const ready = createQuarn().then((module) => {
+  quarn = module;
+  const FS = module.FS;
+  const device = FS.makedev(64, 0);
+  FS.registerDevice(device, {
+    open() {},
+    close() {},
+    read() {
+      return 0;
+    },
+    write(stream, buffer, offset, length) {
+      sink(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
+      return length;
+    },
+  });
+  FS.mkdev(kOutputDevice, device);
+  FS.mkdir('/files');
+});
+
+function text(pointer, size) {
+  const start = quarn[pointer]();
+  return decoder.decode(quarn.HEAPU8.subarray(start, start + quarn[size]()));
+}
+
+function folderOf(id) {
+  return '/files/' + id;
+}
+
+// Runs a binding function in the file's own folder, so that quarn's messages name the file as
+// the user knows it.
+function runOn(file, name, types, args) {
+  quarn.FS.chdir(folderOf(file.id));
+  try {
+    return quarn.ccall(name, 'number', types, args);
+  } finally {
+    quarn.FS.chdir('/');
+  }
+}
+
+// Exports the file, handing each piece of output to `take` and reporting progress as the walk
+// reads on.
+function exportFile(file, kind, format, encoding, take, progress) {
+  let lastReport = 0;
+  sink = (bytes) => {
+    take(bytes);
+    const now = Date.now();
+    if (progress && now - lastReport > 100) {
+      lastReport = now;
+      progress(quarn._quarn_bytes_read(), file.size);
+    }
+  };
+  try {
+    const status = runOn(file, 'quarn_export', ['string', 'string', 'string', 'string', 'string'],
+      [file.name, kind, format, encoding, kOutputDevice]);
+    return {status, errors: text('_quarn_errors', '_quarn_errors_size')};
+  } finally {
+    sink = null;
+  }
+}
+
+// Keeps the first lines of JSON Lines output and counts them all.
+function lineCollector() {
+  const kept = [];
+  let pending = [];
+  let count = 0;
+  return {
+    take(bytes) {
+      let start = 0;
+      for (let i = bytes.indexOf(10); i !== -1; i = bytes.indexOf(10, i + 1)) {
+        if (count < kPreviewRecords) {
+          pending.push(bytes.slice(start, i));
+          kept.push(decoder.decode(concat(pending)));
+          pending = [];
+        }
+        ++count;
+        start = i + 1;
+      }
+      if (count < kPreviewRecords && start < bytes.length) pending.push(bytes.slice(start));
+    },
+    result() {
+      return {count, records: kept.map((line) => JSON.parse(line))};
+    },
+  };
+}
+
+function concat(pieces) {
+  const total = pieces.reduce((sum, piece) => sum + piece.length, 0);
+  const whole = new Uint8Array(total);
+  let at = 0;
+  for (const piece of pieces) {
+    whole.set(piece, at);
+    at += piece.length;
+  }
+  return whole;
+}
+
+const kKinds = ['directory', 'cards', 'addresses'];
+
+function addFile(message, post) {
+  const file = {id: message.id, name: message.name, size: message.bytes.byteLength};
+  quarn.FS.mkdir(folderOf(file.id));
+  quarn.FS.writeFile(folderOf(file.id) + '/' + file.name, new Uint8Array(message.bytes));
+  const verdict = runOn(file, 'quarn_guess', ['string'], [file.name]);
+  const identifyStatus = runOn(file, 'quarn_identify', ['string'], [file.name]);
+  const identify = text('_quarn_output', '_quarn_output_size') +
+      text('_quarn_errors', '_quarn_errors_size');
+  const result = {identify, identifyStatus, kind: null, intact: false};
+  if (verdict >= 0) {
+    result.kind = kKinds[verdict % 4];
+    result.intact = verdict >= 4;
+    const lines = lineCollector();
+    const run = exportFile(file, result.kind, 'jsonl', '', (bytes) => lines.take(bytes),
+      (done, total) => post({id: file.id, progress: done / total}));
+    Object.assign(result, lines.result(), run);
+  }
+  return result;
+}
+
+function convert(message, post) {
+  const file = {id: message.id, name: message.name, size: message.size};
+  const pieces = [];
+  const run = exportFile(file, message.kind, message.format, message.encoding,
+    (bytes) => pieces.push(bytes.slice()),
+    (done, total) => post({id: file.id, progress: done / total}));
+  return Object.assign(run, {bytes: concat(pieces)});
+}
+
+function inspect(message) {
+  const file = {id: message.id, name: message.name};
+  const status = runOn(file, 'quarn_inspect', ['string'], [file.name]);
+  return {status, text: text('_quarn_output', '_quarn_output_size') +
+      text('_quarn_errors', '_quarn_errors_size')};
+}
+
+function removeFile(message) {
+  const folder = folderOf(message.id);
+  quarn.FS.unlink(folder + '/' + message.name);
+  quarn.FS.rmdir(folder);
+  return {};
+}
+
+const kOperations = {add: addFile, convert, inspect, remove: removeFile};
+
+self.onmessage = async (event) => {
+  const message = event.data;
+  await ready;
+  const post = (reply) => self.postMessage(Object.assign({request: message.request}, reply));
+  try {
+    const reply = kOperations[message.op](message, post);
+    const transfer = reply.bytes ? [reply.bytes.buffer] : [];
+    self.postMessage(Object.assign({request: message.request, done: true}, reply), transfer);
+  } catch (error) {
+    post({done: true, failure: String(error && error.message || error)});
+  }
+};
