@@ -17,22 +17,16 @@ namespace {
 std::string runOutput;
 std::string runErrors;
 
-// Runs quarn with `args` as the program runs it from a shell. Every run starts from the state
-// a fresh process has: the walks rewind their own state, and the input is dropped at the end.
-int Run(std::vector<std::string> args) {
+// Runs quarn with `args` as the program runs it from a shell, its output captured. Every run
+// starts from the state a fresh process has: the walks rewind their own, the input is dropped.
+int Run(const std::vector<std::string>& args) {
   std::string().swap(runOutput);
   std::string().swap(runErrors);
-  args.insert(args.begin(), "quarn");
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
   quarn::Out.CaptureTo(&runOutput);
   quarn::CaptureErrorsTo(&runErrors);
-  const int status =
-      quarn::RunTool(quarn::exporter::QuarnMain, static_cast<int>(args.size()), argv.data());
+  const int status = quarn::exporter::RunQuarn(args);
   quarn::Out.CaptureTo(nullptr);
   quarn::CaptureErrorsTo(nullptr);
-  quarn::DestroyInput();
   return status;
 }
 
@@ -47,7 +41,7 @@ EMSCRIPTEN_KEEPALIVE int quarn_export(const char* file, const char* kind, const 
   std::vector<std::string> args = {kind, std::string("--format=") + format};
   if (*encoding != '\0') args.push_back(std::string("--encoding=") + encoding);
   args.insert(args.end(), {std::string("--output=") + output, "--", file});
-  return Run(std::move(args));
+  return Run(args);
 }
 
 EMSCRIPTEN_KEEPALIVE int quarn_identify(const char* file) {
