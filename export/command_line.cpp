@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <iterator>
+
 namespace quarn::exporter {
 
 const std::string_view kHelp =
@@ -51,15 +53,9 @@ struct Named {
   Value value;
 };
 
-constexpr Named<Command> kCommands[] = {
-    {"directory", Command::kDirectory}, {"cards", Command::kCards},
-    {"addresses", Command::kAddresses}, {"identify", Command::kIdentify},
-    {"inspect", Command::kInspect},
-};
-// The file types that inspect can be told to read a file as.
-constexpr Named<FileType> kFileTypes[] = {{"directory", FileType::kDirectory},
-                                          {"cards", FileType::kCards},
-                                          {"addresses", FileType::kAddresses}};
+// The commands besides those named after the file types.
+constexpr Named<Command> kCommands[] = {{"identify", Command::kIdentify},
+                                        {"inspect", Command::kInspect}};
 constexpr Named<Format> kFormats[] = {
     {"csv", Format::kCsv},     {"tsv", Format::kTsv},      {"json", Format::kJson},
     {"jsonl", Format::kJsonl}, {"vcard", Format::kVcard3}, {"vcard4", Format::kVcard4},
@@ -68,16 +64,44 @@ constexpr Named<Encoding> kEncodings[] = {
     {"utf-8", Encoding::kUtf8}, {"utf-8-bom", Encoding::kUtf8Bom}, {"cp932", Encoding::kCp932}};
 constexpr Named<std::string_view> kNewlines[] = {{"lf", "\n"}, {"crlf", "\r\n"}};
 
+// The name of identify or inspect.
+std::string_view CommandName(Command command) {
+  for (const Named<Command>& entry : kCommands) {
+    if (entry.value == command) return entry.name;
+  }
+  return {};
+}
+
+// The names of the entries, between commas.
+template <class Entries>
+std::string Choices(const Entries& entries) {
+  std::string choices;
+  for (const auto& entry : entries) {
+    choices += (choices.empty() ? "" : ", ") + std::string(entry.name);
+  }
+  return choices;
+}
+
+[[noreturn]] void Invalid(std::string_view what, std::string_view name,
+                          const std::string& choices) {
+  throw UsageError("invalid " + std::string(what) + " '" + std::string(name) + "' (choose " +
+                   choices + ")");
+}
+
+// The entry of that name; null for none.
+template <class Entries>
+auto Find(const Entries& entries, std::string_view name) -> decltype(&*std::begin(entries)) {
+  for (const auto& entry : entries) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
 // The value that `name` names in `table`; a usage error listing the choices for any other.
 template <class Value, std::size_t kSize>
 Value Lookup(const Named<Value> (&table)[kSize], std::string_view name, std::string_view what) {
-  std::string choices;
-  for (const Named<Value>& entry : table) {
-    if (entry.name == name) return entry.value;
-    choices += (choices.empty() ? "" : ", ") + std::string(entry.name);
-  }
-  throw UsageError("invalid " + std::string(what) + " '" + std::string(name) + "' (choose " +
-                   choices + ")");
+  if (const Named<Value>* entry = Find(table, name)) return entry->value;
+  Invalid(what, name, Choices(table));
 }
 
 // A long option, its short form (0: none), and what it sets: with `set`, from its argument;
@@ -116,7 +140,9 @@ constexpr OptionSpec kOptions[] = {
     {"strict", 0, nullptr, &CommandLine::strict},
     {"type", 't',
      [](CommandLine& line, const std::string& name) {
-       line.type = Lookup(kFileTypes, name, "type");
+       const FileTypeTraits* traits = Find(kFileTypes, name);
+       if (traits == nullptr) Invalid("type", name, Choices(kFileTypes));
+       line.type = traits->type;
      }},
     {"help", 'h', nullptr, &CommandLine::help},
     {"version", 'V', nullptr, &CommandLine::version},
@@ -144,16 +170,21 @@ const OptionSpec& FindShortOption(char name) {
   throw UsageError(std::string("invalid option -- '") + name + "'");
 }
 
-std::string_view CommandName(Command command) {
-  for (const Named<Command>& entry : kCommands) {
-    if (entry.value == command) return entry.name;
+// The command: a file type's name, or one of the others.
+void SetCommand(CommandLine& line, const std::string& name) {
+  if (const FileTypeTraits* traits = Find(kFileTypes, name)) {
+    line.command = Command::kExport;
+    line.exported = traits->type;
+  } else if (const Named<Command>* command = Find(kCommands, name)) {
+    line.command = command->value;
+  } else {
+    Invalid("command", name, Choices(kFileTypes) + ", " + Choices(kCommands));
   }
-  return {};
 }
 
 void SetOperand(CommandLine& line, const std::string& operand) {
   if (!line.command) {
-    line.command = Lookup(kCommands, operand, "command");
+    SetCommand(line, operand);
   } else if (line.file.empty()) {
     line.file = operand;
   } else {
@@ -221,23 +252,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
-std::optional<FileType> ExportedType(Command command) {
-  switch (command) {
-    case Command::kDirectory:
-      return FileType::kDirectory;
-    case Command::kCards:
-      return FileType::kCards;
-    case Command::kAddresses:
-      return FileType::kAddresses;
-    default:
-      return std::nullopt;
-  }
-}
-
 void CheckCommandLine(const CommandLine& line) {
   if (!line.command) throw UsageError("missing command");
   if (line.file.empty()) throw UsageError("missing FILE");
-  const bool exporting = ExportedType(*line.command).has_value();
+  const bool exporting = *line.command == Command::kExport;
   if (!exporting && (line.format || line.encoding || line.newline || line.noHeader || line.output ||
                      line.strict)) {
     throw UsageError("the export options do not apply to " +
@@ -250,7 +268,7 @@ void CheckCommandLine(const CommandLine& line) {
   const Format format = line.format.value_or(Format::kCsv);
   const bool vcard = format == Format::kVcard3 || format == Format::kVcard4;
   const bool json = format == Format::kJson || format == Format::kJsonl;
-  if (vcard && *line.command == Command::kDirectory) {
+  if (vcard && line.exported == FileType::kDirectory) {
     throw UsageError("vCard output is for cards and addresses");
   }
   if ((vcard || json) && line.encoding && *line.encoding != Encoding::kUtf8) {

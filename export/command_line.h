@@ -7,15 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "records.h"
+#include "file_types.h"
 #include "writers.h"
 
 namespace quarn::exporter {
 
-enum class Command { kDirectory, kCards, kAddresses, kIdentify, kInspect };
+// The export commands are named after the file type they export.
+enum class Command { kExport, kIdentify, kInspect };
 
 struct CommandLine {
   std::optional<Command> command;
+  FileType exported = FileType::kDirectory;  // what the export command names
   std::string file;
   std::optional<Format> format;
   std::optional<Encoding> encoding;
@@ -23,9 +25,11 @@ struct CommandLine {
   bool noHeader = false;
   std::optional<std::string> output;
   bool strict = false;
-  std::optional<FileType> type;
+  std::optional<FileType> type;  // --type
   bool help = false;
   bool version = false;
+
+  bool operator==(const CommandLine&) const = default;
 };
 
 // A command line that quarn cannot run: the message, without the program name.
@@ -47,9 +51,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // Refuses, with a UsageError, a command line that lacks the command or FILE or whose options
 // make no sense together.
 void CheckCommandLine(const CommandLine& line);
-
-// The file type that the command exports; none for identify and inspect.
-std::optional<FileType> ExportedType(Command command);
 
 // The writer's options that the command line chooses, with the defaults of the format.
 WriteOptions ExportOptions(const CommandLine& line);

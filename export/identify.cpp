@@ -95,7 +95,7 @@ Reading ReadAsCards() {
   const std::size_t known = tally.cardItems;
   std::string evidence = std::to_string(kCardFileHeaderSize) + "-byte header, " +
                          Plural(table.recordsWritten, "record");
-  const bool endMark = table.walkEndReason.find("length 0") != std::string::npos;
+  const bool endMark = table.walkEndReason == WalkEnd::kEndMark;
   if (endMark) {
     evidence += " ending in a record of length 0 at offset " + std::to_string(table.walkEnd);
     const std::uint32_t after = table.fileSize - (table.walkEnd + 2);
@@ -189,17 +189,15 @@ bool InputIsEmpty() {
 
 struct Candidate {
   FileType type;
-  const char* name;
-  const char* article;
   Reading reading;
 };
 
 // The address header's data length and the card file's end mark are the stronger evidence;
 // any file of whole slots can be read as a directory.
 std::vector<Candidate> ReadEveryWay() {
-  return {{FileType::kAddresses, "address file", "an", ReadAsAddresses()},
-          {FileType::kCards, "card file", "a", ReadAsCards()},
-          {FileType::kDirectory, "directory file", "a", ReadAsDirectory()}};
+  return {{FileType::kAddresses, ReadAsAddresses()},
+          {FileType::kCards, ReadAsCards()},
+          {FileType::kDirectory, ReadAsDirectory()}};
 }
 
 // The intact reading, else the damaged one that reads furthest before its first anomaly.
@@ -241,12 +239,12 @@ bool IdentifyInput(OutputWriter& out) {
   const std::vector<Candidate> candidates = ReadEveryWay();
   const Candidate* best = BestReading(candidates);
   if (best != nullptr && best->reading.verdict == Verdict::kIntact) {
-    out.Write(std::string(best->name) + ": " + best->reading.evidence + "\n");
+    out.Write(std::string(TraitsOf(best->type).Noun()) + ": " + best->reading.evidence + "\n");
     return true;
   }
   if (best != nullptr) {
-    out.Write("damaged " + std::string(best->name) + ": " + best->reading.evidence +
-              "; the first anomaly at " + best->reading.problem + "\n");
+    out.Write("damaged " + std::string(TraitsOf(best->type).Noun()) + ": " +
+              best->reading.evidence + "; the first anomaly at " + best->reading.problem + "\n");
     return false;
   }
   if (InputIsEmpty()) {
@@ -255,7 +253,7 @@ bool IdentifyInput(OutputWriter& out) {
   }
   out.Write("none of the three formats:\n");
   for (const Candidate& candidate : candidates) {
-    out.Write("  not " + std::string(candidate.article) + " " + candidate.name + ": " +
+    out.Write("  not " + std::string(TraitsOf(candidate.type).phrase) + ": " +
               candidate.reading.problem + "\n");
   }
   return false;

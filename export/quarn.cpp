@@ -87,12 +87,9 @@ class OutputTarget {
 void HintAtTheRightCommand(const std::string& file, FileType type) {
   const std::optional<FileType> intact = GuessFileType(true);
   if (!intact || *intact == type) return;
-  static constexpr const char* kFileNames[] = {"a directory file", "a card file",
-                                               "an address file"};
-  static constexpr const char* kCommandNames[] = {"directory", "cards", "addresses"};
-  const int index = static_cast<int>(*intact);
-  Complain(file + ": this reads as " + kFileNames[index] + "; try 'quarn " + kCommandNames[index] +
-           "'");
+  const FileTypeTraits& traits = TraitsOf(*intact);
+  Complain(file + ": this reads as " + std::string(traits.phrase) + "; try 'quarn " +
+           std::string(traits.name) + "'");
 }
 
 class Discard final : public RecordSink {
@@ -122,8 +119,7 @@ int RunExport(const CommandLine& line, FileType type) {
   }
   OutputTarget target(line.output);
   Diagnostics diagnostics;
-  const std::vector<std::string> columns = ColumnsOf(type);
-  RecordWriter records(type, columns, ExportOptions(line), target.writer());
+  RecordWriter records(type, ColumnsOf(type), ExportOptions(line), target.writer());
   records.Begin();
   const Table table = CollectRecords(type, diagnostics, &records);
   records.End();
@@ -140,12 +136,15 @@ int RunExport(const CommandLine& line, FileType type) {
 
 int RunCommand(const CommandLine& line) {
   if (!LoadFile(line.file)) return kExitFailure;
-  if (const std::optional<FileType> type = ExportedType(*line.command)) {
-    return RunExport(line, *type);
+  switch (*line.command) {
+    case Command::kExport:
+      return RunExport(line, line.exported);
+    case Command::kIdentify:
+      return IdentifyInput(Out) ? kExitOk : kExitDamaged;
+    case Command::kInspect:
+      break;
   }
-  const bool clean =
-      *line.command == Command::kIdentify ? IdentifyInput(Out) : InspectInput(line.type, Out);
-  return clean ? kExitOk : kExitDamaged;
+  return InspectInput(line.type, Out) ? kExitOk : kExitDamaged;
 }
 
 int Run(const std::vector<std::string>& args) {

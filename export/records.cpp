@@ -10,16 +10,6 @@
 
 namespace quarn::exporter {
 
-const std::vector<std::string> kDirectoryColumns = {"kind", "name", "password"};
-const std::vector<std::string> kCardColumns = {
-    "company_reading", "name_reading", "company", "name",     "telephone", "department",
-    "job_title",       "postal_code",  "address", "other_1",  "other_2",   "other_3",
-    "other_4",         "other_5",      "other_6", "column_15"};
-const std::vector<std::string> kAddressColumns = {
-    "reading",   "name",        "company",     "department_position",
-    "honorific", "telephone_1", "telephone_2", "postal_code",
-    "address",   "remarks",     "joint_names"};
-
 namespace {
 
 constexpr int kCardColumnCount = 15;
@@ -67,17 +57,16 @@ class LastColumnFinder final : public CardVisitor {
 };
 
 // The card columns of the loaded input: the fifteen, and column_15 when an item asks for it.
-std::vector<std::string> CardColumns() {
+std::span<const std::string_view> CardColumns() {
   LastColumnFinder finder;
   SkipCardFileHeader();
   WalkCards(finder);
   StartInputOver();
-  std::vector<std::string> columns = kCardColumns;
-  if (!finder.found) columns.pop_back();
-  return columns;
+  const std::span<const std::string_view> columns = kCardColumnNames;
+  return finder.found ? columns : columns.first(kCardColumnCount);
 }
 
-Table NewTable(FileType type, const std::vector<std::string>& columns) {
+Table NewTable(FileType type, std::span<const std::string_view> columns) {
   Table table;
   table.type = type;
   table.columns = columns;
@@ -94,7 +83,7 @@ Record NewRecord(std::uint32_t offset, std::uint32_t length, int kind = -1,
   return record;
 }
 
-void AddToCell(Record& record, const Item& item, const std::vector<std::string>& columns,
+void AddToCell(Record& record, const Item& item, std::span<const std::string_view> columns,
                Diagnostics& diagnostics) {
   std::optional<Text>& cell = record.cells[item.column];
   if (!cell) {
@@ -102,7 +91,7 @@ void AddToCell(Record& record, const Item& item, const std::vector<std::string>&
     return;
   }
   diagnostics.Report(item.offset, "item type " + Hex(item.type) + " repeats the column " +
-                                      columns[item.column] +
+                                      std::string(columns[item.column]) +
                                       "; the texts are joined with a line break");
   cell->push_back({U'\n', '\n'});
   cell->insert(cell->end(), item.text.begin(), item.text.end());
@@ -120,7 +109,7 @@ class DirectoryCollector final : public DirectoryVisitor {
     }
     ++table_.recordsRead;
     Record record = NewRecord(entry.offset, 1 + kDirectoryBodySize, entry.kind);
-    record.cells.resize(kDirectoryColumns.size());
+    record.cells.resize(std::size(kDirectoryColumnNames));
     record.cells[0] = DirectoryKindText(entry.kind);
     RunSettings.mask = 0;
     record.cells[1] = DecodeText(entry.Name(), kDirectoryNameSize, StoredText::kDevice,
@@ -154,7 +143,7 @@ class CardCollector final : public CardVisitor {
   void OnCardBegin(std::uint32_t offset, std::uint16_t length, std::uint64_t end) override {
     ++table_.recordsRead;
     record_ = NewRecord(offset, length);
-    record_.cells.resize(kCardColumns.size());
+    record_.cells.resize(std::size(kCardColumnNames));
     recordEnd_ = end;
   }
 
@@ -168,7 +157,7 @@ class CardCollector final : public CardVisitor {
       diagnostics_.Report(offset,
                           "item type " + Hex(type) +
                               " is no card item type; its low four bits give it the column " +
-                              kCardColumns[item.column]);
+                              std::string(kCardColumnNames[item.column]));
     }
     const std::uint64_t itemEnd = EndOf(offset, kItemHeaderSize + field.payloadLength);
     if (itemEnd > recordEnd_) {
@@ -176,7 +165,7 @@ class CardCollector final : public CardVisitor {
                                       " bytes past the end of its record at offset " +
                                       std::to_string(recordEnd_));
     }
-    AddToCell(record_, item, kCardColumns, diagnostics_);
+    AddToCell(record_, item, kCardColumnNames, diagnostics_);
     record_.items.push_back(std::move(item));
   }
 
@@ -232,7 +221,7 @@ class AddressCollector final : public AddressVisitor {
       return;
     }
     Record record = NewRecord(entry.offset, BytesConsumed - entry.offset, entry.kind, packet_);
-    record.cells.resize(kAddressColumns.size());
+    record.cells.resize(std::size(kAddressColumnNames));
     bool cut = false;
     for (int column = 0; column < quarn::kAddressColumns; ++column) {
       const ItemField& field = entry.fields[column];
@@ -241,7 +230,7 @@ class AddressCollector final : public AddressVisitor {
       if (what == AddressColumn::kCut || field.HeaderCut()) {
         if (!cut) {
           diagnostics_.Report(entry.offset, "entry cut short by the end of the data in its field " +
-                                                kAddressColumns[column]);
+                                                std::string(kAddressColumnNames[column]));
         }
         cut = true;
         continue;
@@ -266,13 +255,13 @@ class AddressCollector final : public AddressVisitor {
     table_.walkEnd = offset;
     switch (how) {
       case AddressWalkEnd::kDataEnd:
-        table_.walkEndReason = "the end of the packet area";
+        table_.walkEndReason = WalkEnd::kPacketAreaEnd;
         break;
       case AddressWalkEnd::kEmptyPacket:
-        table_.walkEndReason = "a packet of length 0";
+        table_.walkEndReason = WalkEnd::kEmptyPacket;
         break;
       case AddressWalkEnd::kPacketFailure:
-        table_.walkEndReason = "a packet that announces more entries than it holds";
+        table_.walkEndReason = WalkEnd::kPacketFailure;
         diagnostics_.Report(packet_, "packet announces " + std::to_string(count_) +
                                          " entries, but entry " + std::to_string(seen_ + 1) +
                                          " would begin at offset " + std::to_string(offset) +
@@ -280,7 +269,7 @@ class AddressCollector final : public AddressVisitor {
                                          std::to_string(packetEnd_));
         break;
       case AddressWalkEnd::kDataEnded:
-        table_.walkEndReason = "the end of the data";
+        table_.walkEndReason = WalkEnd::kDataEnd;
         if (packet_ < size_) {
           diagnostics_.Report(packet_, "packet of length " + std::to_string(packetLength_) +
                                            " cut short by the end of the data at offset " +
@@ -327,12 +316,12 @@ class AddressCollector final : public AddressVisitor {
 };
 
 Table CollectDirectory(Diagnostics& diagnostics, RecordSink* sink) {
-  Table table = NewTable(FileType::kDirectory, kDirectoryColumns);
+  Table table = NewTable(FileType::kDirectory, kDirectoryColumnNames);
   DirectoryCollector collector(table, diagnostics, sink);
   const DirectoryWalkEnd end = WalkDirectory(collector);
   table.walkEnd = BytesConsumed;
-  table.walkEndReason = end == DirectoryWalkEnd::kDataEnd ? "the end of the data"
-                                                          : "the end of the data inside a slot";
+  table.walkEndReason =
+      end == DirectoryWalkEnd::kDataEnd ? WalkEnd::kDataEnd : WalkEnd::kDataEndInSlot;
   return table;
 }
 
@@ -348,9 +337,9 @@ Table CollectCards(Diagnostics& diagnostics, RecordSink* sink) {
   const CardWalkStop stop = WalkCards(collector);
   const bool endMark = stop.how == CardWalkEnd::kEndMark;
   table.walkEnd = endMark ? stop.record : BytesConsumed;
-  table.walkEndReason = endMark ? "a record of length 0, the end of the cards"
-                        : stop.how == CardWalkEnd::kDataEnd ? "the end of the data"
-                                                            : "the end of the data inside a record";
+  table.walkEndReason = endMark                             ? WalkEnd::kEndMark
+                        : stop.how == CardWalkEnd::kDataEnd ? WalkEnd::kDataEnd
+                                                            : WalkEnd::kDataEndInRecord;
   if (stop.how == CardWalkEnd::kDataEnd && stop.record >= kCardFileHeaderSize) {
     diagnostics.Report(stop.record,
                        "the data ends without the record of length 0 that ends the cards");
@@ -359,7 +348,7 @@ Table CollectCards(Diagnostics& diagnostics, RecordSink* sink) {
 }
 
 Table CollectAddresses(Diagnostics& diagnostics, RecordSink* sink) {
-  Table table = NewTable(FileType::kAddresses, kAddressColumns);
+  Table table = NewTable(FileType::kAddresses, kAddressColumnNames);
   const std::uint32_t dataEnd = ReadAddressFileHeader();
   const std::uint32_t size = InputSize();
   bool dataEndReported = true;
@@ -401,17 +390,30 @@ Text DirectoryKindText(std::uint8_t kind) {
   return TextFromShiftJis(label);
 }
 
-std::vector<std::string> ColumnsOf(FileType type) {
-  switch (type) {
-    case FileType::kDirectory:
-      return kDirectoryColumns;
-    case FileType::kCards:
-      StartInputOver();
-      return CardColumns();
-    case FileType::kAddresses:
-      break;
+std::string_view WalkEndText(WalkEnd end) {
+  switch (end) {
+    case WalkEnd::kDataEnd:
+      return "the end of the data";
+    case WalkEnd::kDataEndInSlot:
+      return "the end of the data inside a slot";
+    case WalkEnd::kEndMark:
+      return "a record of length 0, the end of the cards";
+    case WalkEnd::kDataEndInRecord:
+      return "the end of the data inside a record";
+    case WalkEnd::kPacketAreaEnd:
+      return "the end of the packet area";
+    case WalkEnd::kEmptyPacket:
+      return "a packet of length 0";
+    case WalkEnd::kPacketFailure:
+      return "a packet that announces more entries than it holds";
   }
-  return kAddressColumns;
+  return {};
+}
+
+std::span<const std::string_view> ColumnsOf(FileType type) {
+  if (type != FileType::kCards) return TraitsOf(type).columns;
+  StartInputOver();
+  return CardColumns();
 }
 
 Table CollectRecords(FileType type, Diagnostics& diagnostics, RecordSink* sink) {

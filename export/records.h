@@ -3,15 +3,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diagnostics.h"
 #include "field_text.h"
+#include "file_types.h"
 
 namespace quarn::exporter {
-
-enum class FileType { kDirectory, kCards, kAddresses };
 
 // One stored text field of a card or an address entry.
 struct Item {
@@ -40,15 +41,29 @@ struct Packet {
   std::uint16_t kind;
 };
 
+// Why the walk over a file stopped.
+enum class WalkEnd {
+  kDataEnd,          // the end of the data, where a slot, record or packet was due
+  kDataEndInSlot,    // directory: the end of the data inside a slot
+  kEndMark,          // cards: the record of length 0
+  kDataEndInRecord,  // cards: the end of the data inside a record
+  kPacketAreaEnd,    // addresses: the end of the packet area
+  kEmptyPacket,      // addresses: a packet of length 0
+  kPacketFailure,    // addresses: a packet announcing more entries than it holds
+};
+
+// The reason as inspect states it.
+std::string_view WalkEndText(WalkEnd end);
+
 struct Table {
   FileType type;
-  std::vector<std::string> columns;
+  std::span<const std::string_view> columns;
   std::vector<Record> records;
   std::size_t recordsRead = 0;     // records the walk reported, written or not
   std::size_t recordsWritten = 0;  // records handed on: kept in `records` or given to a sink
   // Where the walk stopped and why.
   std::uint32_t walkEnd = 0;
-  std::string walkEndReason;
+  WalkEnd walkEndReason = WalkEnd::kDataEnd;
   // The file's own structure, for identify and inspect.
   std::uint32_t fileSize = 0;
   std::uint32_t dataEnd = 0;              // addresses: the end of the packet area
@@ -69,12 +84,7 @@ Table CollectRecords(FileType type, Diagnostics& diagnostics, RecordSink* sink =
 
 // The columns of `type`'s records in the loaded input: for cards the fifteen, and column_15
 // when an item's type asks for it.
-std::vector<std::string> ColumnsOf(FileType type);
-
-// The column names of each file type, as the CSV header and the JSON keys give them.
-extern const std::vector<std::string> kDirectoryColumns;
-extern const std::vector<std::string> kCardColumns;  // 16: the last only for type nibble 0xF
-extern const std::vector<std::string> kAddressColumns;
+std::span<const std::string_view> ColumnsOf(FileType type);
 
 // The directory kinds and their labels as the listing shows them, without the padding.
 Text DirectoryKindText(std::uint8_t kind);

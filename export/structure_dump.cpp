@@ -16,7 +16,6 @@ namespace quarn::exporter {
 namespace {
 
 constexpr std::uint32_t kAddressHeaderSize = kAddressFileLeadSize + 2 + kAddressFileTailSize;
-constexpr const char* kFileNames[] = {"directory file", "card file", "address file"};
 
 struct Line {
   std::uint32_t offset;
@@ -50,7 +49,8 @@ std::string Quoted(const Text& text) {
 
 std::string ItemLine(const Table& table, const Item& item) {
   std::string line = "item, total length " + std::to_string(item.totalLength) + ", type " +
-                     Hex(static_cast<unsigned>(item.type)) + " " + table.columns[item.column];
+                     Hex(static_cast<unsigned>(item.type)) + " " +
+                     std::string(table.columns[item.column]);
   return line + ": " + Quoted(item.text);
 }
 
@@ -106,6 +106,18 @@ std::vector<Line> AddressLines(const Table& table) {
   return lines;
 }
 
+std::vector<Line> StructureLines(const Table& table) {
+  switch (table.type) {
+    case FileType::kDirectory:
+      return DirectoryLines(table);
+    case FileType::kCards:
+      return CardLines(table);
+    case FileType::kAddresses:
+      break;
+  }
+  return AddressLines(table);
+}
+
 void WriteLine(OutputWriter& out, std::uint32_t offset, int depth, const std::string& text) {
   std::string line = std::to_string(offset);
   line.insert(0, line.size() < 8 ? 8 - line.size() : 0, ' ');
@@ -130,11 +142,9 @@ bool InspectInput(std::optional<FileType> fileType, OutputWriter& out) {
   }
   Diagnostics diagnostics;
   const Table table = CollectRecords(*fileType, diagnostics);
-  const int index = static_cast<int>(*fileType);
-  out.Write(std::string(kFileNames[index]) + ", " + std::to_string(table.fileSize) + " bytes\n");
-  const std::vector<Line> lines = *fileType == FileType::kDirectory ? DirectoryLines(table)
-                                  : *fileType == FileType::kCards   ? CardLines(table)
-                                                                    : AddressLines(table);
+  out.Write(std::string(TraitsOf(*fileType).Noun()) + ", " + std::to_string(table.fileSize) +
+            " bytes\n");
+  const std::vector<Line> lines = StructureLines(table);
   std::vector<Anomaly> anomalies = diagnostics.Anomalies();
   std::stable_sort(anomalies.begin(), anomalies.end(),
                    [](const Anomaly& a, const Anomaly& b) { return a.offset < b.offset; });
@@ -152,7 +162,8 @@ bool InspectInput(std::optional<FileType> fileType, OutputWriter& out) {
   for (; anomaly != anomalies.end(); ++anomaly) {
     WriteLine(out, anomaly->offset, 0, "! " + anomaly->message);
   }
-  WriteLine(out, table.walkEnd, 0, "the walk stops: " + table.walkEndReason);
+  WriteLine(out, table.walkEnd, 0,
+            "the walk stops: " + std::string(WalkEndText(table.walkEndReason)));
   return !diagnostics.Any();
 }
 

@@ -6,8 +6,6 @@
 namespace quarn::exporter {
 namespace {
 
-constexpr std::string_view kFileTypeNames[] = {"directory", "cards", "addresses"};
-
 // RFC 4180: every field between double quotes, a double quote inside doubled.
 void WriteCsvField(const Text& text, TextOutput& out) {
   out.Raw('"');
@@ -76,7 +74,7 @@ void WriteJsonNumber(std::string_view name, std::uint32_t value, TextOutput& out
   out.Raw(std::to_string(value));
 }
 
-void WriteJsonRecord(FileType type, const std::vector<std::string>& columns, const Record& record,
+void WriteJsonRecord(FileType type, std::span<const std::string_view> columns, const Record& record,
                      TextOutput& out) {
   out.Raw('{');
   WriteJsonNumber("offset", record.offset, out);
@@ -120,7 +118,7 @@ void WriteJsonRecord(FileType type, const std::vector<std::string>& columns, con
   out.Raw('}');
 }
 
-void WriteDelimitedHeader(const std::vector<std::string>& columns, bool csv, TextOutput& out) {
+void WriteDelimitedHeader(std::span<const std::string_view> columns, bool csv, TextOutput& out) {
   for (std::size_t column = 0; column < columns.size(); ++column) {
     if (column > 0) out.Raw(csv ? ',' : '\t');
     if (csv) {
@@ -146,9 +144,9 @@ void WriteDelimitedRecord(std::size_t columns, const Record& record, bool csv, T
 
 }  // namespace
 
-RecordWriter::RecordWriter(FileType type, std::vector<std::string> columns,
+RecordWriter::RecordWriter(FileType type, std::span<const std::string_view> columns,
                            const WriteOptions& options, OutputWriter& out)
-    : type_(type), columns_(std::move(columns)), options_(options), out_(out, options.encoding) {}
+    : type_(type), columns_(columns), options_(options), out_(out, options.encoding) {}
 
 void RecordWriter::Begin() {
   out_.Begin();
@@ -161,7 +159,7 @@ void RecordWriter::Begin() {
       break;
     case Format::kJson:
       out_.Raw("{\"file_type\":\"");
-      out_.Raw(kFileTypeNames[static_cast<int>(type_)]);
+      out_.Raw(TraitsOf(type_).name);
       out_.Raw("\",\"records\":[");
       break;
     default:

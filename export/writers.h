@@ -1,9 +1,9 @@
 // The output formats, written a record at a time.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "records.h"
 #include "text_output.h"
@@ -22,8 +22,8 @@ struct WriteOptions {
 // Writes records one at a time: Begin, each record, End.
 class RecordWriter final : public RecordSink {
  public:
-  RecordWriter(FileType type, std::vector<std::string> columns, const WriteOptions& options,
-               OutputWriter& out);
+  RecordWriter(FileType type, std::span<const std::string_view> columns,
+               const WriteOptions& options, OutputWriter& out);
 
   // The byte order mark, the header line or the opening of the JSON document.
   void Begin();
@@ -34,7 +34,7 @@ class RecordWriter final : public RecordSink {
 
  private:
   FileType type_;
-  std::vector<std::string> columns_;
+  std::span<const std::string_view> columns_;
   WriteOptions options_;
   TextOutput out_;
   std::size_t written_ = 0;

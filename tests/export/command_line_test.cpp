@@ -33,6 +33,12 @@ CommandLine Line(Command command, std::string file) {
   return line;
 }
 
+CommandLine Export(FileType type, std::string file) {
+  CommandLine line = Line(Command::kExport, std::move(file));
+  line.exported = type;
+  return line;
+}
+
 template <class Change>
 CommandLine With(CommandLine line, Change change) {
   change(line);
@@ -42,19 +48,7 @@ CommandLine With(CommandLine line, Change change) {
 class ParseTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseTest, SetsWhatTheArgumentsSay) {
-  const CommandLine line = ParseCommandLine(GetParam().args);
-  const CommandLine& expected = GetParam().expected;
-  EXPECT_EQ(line.command, expected.command);
-  EXPECT_EQ(line.file, expected.file);
-  EXPECT_EQ(line.format, expected.format);
-  EXPECT_EQ(line.encoding, expected.encoding);
-  EXPECT_EQ(line.newline, expected.newline);
-  EXPECT_EQ(line.noHeader, expected.noHeader);
-  EXPECT_EQ(line.output, expected.output);
-  EXPECT_EQ(line.strict, expected.strict);
-  EXPECT_EQ(line.type, expected.type);
-  EXPECT_EQ(line.help, expected.help);
-  EXPECT_EQ(line.version, expected.version);
+  EXPECT_TRUE(ParseCommandLine(GetParam().args) == GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ParseCase{"EveryExportOption",
                                 {"cards", "-f", "tsv", "--enc=cp932", "--newline", "lf", "--no-h",
                                  "-o", "x", "--strict", "f"},
-                                With(Line(Command::kCards, "f"),
+                                With(Export(FileType::kCards, "f"),
                                      [](CommandLine& l) {
                                        l.format = Format::kTsv;
                                        l.encoding = Encoding::kCp932;
@@ -73,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      })},
                       ParseCase{"ClusterEndsWithAnArgument",
                                 {"-hVfvcard4", "addresses", "f"},
-                                With(Line(Command::kAddresses, "f"),
+                                With(Export(FileType::kAddresses, "f"),
                                      [](CommandLine& l) {
                                        l.help = l.version = true;
                                        l.format = Format::kVcard4;
@@ -84,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      [](CommandLine& l) { l.type = FileType::kDirectory; })},
                       ParseCase{"OutputArgumentMayLookLikeAnOption",
                                 {"directory", "--output", "--strict", "f", "--newline=crlf"},
-                                With(Line(Command::kDirectory, "f"),
+                                With(Export(FileType::kDirectory, "f"),
                                      [](CommandLine& l) {
                                        l.output = "--strict";
                                        l.newline = "\r\n";

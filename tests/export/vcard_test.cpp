@@ -29,7 +29,7 @@ Text Utf8Text(const std::string& utf8) {
 std::string CardVcard(const std::vector<std::pair<int, std::string>>& columns, Format format) {
   Table table;
   table.type = FileType::kCards;
-  table.columns.assign(kCardColumns.begin(), kCardColumns.end() - 1);
+  table.columns = std::span(kCardColumnNames).first(15);
   Record record;
   record.offset = 62;
   record.length = 0;

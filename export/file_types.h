@@ -1,0 +1,52 @@
+// The three file types as quarn names and describes them: one entry each, looked up by type,
+// never by the enum's value.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace quarn::exporter {
+
+enum class FileType { kDirectory, kCards, kAddresses };
+
+// The column names of each file type, as the CSV header and the JSON keys give them.
+inline constexpr std::string_view kDirectoryColumnNames[] = {"kind", "name", "password"};
+// The last only for an item whose type's low four bits are 0xF.
+inline constexpr std::string_view kCardColumnNames[] = {
+    "company_reading", "name_reading", "company", "name",     "telephone", "department",
+    "job_title",       "postal_code",  "address", "other_1",  "other_2",   "other_3",
+    "other_4",         "other_5",      "other_6", "column_15"};
+inline constexpr std::string_view kAddressColumnNames[] = {
+    "reading",   "name",        "company",     "department_position",
+    "honorific", "telephone_1", "telephone_2", "postal_code",
+    "address",   "remarks",     "joint_names"};
+
+struct FileTypeTraits {
+  FileType type;
+  // The command that exports it, the value of --type, and "file_type" in JSON.
+  std::string_view name;
+  // The file type in a sentence, with its article.
+  std::string_view phrase;
+  std::span<const std::string_view> columns;
+
+  // The phrase without its article: "card file".
+  constexpr std::string_view Noun() const { return phrase.substr(phrase.find(' ') + 1); }
+};
+
+inline constexpr FileTypeTraits kFileTypes[] = {
+    {FileType::kDirectory, "directory", "a directory file", kDirectoryColumnNames},
+    {FileType::kCards, "cards", "a card file", kCardColumnNames},
+    {FileType::kAddresses, "addresses", "an address file", kAddressColumnNames},
+};
+
+constexpr const FileTypeTraits& TraitsOf(FileType type) {
+  for (const FileTypeTraits& traits : kFileTypes) {
+    if (traits.type == type) return traits;
+  }
+  return kFileTypes[0];  // not reached: the assertions below find every type's entry
+}
+static_assert(TraitsOf(FileType::kDirectory).type == FileType::kDirectory);
+static_assert(TraitsOf(FileType::kCards).type == FileType::kCards);
+static_assert(TraitsOf(FileType::kAddresses).type == FileType::kAddresses);
+
+}  // namespace quarn::exporter
