@@ -185,7 +185,10 @@ void RecordWriter::Write(const Record& record) {
       break;
     case Format::kVcard3:
     case Format::kVcard4:
-      WriteVcard(type_, record, options_.format == Format::kVcard4, out_);
+      if (!WriteVcard(type_, record, {options_.format == Format::kVcard4, options_.fold}, out_)) {
+        if (emptyOffsets_.size() < kKeptOffsets) emptyOffsets_.push_back(record.offset);
+        ++emptyRecords_;
+      }
       break;
   }
   ++written_;

@@ -1,30 +1,42 @@
 // vCard 3.0 (RFC 2426, with the X-PHONETIC properties that contacts applications read) and
-// vCard 4.0 (RFC 6350): one card per record, lines folded at 75 octets, CRLF line ends.
+// vCard 4.0 (RFC 6350, with the phonetic alternatives of RFC 9554): one card per record, CRLF
+// line ends, lines folded at 75 octets between characters and never before a space.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "address_parts.h"
+#include "char_forms.h"
+#include "contact_fields.h"
+#include "record_uid.h"
 #include "writers.h"
 
 namespace quarn::exporter {
 namespace {
 
 constexpr std::size_t kFoldWidth = 75;
+constexpr std::string_view kProductId = "PRODID:-//quarn//quarn//EN";
+
+struct Telephone {
+  std::string number;  // DialableForm
+  unsigned types;      // TelephoneType bits
+};
 
 // The fields of a contact, as Unicode, from either file type.
 struct Contact {
   std::u32string name;
   std::u32string nameReading;
-  std::u32string honorific;
   std::u32string company;
   std::u32string companyReading;
   std::u32string department;
   std::u32string title;
-  std::vector<std::u32string> telephones;
+  std::vector<Telephone> telephones;
+  std::vector<std::string> emails;
+  std::vector<std::string> urls;
   std::u32string postalCode;
   std::u32string address;
   std::vector<std::u32string> notes;
-  bool business = false;  // a business card: telephone and address are of work
+  bool business = false;  // a business card: telephone, e-mail and address are of work
 };
 
 std::u32string Unicode(const Text& text) {
@@ -37,51 +49,6 @@ std::u32string Cell(const Record& record, int column) {
   return record.cells[column] ? Unicode(*record.cells[column]) : std::u32string();
 }
 
-// The full-width katakana (or punctuation) of each half-width katakana U+FF61-U+FF9F.
-constexpr char16_t kFullWidthKana[] = {
-    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9,
-    0x30E3, 0x30E5, 0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB,
-    0x30AD, 0x30AF, 0x30B1, 0x30B3, 0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1,
-    0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC, 0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5,
-    0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4, 0x30E6, 0x30E8, 0x30E9,
-    0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C};
-constexpr char32_t kHalfVoiced = 0xFF9E;
-constexpr char32_t kHalfSemiVoiced = 0xFF9F;
-
-bool TakesVoicedMark(char32_t full) {
-  return (full >= 0x30AB && full <= 0x30C8 && full != 0x30C3) || (full >= 0x30CF && full <= 0x30DB);
-}
-bool TakesSemiVoicedMark(char32_t full) {
-  return full >= 0x30CF && full <= 0x30DB;
-}
-
-// Half-width katakana to full-width, a sound mark joined with the kana before it (ｶﾞ → ガ).
-std::u32string ToFullWidthKana(const std::u32string& text) {
-  std::u32string out;
-  bool joinable = false;  // the last character is a kana converted here, still without a mark
-  for (const char32_t c : text) {
-    const char32_t previous = joinable ? out.back() : 0;
-    joinable = false;
-    if (c < 0xFF61 || c > 0xFF9F) {
-      out += c;
-    } else if (c == kHalfVoiced && previous == 0x30A6) {
-      out.back() = 0x30F4;  // ヴ
-    } else if (c == kHalfVoiced && TakesVoicedMark(previous)) {
-      out.back() = previous + 1;
-    } else if (c == kHalfSemiVoiced && TakesSemiVoicedMark(previous)) {
-      out.back() = previous + 2;
-    } else {
-      out += kFullWidthKana[c - 0xFF61];
-      joinable = true;
-    }
-  }
-  return out;
-}
-
-bool IsSpace(char32_t c) {
-  return c == U' ' || c == 0x3000;
-}
-
 // A name split at its first space, full- or half-width, into family and given name.
 std::pair<std::u32string, std::u32string> SplitName(const std::u32string& name) {
   std::size_t space = 0;
@@ -89,6 +56,33 @@ std::pair<std::u32string, std::u32string> SplitName(const std::u32string& name) 
   std::size_t given = space;
   while (given < name.size() && IsSpace(name[given])) ++given;
   return {name.substr(0, space), name.substr(given)};
+}
+
+// A note line: the label of the field, ": " and its text; the text alone without a label.
+std::u32string NoteLine(std::u32string_view label, const std::u32string& text) {
+  return label.empty() ? text : std::u32string(label) + U": " + text;
+}
+
+// The e-mail, web addresses and telephone numbers of a free text or telephone field; the text
+// also goes to the notes unless they say all of it.
+void AddFreeText(Contact& contact, const std::u32string& text, std::u32string_view label,
+                 bool telephoneField, unsigned defaultTypes) {
+  if (text.empty()) return;
+  const RecognisedText recognised = RecogniseContactFields(text, telephoneField);
+  for (const ContactField& field : recognised.fields) {
+    switch (field.kind) {
+      case ContactField::Kind::kEmail:
+        contact.emails.push_back(field.value);
+        break;
+      case ContactField::Kind::kUrl:
+        contact.urls.push_back(field.value);
+        break;
+      case ContactField::Kind::kTelephone:
+        contact.telephones.push_back({field.value, field.types != 0 ? field.types : defaultTypes});
+        break;
+    }
+  }
+  if (!recognised.whole) contact.notes.push_back(NoteLine(label, text));
 }
 
 // The columns of the two file types, as records.h names them.
@@ -131,18 +125,16 @@ Contact CardContact(const Record& record) {
   contact.postalCode = Cell(record, kCardPostalCode);
   contact.address = Cell(record, kCardAddress);
   for (const Item& item : record.items) {
-    if (item.column == kTelephone && !item.text.empty()) {
-      contact.telephones.push_back(Unicode(item.text));
+    if (item.column == kTelephone) {
+      AddFreeText(contact, Unicode(item.text), U"電話番号", true, kWork | kVoice);
     }
   }
-  // "その他 N: ", as the labelled listing names the free items.
+  // "その他 N", as the labelled listing names the free items.
   for (int column = kFirstOther; column < static_cast<int>(record.cells.size()); ++column) {
-    const std::u32string text = Cell(record, column);
-    if (text.empty()) continue;
     const std::u32string label = column < kCardColumnCount
                                      ? U"その他 " + std::u32string(1, U'1' + (column - kFirstOther))
                                      : U"column 15";
-    contact.notes.push_back(label + U": " + text);
+    AddFreeText(contact, Cell(record, column), label, false, kVoice);
   }
   return contact;
 }
@@ -153,15 +145,18 @@ Contact AddressContact(const Record& record) {
   contact.name = Cell(record, kAddressName);
   contact.company = Cell(record, kAddressCompany);
   contact.title = Cell(record, kDepartmentPosition);
-  contact.honorific = Cell(record, kHonorific);
-  for (const int column : {kTelephone1, kTelephone2}) {
-    if (!Cell(record, column).empty()) contact.telephones.push_back(Cell(record, column));
-  }
+  AddFreeText(contact, Cell(record, kTelephone1), U"電話１", true, kVoice);
+  AddFreeText(contact, Cell(record, kTelephone2), U"電話２", true, kVoice);
   contact.postalCode = Cell(record, kAddressPostalCode);
   contact.address = Cell(record, kAddressAddress);
-  if (!Cell(record, kRemarks).empty()) contact.notes.push_back(Cell(record, kRemarks));
+  AddFreeText(contact, Cell(record, kRemarks), U"", false, kVoice);
   if (!Cell(record, kJointNames).empty()) {
-    contact.notes.push_back(U"連名: " + Cell(record, kJointNames));
+    contact.notes.push_back(NoteLine(U"連名", Cell(record, kJointNames)));
+  }
+  // A form of address, not part of the name: a note keeps it through every contacts
+  // application and back, where an honorific suffix of N would be shown as part of the name.
+  if (!Cell(record, kHonorific).empty()) {
+    contact.notes.push_back(NoteLine(U"敬称", Cell(record, kHonorific)));
   }
   return contact;
 }
@@ -199,20 +194,60 @@ std::string QuotedParameter(const std::u32string& text) {
   return out + "\"";
 }
 
+// The ISO 15924 script of a reading: katakana, hiragana, or both.
+std::string_view ReadingScript(const std::u32string& reading) {
+  bool katakana = false;
+  bool hiragana = false;
+  for (const char32_t c : reading) {
+    if (c >= 0x30A1 && c <= 0x30FA) katakana = true;
+    if (c >= 0x3041 && c <= 0x3096) hiragana = true;
+  }
+  return katakana == hiragana ? "Hrkt" : katakana ? "Kana" : "Hira";
+}
+
+// The name that FN shows, never empty while the contact holds anything: the name, else the
+// company, a reading, an e-mail address, a telephone number, a web address, the address or
+// the first note.
+std::u32string DisplayName(const Contact& c) {
+  for (const std::u32string* text : {&c.name, &c.company, &c.nameReading, &c.companyReading}) {
+    if (!text->empty()) return *text;
+  }
+  const auto ascii = [](const std::string& text) {
+    return std::u32string(text.begin(), text.end());
+  };
+  if (!c.emails.empty()) return ascii(c.emails.front());
+  if (!c.telephones.empty()) return ascii(c.telephones.front().number);
+  if (!c.urls.empty()) return ascii(c.urls.front());
+  for (const std::u32string* text : {&c.department, &c.title, &c.address, &c.postalCode}) {
+    if (!text->empty()) return *text;
+  }
+  return c.notes.empty() ? std::u32string() : c.notes.front();
+}
+
 class VcardWriter {
  public:
-  VcardWriter(TextOutput& out, bool version4) : out_(out), version4_(version4) {}
+  VcardWriter(TextOutput& out, const VcardOptions& options) : out_(out), options_(options) {}
 
-  void Write(const Contact& c) {
+  void Write(const Contact& c, const std::string& uid) {
+    const std::u32string displayName = DisplayName(c);
     Line("BEGIN:VCARD");
-    Line(version4_ ? "VERSION:4.0" : "VERSION:3.0");
-    Line("FN:" + Value(c.name.empty() ? c.company : c.name));
+    Line(version4() ? "VERSION:4.0" : "VERSION:3.0");
+    Line(std::string(kProductId));
+    Line(version4() ? "UID:urn:uuid:" + uid : "UID:" + uid);
+    Line("FN:" + Value(displayName));
     WriteName(c);
     WriteOrganisation(c);
     if (!c.title.empty()) Line("TITLE:" + Value(c.title));
-    for (const std::u32string& telephone : c.telephones) {
-      Line("TEL" + Type(c, "WORK,VOICE", "work,voice") + ":" + Value(telephone));
+    for (const Telephone& telephone : c.telephones) {
+      Line("TEL" + TypeParameter(telephone.types) + ":" + telephone.number);
     }
+    for (const std::string& email : c.emails) {
+      const std::string type = version4()   ? (c.business ? ";TYPE=work" : "")
+                               : c.business ? ";TYPE=INTERNET,WORK"
+                                            : ";TYPE=INTERNET";
+      Line("EMAIL" + type + ":" + email);
+    }
+    for (const std::string& url : c.urls) Line("URL:" + url);
     WriteAddress(c);
     if (!c.notes.empty()) {
       std::u32string note;
@@ -223,38 +258,61 @@ class VcardWriter {
   }
 
  private:
-  std::string Type(const Contact& c, std::string_view three, std::string_view four) const {
-    if (!c.business) return "";
-    return ";TYPE=" + std::string(version4_ ? four : three);
+  bool version4() const { return options_.version4; }
+
+  // ";TYPE=" and the types, upper case in 3.0 and lower case in 4.0; nothing for none.
+  std::string TypeParameter(unsigned types) const {
+    static constexpr std::pair<unsigned, std::string_view> kNames[] = {
+        {kWork, "WORK"}, {kHome, "HOME"}, {kCell, "CELL"}, {kFax, "FAX"}, {kVoice, "VOICE"}};
+    std::string out;
+    for (const auto& [type, name] : kNames) {
+      if ((types & type) == 0) continue;
+      out += out.empty() ? ";TYPE=" : ",";
+      for (const char c : name) out += version4() ? static_cast<char>(c | 0x20) : c;
+    }
+    return out;
   }
 
   void WriteName(const Contact& c) {
     const auto [family, given] = SplitName(c.name);
-    const auto [familyReading, givenReading] = SplitName(c.nameReading);
-    std::string property = "N";
-    if (version4_ && !c.nameReading.empty()) {
-      property +=
-          ";SORT-AS=" + QuotedParameter(givenReading.empty() ? familyReading
-                                                             : familyReading + U"," + givenReading);
+    // A name without a space is the family name alone, and so its reading is the family's.
+    auto [familyReading, givenReading] = SplitName(c.nameReading);
+    if (!c.name.empty() && given.empty()) familyReading = c.nameReading, givenReading.clear();
+    const std::string components = ";;;";
+    if (!version4()) {
+      Line("N:" + Value(family) + ";" + Value(given) + components);
+    } else {
+      std::string property = "N";
+      if (!c.nameReading.empty()) {
+        const std::u32string sortAs =
+            givenReading.empty() ? familyReading : familyReading + U"," + givenReading;
+        property += ";ALTID=1;SORT-AS=" + QuotedParameter(sortAs);
+      }
+      Line(property + ":" + Value(family) + ";" + Value(given) + components);
+      if (!c.nameReading.empty()) {
+        Line("N;ALTID=1;PHONETIC=script;SCRIPT=" + std::string(ReadingScript(c.nameReading)) + ":" +
+             Value(familyReading) + ";" + Value(givenReading) + components);
+      }
     }
-    Line(property + ":" + Value(family) + ";" + Value(given) + ";;;" + Value(c.honorific));
-    if (version4_) return;
     if (!familyReading.empty()) Line("X-PHONETIC-LAST-NAME:" + Value(familyReading));
     if (!givenReading.empty()) Line("X-PHONETIC-FIRST-NAME:" + Value(givenReading));
+    if (version4()) return;
+    // The reading of what FN shows, for the applications that sort by SORT-STRING.
+    const bool byCompany = c.name.empty() && (!c.company.empty() || c.nameReading.empty());
+    const std::u32string& sortString = byCompany ? c.companyReading : c.nameReading;
+    if (!sortString.empty()) Line("SORT-STRING:" + Value(sortString));
   }
 
   void WriteOrganisation(const Contact& c) {
-    if (c.company.empty() && c.department.empty()) return;
-    std::string property = "ORG";
-    if (version4_ && !c.companyReading.empty()) {
-      property += ";SORT-AS=" + QuotedParameter(c.companyReading);
+    if (!c.company.empty() || !c.department.empty()) {
+      std::string property = "ORG";
+      if (version4() && !c.companyReading.empty()) {
+        property += ";SORT-AS=" + QuotedParameter(c.companyReading);
+      }
+      std::string value = Value(c.company);
+      if (!c.department.empty()) value += ";" + Value(c.department);
+      Line(property + ":" + value);
     }
-    std::string value = Value(c.company);
-    if (!c.department.empty()) {
-      value += ';';
-      value += Value(c.department);
-    }
-    Line(property + ":" + value);
     if (!c.companyReading.empty()) Line("X-PHONETIC-ORG:" + Value(c.companyReading));
   }
 
@@ -262,9 +320,11 @@ class VcardWriter {
     if (c.postalCode.empty() && c.address.empty()) return;
     std::u32string label = c.postalCode.empty() ? U"" : U"〒" + c.postalCode;
     if (!c.address.empty()) label += (label.empty() ? U"" : U"\n") + c.address;
-    const std::string value = ";;" + Value(c.address) + ";;;" + Value(c.postalCode) + ";";
-    const std::string type = Type(c, "WORK", "work");
-    if (version4_) {
+    const AddressParts parts = SplitAddress(c.address);
+    const std::string value = ";;" + Value(parts.street) + ";" + Value(parts.locality) + ";" +
+                              Value(parts.region) + ";" + Value(c.postalCode) + ";";
+    const std::string type = c.business ? (version4() ? ";TYPE=work" : ";TYPE=WORK") : "";
+    if (version4()) {
       Line("ADR" + type + ";LABEL=" + QuotedParameter(label) + ":" + value);
     } else {
       Line("ADR" + type + ":" + value);
@@ -272,14 +332,30 @@ class VcardWriter {
     }
   }
 
-  // One content line, folded: at most 75 octets a line, a continuation beginning with a
-  // space, no UTF-8 character split.
+  // The end of the next physical line of `line` from `start`: at most `width` octets, between
+  // two characters, and not right before a space, which some readers lose at the fold.
+  static std::size_t FoldPoint(const std::string& line, std::size_t start, std::size_t width) {
+    const auto charStart = [&](std::size_t at) {
+      while ((static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) --at;
+      return at;
+    };
+    const auto beforeSpace = [&](std::size_t at) {
+      return line[at] == ' ' || line.compare(at, 3, "\xE3\x80\x80") == 0;
+    };
+    const std::size_t first = charStart(start + width);
+    for (std::size_t end = first; end > start; end = charStart(end - 1)) {
+      if (!beforeSpace(end)) return end;
+    }
+    return first;  // nothing but spaces: a fold before one cannot be helped
+  }
+
+  // One content line, folded unless the options say not to: a continuation begins with a
+  // space.
   void Line(const std::string& line) {
     std::size_t start = 0;
     std::size_t width = kFoldWidth;
-    while (line.size() - start > width) {
-      std::size_t end = start + width;
-      while ((static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
+    while (options_.fold && line.size() - start > width) {
+      const std::size_t end = FoldPoint(line, start, width);
       out_.Raw(std::string_view(line).substr(start, end - start));
       out_.Raw("\r\n ");
       start = end;
@@ -290,14 +366,24 @@ class VcardWriter {
   }
 
   TextOutput& out_;
-  bool version4_;
+  VcardOptions options_;
 };
+
+bool HoldsText(const Record& record) {
+  for (const std::optional<Text>& cell : record.cells) {
+    if (cell && !cell->empty()) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
-void WriteVcard(FileType type, const Record& record, bool version4, TextOutput& out) {
-  VcardWriter(out, version4)
-      .Write(type == FileType::kCards ? CardContact(record) : AddressContact(record));
+bool WriteVcard(FileType type, const Record& record, const VcardOptions& options, TextOutput& out) {
+  if (!HoldsText(record)) return false;
+  VcardWriter(out, options)
+      .Write(type == FileType::kCards ? CardContact(record) : AddressContact(record),
+             RecordUid(type, record));
+  return true;
 }
 
 }  // namespace quarn::exporter

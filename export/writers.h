@@ -17,6 +17,12 @@ struct WriteOptions {
   Encoding encoding = Encoding::kUtf8;
   bool header = true;                 // csv and tsv: a first line naming the columns
   std::string_view newline = "\r\n";  // the end of a record line; vCard always uses CRLF
+  bool fold = true;                   // vCard: lines folded at 75 octets
+};
+
+struct VcardOptions {
+  bool version4 = false;  // 4.0, else 3.0
+  bool fold = true;       // lines folded at 75 octets
 };
 
 // Writes records one at a time: Begin, each record, End.
@@ -32,18 +38,26 @@ class RecordWriter final : public RecordSink {
   // The close of the JSON document.
   void End();
 
+  // The records that held no text at all, and so gave no vCard: their count and the offsets of
+  // the first kKeptOffsets of them.
+  static constexpr std::size_t kKeptOffsets = 10;
+  std::size_t EmptyRecordCount() const { return emptyRecords_; }
+  const std::vector<std::uint32_t>& EmptyRecordOffsets() const { return emptyOffsets_; }
+
  private:
   FileType type_;
   std::span<const std::string_view> columns_;
   WriteOptions options_;
   TextOutput out_;
   std::size_t written_ = 0;
+  std::size_t emptyRecords_ = 0;
+  std::vector<std::uint32_t> emptyOffsets_;
 };
 
 // The table's records, with its columns.
 void WriteTable(const Table& table, const WriteOptions& options, OutputWriter& out);
 
-// One record as a vCard, of version 4.0 or 3.0.
-void WriteVcard(FileType type, const Record& record, bool version4, TextOutput& out);
+// One record as a vCard; false, writing nothing, for a record without any text.
+bool WriteVcard(FileType type, const Record& record, const VcardOptions& options, TextOutput& out);
 
 }  // namespace quarn::exporter

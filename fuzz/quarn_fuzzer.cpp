@@ -2,6 +2,7 @@
 // types and written in every format, then identify and inspect. The output must read back as
 // what it claims to be: CSV of one row per record, JSON lines of one object per record, vCard
 // lines of at most 75 octets, all valid UTF-8; passwords must stay masked.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -117,7 +118,13 @@ void CheckVcard(const Table& table, Format format) {
     if (line == "BEGIN:VCARD") ++cards;
     start = end + 2;
   }
-  Check(cards == table.records.size(), "vCards are not one per record");
+  const auto holdsText = [](const exporter::Record& record) {
+    return std::any_of(record.cells.begin(), record.cells.end(),
+                       [](const auto& cell) { return cell && !cell->empty(); });
+  };
+  Check(cards == static_cast<std::size_t>(
+                     std::count_if(table.records.begin(), table.records.end(), holdsText)),
+        "vCards are not one per record with text");
 }
 
 void CheckPasswordsMasked(const Table& table) {

@@ -2,6 +2,7 @@
 // and the mapping of names and readings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,13 @@ Text Utf8Text(const std::string& utf8) {
   return text;
 }
 
-// A card of the given columns, written in `format`.
-std::string CardVcard(const std::vector<std::pair<int, std::string>>& columns, Format format) {
+// A record of the given columns, written in `format`.
+std::string Vcard(FileType type, const std::vector<std::pair<int, std::string>>& columns,
+                  Format format, bool fold = true) {
   Table table;
-  table.type = FileType::kCards;
-  table.columns = std::span(kCardColumnNames).first(15);
+  table.type = type;
+  table.columns = type == FileType::kCards ? std::span(kCardColumnNames).first(15)
+                                           : std::span(kAddressColumnNames);
   Record record;
   record.offset = 62;
   record.length = 0;
@@ -44,9 +47,14 @@ std::string CardVcard(const std::vector<std::pair<int, std::string>>& columns, F
   writer.CaptureTo(&written);
   WriteOptions options;
   options.format = format;
+  options.fold = fold;
   WriteTable(table, options, writer);
   writer.Flush();
   return written;
+}
+
+std::string CardVcard(const std::vector<std::pair<int, std::string>>& columns, Format format) {
+  return Vcard(FileType::kCards, columns, format);
 }
 
 std::vector<std::string> PhysicalLines(const std::string& vcard) {
@@ -59,6 +67,7 @@ std::vector<std::string> PhysicalLines(const std::string& vcard) {
   return lines;
 }
 
+// The content lines, unfolded, without PRODID and UID (tested on their own).
 std::vector<std::string> Unfolded(const std::vector<std::string>& physical) {
   std::vector<std::string> lines;
   for (const std::string& line : physical) {
@@ -68,7 +77,19 @@ std::vector<std::string> Unfolded(const std::vector<std::string>& physical) {
       lines.push_back(line);
     }
   }
+  std::erase_if(lines, [](const std::string& line) {
+    return line.starts_with("PRODID:") || line.starts_with("UID:");
+  });
   return lines;
+}
+
+std::vector<std::string> CardLines(const std::vector<std::pair<int, std::string>>& columns,
+                                   Format format = Format::kVcard3) {
+  return Unfolded(PhysicalLines(CardVcard(columns, format)));
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 bool IsWholeUtf8(const std::string& bytes) {
@@ -112,12 +133,9 @@ TEST(VcardTest, EscapesTextValues) {
   const std::vector<std::string> lines = Unfolded(PhysicalLines(
       CardVcard({{3, "山田 太郎"}, {7, "100-0005"}, {8, kLongAddress}}, Format::kVcard3)));
   const std::string escaped =
-      "東京都千代田区丸の内一丁目２番３号　丸の内センタービルディング\\,南館\\;十二階\\\\受付\\n"
-      "内線";
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "ADR;TYPE=WORK:;;" + escaped + ";;;100-0005;"),
-            lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "LABEL;TYPE=WORK:〒100-0005\\n" + escaped),
-            lines.end());
+      "丸の内一丁目２番３号　丸の内センタービルディング\\,南館\\;十二階\\\\受付\\n内線";
+  EXPECT_TRUE(Has(lines, "ADR;TYPE=WORK:;;" + escaped + ";千代田区;東京都;100-0005;"));
+  EXPECT_TRUE(Has(lines, "LABEL;TYPE=WORK:〒100-0005\\n東京都千代田区" + escaped));
   const std::vector<std::string> four =
       Unfolded(PhysicalLines(CardVcard({{7, "1\"0^0"}, {8, "a\nb"}}, Format::kVcard4)));
   EXPECT_NE(std::find(four.begin(), four.end(),
@@ -135,19 +153,24 @@ TEST(VcardTest, SplitsNamesAndWritesReadingsInFullWidthKatakana) {
                                               "N:上野;葉;;;",
                                               "X-PHONETIC-LAST-NAME:ヴァイ",
                                               "X-PHONETIC-FIRST-NAME:パン゛",
+                                              "SORT-STRING:ヴァイ パン゛",
                                               "ORG:学校法人;音楽部",
                                               "X-PHONETIC-ORG:ガッコウ ホウジン",
                                               "END:VCARD"};
   EXPECT_EQ(three, expected3);
   const std::vector<std::string> four = Unfolded(PhysicalLines(
       CardVcard({{0, "ｶﾞｯｺｳ"}, {1, "ｳｴﾉ ﾖｳ"}, {2, "学校"}, {3, "上野 葉"}}, Format::kVcard4)));
-  const std::vector<std::string> expected4 = {"BEGIN:VCARD",
-                                              "VERSION:4.0",
-                                              "FN:上野 葉",
-                                              "N;SORT-AS=\"ウエノ,ヨウ\":上野;葉;;;",
-                                              "ORG;SORT-AS=\"ガッコウ\":学校",
-                                              "X-PHONETIC-ORG:ガッコウ",
-                                              "END:VCARD"};
+  const std::vector<std::string> expected4 = {
+      "BEGIN:VCARD",
+      "VERSION:4.0",
+      "FN:上野 葉",
+      "N;ALTID=1;SORT-AS=\"ウエノ,ヨウ\":上野;葉;;;",
+      "N;ALTID=1;PHONETIC=script;SCRIPT=Kana:ウエノ;ヨウ;;;",
+      "X-PHONETIC-LAST-NAME:ウエノ",
+      "X-PHONETIC-FIRST-NAME:ヨウ",
+      "ORG;SORT-AS=\"ガッコウ\":学校",
+      "X-PHONETIC-ORG:ガッコウ",
+      "END:VCARD"};
   EXPECT_EQ(four, expected4);
 }
 
@@ -177,11 +200,20 @@ TEST_P(ReadingKanaTest, SoundMarksJoinOnlyTheKanaThatTakeThem) {
   const std::string file =
       fixture::BuildFixture(std::string("zeros 62 record { item 0x10 \"") + GetParam().halfWidth +
                             "\" item 0x12 \"社\" } u16 0");
-  testing::ExpectResult(testing::RunOnBytes(quarn_PATH, file, {"cards", "-f", "vcard"}),
-                        {std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:社\r\nN:;;;;\r\nORG:社\r\n"
-                                     "X-PHONETIC-ORG:") +
-                             GetParam().fullWidth + "\r\nEND:VCARD\r\n",
-                         "", 0});
+  const testing::ProgramResult result =
+      testing::RunOnBytes(quarn_PATH, file, {"cards", "-f", "vcard"});
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  const std::string reading = GetParam().fullWidth;
+  const std::vector<std::string> expected = {"BEGIN:VCARD",
+                                             "VERSION:3.0",
+                                             "FN:社",
+                                             "N:;;;;",
+                                             "SORT-STRING:" + reading,
+                                             "ORG:社",
+                                             "X-PHONETIC-ORG:" + reading,
+                                             "END:VCARD"};
+  EXPECT_EQ(Unfolded(PhysicalLines(result.out)), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,6 +225,150 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadingCase{"ﾏﾟ", "マ゜"}, ReadingCase{"ｳﾞｶﾞﾞ", "ヴガ゛"},
                       ReadingCase{"ﾞAﾟ", "゛A゜"}),
     [](const auto& info) { return std::to_string(info.index); });
+
+TEST(VcardTest, FreeItemsBecomeTelephonesEmailsAndUrlsAndTheRestStaysANote) {
+  const std::vector<std::pair<int, std::string>> card = {{3, "佐藤 一郎"},
+                                                         {4, "０３－３１２３－４５６７"},
+                                                         {9, "携帯 ０９０－１２３４－５６７８"},
+                                                         {10, "ｓａｔｏ＠ｅｘａｍｐｌｅ．ｊｐ"},
+                                                         {11, "ＦＡＸ 03-3123-4568（代表）"},
+                                                         {12, "http://www.example.jp/"},
+                                                         {13, "平成８年　展示会にて"}};
+  const std::vector<std::string> three = CardLines(card);
+  const std::vector<std::string> expected3 = {
+      "TEL;TYPE=WORK,VOICE:03-3123-4567",
+      "TEL;TYPE=CELL:090-1234-5678",
+      "TEL;TYPE=FAX:03-3123-4568",
+      "EMAIL;TYPE=INTERNET,WORK:sato@example.jp",
+      "URL:http://www.example.jp/",
+      "NOTE:その他 3: ＦＡＸ 03-3123-4568（代表）\\nその他 5: 平成８年　展示会にて"};
+  EXPECT_EQ(std::vector<std::string>(three.end() - 7, three.end() - 1), expected3);
+  const std::vector<std::string> four = CardLines(card, Format::kVcard4);
+  EXPECT_TRUE(Has(four, "TEL;TYPE=work,voice:03-3123-4567"));
+  EXPECT_TRUE(Has(four, "TEL;TYPE=cell:090-1234-5678"));
+  EXPECT_TRUE(Has(four, "EMAIL;TYPE=work:sato@example.jp"));
+}
+
+TEST(VcardTest, TelephoneTextThatIsNoNumberStaysInTheNote) {
+  const std::vector<std::string> lines = CardLines({{3, "某"}, {4, "03-3123-4567 内線 12"}});
+  EXPECT_TRUE(Has(lines, "TEL;TYPE=WORK,VOICE:03-3123-4567"));
+  EXPECT_TRUE(Has(lines, "NOTE:電話番号: 03-3123-4567 内線 12"));
+  const std::vector<std::string> none = CardLines({{3, "某"}, {4, "不明"}});
+  EXPECT_FALSE(std::any_of(none.begin(), none.end(),
+                           [](const std::string& line) { return line.starts_with("TEL"); }));
+  EXPECT_TRUE(Has(none, "NOTE:電話番号: 不明"));
+}
+
+TEST(VcardTest, DisplayNameFallsBackUntilTheRecordHasNothing) {
+  const std::pair<std::vector<std::pair<int, std::string>>, std::string> cases[] = {
+      {{{2, "大和商事"}, {3, "山田 太郎"}}, "FN:山田 太郎"},
+      {{{2, "大和商事"}}, "FN:大和商事"},
+      {{{1, "ﾔﾏﾀﾞ"}}, "FN:ヤマダ"},
+      {{{0, "ﾔﾏﾄ"}}, "FN:ヤマト"},
+      {{{9, "yamada@example.jp"}, {4, "03-3123-4567"}}, "FN:yamada@example.jp"},
+      {{{4, "０３－３１２３－４５６７"}}, "FN:03-3123-4567"},
+      {{{8, "東京都港区"}}, "FN:東京都港区"},
+      {{{13, "メモ"}}, "FN:その他 5: メモ"},
+  };
+  for (const auto& [card, fn] : cases) {
+    const std::vector<std::string> lines = CardLines(card);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], fn);
+  }
+  EXPECT_EQ(CardVcard({{3, ""}, {9, ""}}, Format::kVcard3), "") << "a record with no text";
+}
+
+TEST(VcardTest, RecordsWithoutTextAreCountedForTheWarning) {
+  Table table;
+  table.type = FileType::kAddresses;
+  table.columns = kAddressColumnNames;
+  for (std::uint32_t offset : {100u, 200u, 300u}) {
+    Record record;
+    record.offset = offset;
+    record.length = 0;
+    record.cells.resize(table.columns.size());
+    if (offset == 200) record.cells[1] = Utf8Text("名");
+    table.records.push_back(record);
+  }
+  std::string written;
+  OutputWriter writer(-1);
+  writer.CaptureTo(&written);
+  WriteOptions options;
+  options.format = Format::kVcard4;
+  RecordWriter records(table.type, table.columns, options, writer);
+  records.Begin();
+  for (const Record& record : table.records) records.Write(record);
+  records.End();
+  writer.Flush();
+  EXPECT_EQ(records.EmptyRecordCount(), 2u);
+  EXPECT_EQ(records.EmptyRecordOffsets(), (std::vector<std::uint32_t>{100, 300}));
+  EXPECT_EQ(written.find("BEGIN:VCARD"), written.rfind("BEGIN:VCARD"));
+}
+
+TEST(VcardTest, NameWithoutASpaceIsTheFamilyNameWithTheWholeReading) {
+  const std::vector<std::string> three = CardLines({{1, "ﾔﾏﾀﾞ ﾀﾛｳ"}, {3, "山田太郎"}});
+  const std::vector<std::string> expected3 = {"BEGIN:VCARD",
+                                              "VERSION:3.0",
+                                              "FN:山田太郎",
+                                              "N:山田太郎;;;;",
+                                              "X-PHONETIC-LAST-NAME:ヤマダ タロウ",
+                                              "SORT-STRING:ヤマダ タロウ",
+                                              "END:VCARD"};
+  EXPECT_EQ(three, expected3);
+  const std::vector<std::string> four =
+      CardLines({{1, "ﾔﾏﾀﾞ ﾀﾛｳ"}, {3, "山田太郎"}}, Format::kVcard4);
+  EXPECT_TRUE(Has(four, "N;ALTID=1;SORT-AS=\"ヤマダ タロウ\":山田太郎;;;;"));
+  EXPECT_TRUE(Has(four, "N;ALTID=1;PHONETIC=script;SCRIPT=Kana:ヤマダ タロウ;;;;"));
+}
+
+TEST(VcardTest, CompanyReadingIsKeptWithoutACompany) {
+  const std::vector<std::string> lines = CardLines({{0, "ﾔﾏﾄｼｮｳｼﾞ"}, {3, "山田 太郎"}});
+  EXPECT_TRUE(Has(lines, "X-PHONETIC-ORG:ヤマトショウジ"));
+  EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.starts_with("ORG"); }));
+  EXPECT_TRUE(Has(CardLines({{0, "ﾔﾏﾄｼｮｳｼﾞ"}}), "SORT-STRING:ヤマトショウジ"))
+      << "the reading of what FN shows";
+}
+
+TEST(VcardTest, HonorificStaysOutOfTheNameInANote) {
+  const std::vector<std::string> lines = Unfolded(PhysicalLines(Vcard(
+      FileType::kAddresses,
+      {{0, "やまだ　たろう"}, {1, "山田　太郎"}, {4, "様"}, {10, "山田　花子"}}, Format::kVcard3)));
+  EXPECT_TRUE(Has(lines, "N:山田;太郎;;;"));
+  EXPECT_TRUE(Has(lines, "NOTE:連名: 山田　花子\\n敬称: 様"));
+  EXPECT_TRUE(Has(lines, "SORT-STRING:やまだ　たろう"));
+  const std::vector<std::string> four = Unfolded(PhysicalLines(
+      Vcard(FileType::kAddresses, {{0, "やまだ　たろう"}, {1, "山田　太郎"}}, Format::kVcard4)));
+  EXPECT_TRUE(Has(four, "N;ALTID=1;PHONETIC=script;SCRIPT=Hira:やまだ;たろう;;;"));
+}
+
+TEST(VcardTest, FoldsNeverRightBeforeASpaceAndNotAtAllWhenAsked) {
+  // "FN:" and 24 kanji are 75 octets; the next character is a space of either width.
+  const std::string kanji = [] {
+    std::string out;
+    for (int i = 0; i < 24; ++i) out += "漢";
+    return out;
+  }();
+  for (const std::string space : {"　", " "}) {
+    const std::string name = kanji + space + "太郎";
+    const std::vector<std::string> physical =
+        PhysicalLines(CardVcard({{3, name}}, Format::kVcard3));
+    for (const std::string& line : physical) {
+      EXPECT_LE(line.size(), 75u);
+      EXPECT_FALSE(line.starts_with("  ") || line.starts_with(" 　")) << line;
+    }
+    EXPECT_TRUE(Has(Unfolded(physical), "FN:" + name));
+    const std::vector<std::string> unfoldedLines =
+        PhysicalLines(Vcard(FileType::kCards, {{3, name}}, Format::kVcard3, false));
+    EXPECT_TRUE(Has(unfoldedLines, "FN:" + name)) << "one physical line with --fold=none";
+    EXPECT_TRUE(std::none_of(unfoldedLines.begin(), unfoldedLines.end(),
+                             [](const std::string& line) { return line.starts_with(" "); }));
+  }
+  // Nothing but spaces: the line is still folded within 75 octets.
+  const std::vector<std::string> spaces =
+      PhysicalLines(CardVcard({{3, std::string(200, ' ')}}, Format::kVcard3));
+  for (const std::string& line : spaces) EXPECT_LE(line.size(), 75u);
+}
 
 }  // namespace
 }  // namespace quarn::exporter

@@ -1,0 +1,22 @@
+// A Japanese address cut into the parts of a contact's address: the prefecture, the
+// municipality and the rest, where the cut is certain.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quarn::exporter {
+
+struct AddressParts {
+  std::u32string region;    // one of the 47 prefectures, when the address starts with it
+  std::u32string locality;  // a city (with its ward in Tokyo and the designated cities) or a
+                            // town or village of a district
+  std::u32string street;    // the rest, as written; the whole address when nothing is cut
+};
+
+// The parts of `address`. A part is cut off only where its name is certain: a prefecture by
+// its full name, a Tokyo ward or a designated city by name, a city up to its "市", a district
+// up to its town or village. The spaces at a cut are left out.
+AddressParts SplitAddress(std::u32string_view address);
+
+}  // namespace quarn::exporter

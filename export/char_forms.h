@@ -1,0 +1,31 @@
+// Forms of one text for matching and for contacts applications: full-width letters and digits
+// as ASCII, half-width katakana as full-width.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarn::exporter {
+
+// A space, half- or full-width.
+bool IsSpace(char32_t c);
+
+// The ASCII character that a full-width letter, digit, sign or space stands for, a dash of any
+// width as '-'; any other character as it is.
+char32_t AsciiForm(char32_t c);
+
+// Half-width katakana as full-width, a sound mark joined with the kana before it (ｶﾞ → ガ).
+std::u32string ToFullWidthKana(std::u32string_view text);
+
+// Text in the form that the recognisers match: AsciiForm of each character, half-width
+// katakana full-width, and for each character of `text` the index of the character in the
+// original it came from.
+struct MatchingText {
+  std::u32string text;
+  std::vector<std::size_t> origin;  // text.size() + 1 entries: the last is the original's size
+};
+MatchingText MatchingForm(std::u32string_view original);
+
+}  // namespace quarn::exporter

@@ -1,0 +1,82 @@
+#include "record_uid.h"
+
+namespace quarn::exporter {
+namespace {
+
+std::uint32_t RotateLeft(std::uint32_t x, int n) {
+  return x << n | x >> (32 - n);
+}
+
+void Sha1Block(std::array<std::uint32_t, 5>& h, const std::uint8_t* block) {
+  std::uint32_t w[80];
+  for (int t = 0; t < 16; ++t) {
+    w[t] = static_cast<std::uint32_t>(block[4 * t]) << 24 | block[4 * t + 1] << 16 |
+           block[4 * t + 2] << 8 | block[4 * t + 3];
+  }
+  for (int t = 16; t < 80; ++t) w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+  std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+  for (int t = 0; t < 80; ++t) {
+    std::uint32_t f, k;
+    if (t < 20) {
+      f = (b & c) | (~b & d), k = 0x5A827999;
+    } else if (t < 40) {
+      f = b ^ c ^ d, k = 0x6ED9EBA1;
+    } else if (t < 60) {
+      f = (b & c) | (b & d) | (c & d), k = 0x8F1BBCDC;
+    } else {
+      f = b ^ c ^ d, k = 0xCA62C1D6;
+    }
+    const std::uint32_t next = RotateLeft(a, 5) + f + e + k + w[t];
+    e = d, d = c, c = RotateLeft(b, 30), b = a, a = next;
+  }
+  h[0] += a, h[1] += b, h[2] += c, h[3] += d, h[4] += e;
+}
+
+// The namespace of quarn's record UUIDs.
+constexpr std::array<std::uint8_t, 16> kRecordSpace = {
+    0x6b, 0x1e, 0x3c, 0x52, 0x0f, 0x4d, 0x4a, 0x8e, 0x9d, 0x27, 0x51, 0xc3, 0x80, 0x1a, 0x6e, 0x94};
+
+}  // namespace
+
+std::array<std::uint8_t, 20> Sha1(std::string_view data) {
+  std::array<std::uint32_t, 5> h = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+  std::string padded(data);
+  padded += '\x80';
+  while (padded.size() % 64 != 56) padded += '\0';
+  const std::uint64_t bits = static_cast<std::uint64_t>(data.size()) * 8;
+  for (int shift = 56; shift >= 0; shift -= 8) padded += static_cast<char>(bits >> shift);
+  for (std::size_t offset = 0; offset < padded.size(); offset += 64) {
+    Sha1Block(h, reinterpret_cast<const std::uint8_t*>(padded.data()) + offset);
+  }
+  std::array<std::uint8_t, 20> digest;
+  for (int i = 0; i < 20; ++i)
+    digest[i] = static_cast<std::uint8_t>(h[i / 4] >> (24 - 8 * (i % 4)));
+  return digest;
+}
+
+std::string NameBasedUuid(const std::array<std::uint8_t, 16>& space, std::string_view name) {
+  std::string input(space.begin(), space.end());
+  input += name;
+  std::array<std::uint8_t, 20> hash = Sha1(input);
+  hash[6] = (hash[6] & 0x0F) | 0x50;  // version 5
+  hash[8] = (hash[8] & 0x3F) | 0x80;  // the variant of RFC 9562
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string uuid;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) uuid += '-';
+    uuid += kDigits[hash[i] >> 4];
+    uuid += kDigits[hash[i] & 0xF];
+  }
+  return uuid;
+}
+
+std::string RecordUid(FileType type, const Record& record) {
+  std::string name(TraitsOf(type).name);
+  name += '@' + std::to_string(record.offset);
+  for (const Item& item : record.items) {
+    name += '\n' + std::to_string(item.type) + ':' + ToUtf8(item.text);
+  }
+  return NameBasedUuid(kRecordSpace, name);
+}
+
+}  // namespace quarn::exporter

@@ -1,0 +1,278 @@
+// The recognisers behind the contacts: e-mail, web addresses and telephone numbers with their
+// label words in free text, the dialable form of a number, the parts of an address, and the
+// stable record UIDs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "address_parts.h"
+#include "char_forms.h"
+#include "contact_fields.h"
+#include "phone_number.h"
+#include "record_uid.h"
+
+namespace quarn::exporter {
+namespace {
+
+std::u32string U32(const std::string& utf8) {
+  std::u32string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t cp = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (int k = 1; k < length; ++k) cp = cp << 6 | (utf8[i + k] & 0x3F);
+    out += cp;
+    i += length;
+  }
+  return out;
+}
+
+std::string Utf8(const std::u32string& text) {
+  std::string out;
+  for (const char32_t c : text) AppendUtf8(out, c);
+  return out;
+}
+
+// A field as the table below writes it: "EMAIL x", "URL x", "TEL:CELL,FAX x" (no types: "TEL").
+std::string Describe(const ContactField& field) {
+  switch (field.kind) {
+    case ContactField::Kind::kEmail:
+      return "EMAIL " + field.value;
+    case ContactField::Kind::kUrl:
+      return "URL " + field.value;
+    case ContactField::Kind::kTelephone:
+      break;
+  }
+  static constexpr std::pair<unsigned, const char*> kNames[] = {
+      {kVoice, "VOICE"}, {kCell, "CELL"}, {kFax, "FAX"}, {kHome, "HOME"}, {kWork, "WORK"}};
+  std::string types;
+  for (const auto& [bit, name] : kNames) {
+    if ((field.types & bit) != 0) types += (types.empty() ? ":" : ",") + std::string(name);
+  }
+  return "TEL" + types + " " + field.value;
+}
+
+struct FreeTextCase {
+  const char* text;
+  std::vector<std::string> fields;
+  bool whole;  // nothing of the text left for the note
+  bool telephoneField = false;
+};
+
+void PrintTo(const FreeTextCase& c, std::ostream* os) {
+  *os << c.text;
+}
+
+class FreeTextTest : public ::testing::TestWithParam<FreeTextCase> {};
+
+TEST_P(FreeTextTest, RecognisesTheFieldsAndTellsWhetherTheyAreAll) {
+  const RecognisedText recognised =
+      RecogniseContactFields(U32(GetParam().text), GetParam().telephoneField);
+  std::vector<std::string> fields;
+  for (const ContactField& field : recognised.fields) fields.push_back(Describe(field));
+  EXPECT_EQ(fields, GetParam().fields);
+  EXPECT_EQ(recognised.whole, GetParam().whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, FreeTextTest,
+    ::testing::Values(
+        // Telephone numbers and their label words, half- and full-width.
+        FreeTextCase{"携帯 090-1234-5678", {"TEL:CELL 090-1234-5678"}, true},
+        FreeTextCase{"携帯電話：０９０－１２３４－５６７８", {"TEL:CELL 090-1234-5678"}, true},
+        FreeTextCase{"ｹｰﾀｲ 080ｰ1111ｰ2222", {"TEL:CELL 080-1111-2222"}, true},
+        FreeTextCase{"ケータイ　０７０ー１２３４ー５６７８", {"TEL:CELL 070-1234-5678"}, true},
+        FreeTextCase{"ＰＨＳ　０７０－５５５５－６６６６", {"TEL:CELL 070-5555-6666"}, true},
+        FreeTextCase{"Mobile: +81-90-1234-5678", {"TEL:CELL +81-90-1234-5678"}, true},
+        FreeTextCase{"FAX 03-3123-4568", {"TEL:FAX 03-3123-4568"}, true},
+        FreeTextCase{"ﾌｧｯｸｽ (03)3123-4568", {"TEL:FAX (03)3123-4568"}, true},
+        FreeTextCase{"ファクス：０３（３１２３）４５６８", {"TEL:FAX 03(3123)4568"}, true},
+        FreeTextCase{"ｆａｘ．０６．６５４３．２１０１", {"TEL:FAX 06-6543-2101"}, true},
+        FreeTextCase{"自宅 045-123-4567", {"TEL:HOME 045-123-4567"}, true},
+        FreeTextCase{"会社 03 3123 4567", {"TEL:WORK 03-3123-4567"}, true},
+        FreeTextCase{"勤務先　０３－３１２３－４５６７", {"TEL:WORK 03-3123-4567"}, true},
+        FreeTextCase{"TEL/FAX 0266-12-3456", {"TEL:VOICE,FAX 0266-12-3456"}, true},
+        FreeTextCase{"℡0120-123-456", {"TEL:VOICE 0120-123-456"}, true},
+        FreeTextCase{"TEL03-3123-4567", {"TEL:VOICE 03-3123-4567"}, true},
+        FreeTextCase{"090-1234-5678（携帯）", {"TEL:CELL 090-1234-5678"}, true},
+        FreeTextCase{"03-3123-4567", {"TEL 03-3123-4567"}, true},
+        FreeTextCase{"TEL 03-3123-4567 FAX 03-3123-4568",
+                     {"TEL:VOICE 03-3123-4567", "TEL:FAX 03-3123-4568"},
+                     true},
+        FreeTextCase{
+            "03-3123-4567 FAX 03-3123-4568", {"TEL 03-3123-4567", "TEL:FAX 03-3123-4568"}, true},
+        // A label word makes a local number without its area code one.
+        FreeTextCase{"TEL 3123-4567", {"TEL:VOICE 3123-4567"}, true},
+        // Text beside a number stays for the note; the number is still taken.
+        FreeTextCase{"03-3123-4567 内線 123", {"TEL 03-3123-4567"}, false},
+        FreeTextCase{"実家 0263-12-3456", {"TEL 0263-12-3456"}, false},
+        // E-mail addresses, also full-width and with ＠.
+        FreeTextCase{"sato@example.jp", {"EMAIL sato@example.jp"}, true},
+        FreeTextCase{"ｓａｔｏ＠ｅｘａｍｐｌｅ．ｊｐ", {"EMAIL sato@example.jp"}, true},
+        FreeTextCase{"E-mail: taro.yamada+work@mail.example.co.jp",
+                     {"EMAIL taro.yamada+work@mail.example.co.jp"},
+                     true},
+        FreeTextCase{"メール：hanako@example.ne.jp。", {"EMAIL hanako@example.ne.jp"}, true},
+        FreeTextCase{"090-1234-5678@docomo.ne.jp", {"EMAIL 090-1234-5678@docomo.ne.jp"}, true},
+        // Web addresses.
+        FreeTextCase{"https://www.example.co.jp/ja/", {"URL https://www.example.co.jp/ja/"}, true},
+        FreeTextCase{"ＨＰ：ｗｗｗ．ｅｘａｍｐｌｅ．ｊｐ", {"URL http://www.example.jp"}, true},
+        FreeTextCase{"URL http://example.jp/a?b=1&c=2.", {"URL http://example.jp/a?b=1&c=2"}, true},
+        // Several at once.
+        FreeTextCase{"携帯 090-1111-2222 / taro@example.jp",
+                     {"TEL:CELL 090-1111-2222", "EMAIL taro@example.jp"},
+                     true},
+        // Not contact fields: stay whole for the note.
+        FreeTextCase{"平成８年　展示会にて", {}, false}, FreeTextCase{"〒100-0005", {}, false},
+        FreeTextCase{"2026-03-01 来社", {}, false}, FreeTextCase{"会員番号 12345", {}, false},
+        FreeTextCase{"携帯", {}, false}, FreeTextCase{"メール", {}, false},
+        FreeTextCase{"user@localhost", {}, false}, FreeTextCase{"www.", {}, false},
+        FreeTextCase{"Hotel 0312345678901234", {}, false}, FreeTextCase{"", {}, false}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(
+    TelephoneFields, FreeTextTest,
+    ::testing::Values(FreeTextCase{"３１２３－４５６７", {"TEL 3123-4567"}, true, true},
+                      FreeTextCase{"０３－３１２３－４５６７", {"TEL 03-3123-4567"}, true, true},
+                      FreeTextCase{"FAX 03-3123-4568", {"TEL:FAX 03-3123-4568"}, true, true},
+                      FreeTextCase{"03-3123-4567 / 03-3123-4568",
+                                   {"TEL 03-3123-4567", "TEL 03-3123-4568"},
+                                   true,
+                                   true},
+                      FreeTextCase{"03-3123-4567 ext. 12", {"TEL 03-3123-4567"}, false, true},
+                      FreeTextCase{"不明", {}, false, true}, FreeTextCase{"123", {}, false, true}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST(TelephoneNumberTest, DialableFormKeepsOnlyDigitsAndTheSignsOfANumber) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"０３－３１２３－４５６７", "03-3123-4567"},
+      {"03 3123 4567", "03-3123-4567"},
+      {"(03) 3123-4567", "(03)3123-4567"},
+      {"＋８１　３．３１２３．４５６７", "+81-3-3123-4567"},
+      {"０９０ー１２３４ー５６７８", "090-1234-5678"},
+      {" -03--3123- ", "03-3123"},
+  };
+  for (const auto& [number, dialable] : cases) {
+    EXPECT_EQ(DialableForm(U32(number)), dialable) << number;
+  }
+}
+
+TEST(TelephoneNumberTest, NumbersEndAtTheirLastDigitAndNeedBalancedParentheses) {
+  const std::u32string text = U"(03-3123-4567 x";
+  EXPECT_EQ(TelephoneNumberLength(text, 0, false), 0u);
+  EXPECT_EQ(TelephoneNumberLength(text, 1, false), 12u);
+  EXPECT_EQ(TelephoneNumberLength(U"03-3123-4567-", 0, false), 12u);
+  EXPECT_EQ(TelephoneNumberLength(U"12 03-3123-4567", 3, false), 12u);
+  EXPECT_EQ(TelephoneNumberLength(U"1203-3123-4567", 2, false), 0u) << "inside a longer number";
+}
+
+TEST(CharFormsTest, MatchingFormMapsBackToTheOriginal) {
+  const MatchingText matching = MatchingForm(U32("ｶﾞｰＡ　－"));
+  EXPECT_EQ(Utf8(matching.text), "ガーA -");
+  EXPECT_EQ(matching.origin, (std::vector<std::size_t>{0, 2, 3, 4, 5, 6}));
+}
+
+struct AddressCase {
+  const char* address;
+  const char* region;
+  const char* locality;
+  const char* street;
+};
+
+void PrintTo(const AddressCase& c, std::ostream* os) {
+  *os << c.address;
+}
+
+class AddressTest : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(AddressTest, CutsWhereTheNamesAreCertain) {
+  const AddressParts parts = SplitAddress(U32(GetParam().address));
+  EXPECT_EQ(Utf8(parts.region), GetParam().region);
+  EXPECT_EQ(Utf8(parts.locality), GetParam().locality);
+  EXPECT_EQ(Utf8(parts.street), GetParam().street);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, AddressTest,
+    ::testing::Values(
+        // Tokyo's wards, designated cities with their wards, cities, district towns.
+        AddressCase{"東京都千代田区丸の内一丁目２番３号", "東京都", "千代田区",
+                    "丸の内一丁目２番３号"},
+        AddressCase{"東京都北区王子1-2-3", "東京都", "北区", "王子1-2-3"},
+        AddressCase{"大阪府大阪市北区梅田三丁目\n西ビル５階", "大阪府", "大阪市北区",
+                    "梅田三丁目\n西ビル５階"},
+        AddressCase{"愛知県名古屋市中区栄四丁目", "愛知県", "名古屋市中区", "栄四丁目"},
+        AddressCase{"神奈川県横浜市保土ケ谷区岩間町1", "神奈川県", "横浜市保土ケ谷区", "岩間町1"},
+        AddressCase{"埼玉県さいたま市浦和区高砂3-15-1", "埼玉県", "さいたま市浦和区", "高砂3-15-1"},
+        AddressCase{"京都府京都市中京区寺町通御池上る", "京都府", "京都市中京区", "寺町通御池上る"},
+        AddressCase{"北海道札幌市中央区北1条西2丁目", "北海道", "札幌市中央区", "北1条西2丁目"},
+        AddressCase{"東京都府中市宮西町2-24", "東京都", "府中市", "宮西町2-24"},
+        AddressCase{"東京都町田市森野2-2-22", "東京都", "町田市", "森野2-2-22"},
+        AddressCase{"東京都東村山市本町1-2-3", "東京都", "東村山市", "本町1-2-3"},
+        AddressCase{"長野県大町市大町3887", "長野県", "大町市", "大町3887"},
+        AddressCase{"千葉県市川市八幡1-1-1", "千葉県", "市川市", "八幡1-1-1"},
+        AddressCase{"千葉県市原市国分寺台中央1-1-1", "千葉県", "市原市", "国分寺台中央1-1-1"},
+        AddressCase{"三重県四日市市諏訪町1-5", "三重県", "四日市市", "諏訪町1-5"},
+        AddressCase{"広島県廿日市市下平良1-11-1", "広島県", "廿日市市", "下平良1-11-1"},
+        AddressCase{"徳島県阿波市市場町切幡", "徳島県", "阿波市", "市場町切幡"},
+        AddressCase{"福島県郡山市朝日1-23-7", "福島県", "郡山市", "朝日1-23-7"},
+        AddressCase{"奈良県大和郡山市北郡山町248-4", "奈良県", "大和郡山市", "北郡山町248-4"},
+        AddressCase{"岐阜県郡上市八幡町島谷228", "岐阜県", "郡上市", "八幡町島谷228"},
+        AddressCase{"神奈川県足柄下郡箱根町湯本256", "神奈川県", "足柄下郡箱根町", "湯本256"},
+        AddressCase{"北海道虻田郡倶知安町北1条東3丁目", "北海道", "虻田郡倶知安町", "北1条東3丁目"},
+        AddressCase{"栃木県芳賀郡市貝町市塙1280", "栃木県", "芳賀郡市貝町", "市塙1280"},
+        AddressCase{"富山県中新川郡上市町法音寺1", "富山県", "中新川郡上市町", "法音寺1"},
+        AddressCase{"北海道余市郡余市町朝日町4", "北海道", "余市郡余市町", "朝日町4"},
+        AddressCase{"奈良県高市郡明日香村岡55", "奈良県", "高市郡明日香村", "岡55"},
+        AddressCase{"佐賀県杵島郡大町町大町5017", "佐賀県", "杵島郡大町町", "大町5017"},
+        AddressCase{"山形県東村山郡中山町長崎120", "山形県", "東村山郡中山町", "長崎120"},
+        AddressCase{"東京都　新宿区西新宿2-8-1", "東京都", "新宿区", "西新宿2-8-1"},
+        // No prefecture: a city is still certain.
+        AddressCase{"横浜市中区日本大通1", "", "横浜市中区", "日本大通1"},
+        // Not cut: no certain municipality after the prefecture, or no prefecture at all.
+        AddressCase{"東京都大島町元町1-1-14", "東京都", "", "大島町元町1-1-14"},
+        AddressCase{"東京都新島村本村1-1-1", "東京都", "", "新島村本村1-1-1"},
+        AddressCase{"千代田区丸の内1-1", "", "", "千代田区丸の内1-1"},
+        AddressCase{"〒100-0005 東京都千代田区丸の内", "", "", "〒100-0005 東京都千代田区丸の内"},
+        AddressCase{"京都市", "", "京都市", ""}, AddressCase{"京都", "", "", "京都"},
+        AddressCase{"丸の内センタービル", "", "", "丸の内センタービル"},
+        AddressCase{"1600 Amphitheatre Parkway", "", "", "1600 Amphitheatre Parkway"},
+        AddressCase{"", "", "", ""}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST(RecordUidTest, Sha1AndNameBasedUuidsMatchTheirPublishedValues) {
+  const auto hex = [](const std::array<std::uint8_t, 20>& digest) {
+    std::string out;
+    for (const std::uint8_t byte : digest)
+      out += "0123456789abcdef"[byte >> 4], out += "0123456789abcdef"[byte & 15];
+    return out;
+  };
+  EXPECT_EQ(hex(Sha1("abc")), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(hex(Sha1("")), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+  // 56 octets: the length no longer fits in the block, so the padding takes a second one.
+  EXPECT_EQ(hex(Sha1(std::string(56, 'a'))), "c2db330f6083854c99d4b5bfb6e8f29f201be699");
+  const std::array<std::uint8_t, 16> dns = {0x6b, 0xa7, 0xb8, 0x10, 0x9d, 0xad, 0x11, 0xd1,
+                                            0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
+  EXPECT_EQ(NameBasedUuid(dns, "www.example.com"), "2ed6657d-e927-568b-95e1-2665a8aea6a2");
+}
+
+TEST(RecordUidTest, SameRecordSameUidAndEveryOtherRecordAnother) {
+  const auto record = [](std::uint32_t offset, const std::string& name) {
+    Record r;
+    r.offset = offset;
+    r.length = 0;
+    r.items.push_back({offset + 2, 0x13, 3, 0, TextFromAscii(name)});
+    return r;
+  };
+  const std::string uid = RecordUid(FileType::kCards, record(62, "Sato"));
+  EXPECT_EQ(uid, RecordUid(FileType::kCards, record(62, "Sato")));
+  EXPECT_NE(uid, RecordUid(FileType::kCards, record(96, "Sato"))) << "a copy elsewhere in the file";
+  EXPECT_NE(uid, RecordUid(FileType::kCards, record(62, "Suzuki")));
+  EXPECT_NE(uid, RecordUid(FileType::kAddresses, record(62, "Sato")));
+  EXPECT_EQ(uid.size(), 36u);
+  EXPECT_EQ(uid[14], '5');
+}
+
+}  // namespace
+}  // namespace quarn::exporter
