@@ -140,7 +140,7 @@ int TavikMain(int argc, char** argv) {
   ResetRunSettings();
   SkipCardFileHeader();
   DumpCards();
-  DestroyInput();
+  ReleaseInputAtExit();
   return 0;
 }
 

@@ -172,26 +172,32 @@ int Run(const std::vector<std::string>& args) {
   }
 }
 
-}  // namespace
-
-int QuarnMain(int argc, char** argv) {
-  return RunQuarn(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
-}
-
-int RunQuarn(const std::vector<std::string>& args) {
+// A run that leaves the input it loaded as the cursor, for the caller to release.
+int RunKeepingInput(const std::vector<std::string>& args) {
   try {
-    const int status = Run(args);
-    DestroyInput();
-    return status;
+    return Run(args);
   } catch (const OutOfMemory&) {
-    DestroyInput();
     Complain("out of memory");
     return kExitFailure;
   } catch (const OutputError&) {
-    DestroyInput();
     Complain("cannot write the output");
     return kExitFailure;
   }
+}
+
+}  // namespace
+
+int QuarnMain(int argc, char** argv) {
+  const int status =
+      RunKeepingInput(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  ReleaseInputAtExit();
+  return status;
+}
+
+int RunQuarn(const std::vector<std::string>& args) {
+  const int status = RunKeepingInput(args);
+  DestroyInput();
+  return status;
 }
 
 }  // namespace quarn::exporter

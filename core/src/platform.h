@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -19,6 +20,45 @@ bool IsTooLarge(std::FILE* stream);
 
 // A stream for reading `bytes`, which must outlive it; nullptr when none can be opened.
 std::FILE* OpenBytes(std::string_view bytes);
+
+// The descriptor behind `stream`, moved to its start, for a load that reads the file past the
+// stream's small buffer (the stream must have been flushed, as a seek does; afterwards it is
+// only closed); -1 where there is no descriptor that can seek, as for a pipe, a stream in memory
+// and every stream on Windows: the load then reads through the stream.
+int RewoundDescriptor(std::FILE* stream);
+
+// The size of the regular file behind the descriptor; 0 for anything else.
+std::uint64_t FileSize(int fd);
+
+struct SpanRead {
+  std::size_t delivered;
+  bool failed;  // a read error ended it
+};
+// Reads from `fd` into the `count` spans of `length` bytes at `spans`, in their order, with as
+// few system calls as the system allows, until all are full or the data ends. At most
+// kMaxSpans spans.
+SpanRead ReadIntoSpans(int fd, std::uint8_t* const* spans, int count, std::size_t length);
+inline constexpr int kMaxSpans = 512;
+
+// Storage for the many small blocks of a load, each its own allocation of the C heap. Where
+// the C library allows it the heap is grown once for `expectedBytes` rather than a little at a
+// time and, on Linux, the grown part is advised for huge pages: faulting fresh memory in is most
+// of the cost of a load.
+class BlockHeap {
+ public:
+  explicit BlockHeap(std::uint64_t expectedBytes);
+  BlockHeap(const BlockHeap&) = delete;
+  BlockHeap& operator=(const BlockHeap&) = delete;
+  ~BlockHeap();
+
+  // Storage for `length` bytes (at least one byte is allocated); null when memory runs out.
+  // Freed with std::free.
+  std::uint8_t* Allocate(std::size_t length);
+
+ private:
+  // The heap's end when last looked at; where it moves the new part is advised.
+  std::uintptr_t heapEnd_ = 0;
+};
 
 // The host's multibyte code page, asked once at start-up.
 int DetectHostCodePage();

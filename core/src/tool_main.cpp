@@ -51,7 +51,7 @@ int RunFileWalk(int argc, char** argv, std::string_view title, std::string_view 
   }
   ResetRunSettings();
   walk();
-  DestroyInput();
+  ReleaseInputAtExit();
   return 0;
 }
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "capture.h"
 #include "run_program.h"
@@ -56,6 +59,110 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BlockLayoutTest,
                                            LayoutCase{1025, {1024, 1}},
                                            LayoutCase{2048, {1024, 1024, 0}},
                                            LayoutCase{3000, {1024, 1024, 952}}));
+
+// The kinds of stream a load meets: a file, read through its descriptor; a pipe and a stream in
+// memory, read through the stream itself.
+enum class Source { kFile, kPipe, kMemory };
+
+struct SourceCase {
+  Source source;
+  std::size_t size;
+};
+
+void PrintTo(const SourceCase& c, std::ostream* os) {
+  static constexpr const char* kNames[] = {"file", "pipe", "memory"};
+  *os << kNames[static_cast<int>(c.source)] << " of " << c.size << " bytes";
+}
+
+std::unique_ptr<MemBinFile> LoadFrom(Source source, const std::string& bytes) {
+  if (source == Source::kFile) {
+    std::FILE* stream = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    auto file = std::make_unique<MemBinFile>(stream);
+    std::fclose(stream);
+    return file;
+  }
+  if (source == Source::kMemory) {
+    std::string copy = bytes;
+    std::FILE* stream = fmemopen(copy.data(), copy.size(), "rb");
+    auto file = std::make_unique<MemBinFile>(stream);
+    std::fclose(stream);
+    return file;
+  }
+  int ends[2];
+  if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+  std::thread writer([&bytes, fd = ends[1]] {
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+  });
+  std::FILE* stream = fdopen(ends[0], "rb");
+  auto file = std::make_unique<MemBinFile>(stream);
+  std::fclose(stream);
+  writer.join();
+  return file;
+}
+
+// Every byte, in order, in full blocks and the rest; at the end only -1.
+void ExpectHolds(MemBinFile& file, const std::string& bytes) {
+  ASSERT_EQ(file.BlockCount(), bytes.size() / 1024 + 1);
+  for (std::size_t i = 0; i + 1 < file.BlockCount(); ++i) ASSERT_EQ(file.BlockLength(i), 1024u);
+  EXPECT_EQ(file.BlockLength(file.BlockCount() - 1), bytes.size() % 1024);
+  std::uint32_t size = 0;
+  file.GetSize(size);
+  ASSERT_EQ(size, bytes.size());
+  std::string got(bytes.size(), '\0');
+  file.GetBytes(reinterpret_cast<std::uint8_t*>(got.data()), size);
+  EXPECT_TRUE(got == bytes) << "the content differs";
+  EXPECT_EQ(file.GetByte(), -1);
+}
+
+class SourceTest : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(SourceTest, LoadsEveryByteInTheSameBlocks) {
+  const std::string bytes = Pattern(GetParam().size);
+  const std::unique_ptr<MemBinFile> file = LoadFrom(GetParam().source, bytes);
+  EXPECT_TRUE(file->LoadedWhole());
+  ExpectHolds(*file, bytes);
+}
+
+// Around the reads of 256 KiB by which files and streams are loaded.
+std::vector<SourceCase> SourceCases() {
+  std::vector<SourceCase> cases;
+  for (const Source source : {Source::kFile, Source::kPipe, Source::kMemory}) {
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{1023}, std::size_t{1024}, std::size_t{3000},
+          std::size_t{256} << 10, (std::size_t{256} << 10) + 1024, (std::size_t{256} << 10) + 1500,
+          (std::size_t{1} << 20) + 7}) {
+      cases.push_back({source, size});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, SourceTest, ::testing::ValuesIn(SourceCases()));
+
+// Files whose size tells less, or more, than they hold: what a read delivers is the content.
+TEST(MemBinFileTest, LoadsWhatTheFileHoldsWhateverItsSizeSays) {
+  int tried = 0;
+  for (const char* path :
+       {"/proc/self/environ", "/proc/self/cmdline", "/sys/devices/system/cpu/online"}) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) continue;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::FILE* stream = std::fopen(path, "rb");
+    ASSERT_NE(stream, nullptr) << path;
+    MemBinFile file(stream);
+    std::fclose(stream);
+    SCOPED_TRACE(path);
+    ExpectHolds(file, bytes);
+    ++tried;
+  }
+  if (tried == 0) GTEST_SKIP() << "no such file here";
+}
 
 TEST(ReadByteTest, DeliversByteFfAs255AndCountsIt) {
   CapturedOutput output;

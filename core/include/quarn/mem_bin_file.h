@@ -10,9 +10,13 @@
 
 namespace quarn {
 
+namespace platform {
+class BlockHeap;
+}
+
 // Raised when memory runs out while a file is loaded. The text tells which allocation failed:
-// "operator new failed." for the read buffer and a block object, "out of memory." for a block's
-// byte storage and for the block list.
+// "operator new failed." for the read buffer, "out of memory." for a block's byte storage and
+// for the block list.
 class OutOfMemory : public std::exception {
  public:
   explicit OutOfMemory(const char* text) : text_(text) {}
@@ -24,7 +28,8 @@ class OutOfMemory : public std::exception {
 
 // A whole file copied into memory in blocks of 1024 bytes and handed out byte by byte, strictly
 // forwards. Every block but the last holds exactly 1024 bytes; the last holds the rest, possibly
-// nothing, so there are always size / 1024 + 1 blocks.
+// nothing, so there are always size / 1024 + 1 blocks. Each block's bytes are an allocation of
+// their own, of the block's length; the list holds the blocks themselves.
 class MemBinFile final {
  public:
   // Reads the whole content of `stream`, from its start. The stream stays open and the caller's.
@@ -94,11 +99,11 @@ class MemBinFile final {
 
   // The block layout, for checking its invariants.
   std::size_t BlockCount() const { return blocks.size(); }
-  std::uint32_t BlockLength(std::size_t index) const { return blocks[index]->length; }
+  std::uint32_t BlockLength(std::size_t index) const { return blocks[index].length; }
 
  private:
   struct Block {
-    std::uint8_t* bytes;
+    std::uint8_t* bytes;  // from the C heap, `length` bytes
     std::uint32_t length;
   };
 
@@ -112,6 +117,18 @@ class MemBinFile final {
   friend void ConsumeInPlace(MemBinFile* file, std::uint32_t count);
 
   void FreeBlocks();
+  // Frees the blocks from `index` on and takes them off the list.
+  void DropBlocksFrom(std::size_t index);
+  void ReserveBlocks(std::size_t count);
+  // A new last block of `length` bytes, their content still to be written.
+  std::uint8_t* AppendBlock(platform::BlockHeap& heap, std::uint32_t length);
+  void AppendCopy(platform::BlockHeap& heap, const std::uint8_t* bytes, std::uint32_t length);
+  // Gives block `index` storage of its first `length` bytes alone.
+  void ShortenBlock(platform::BlockHeap& heap, std::size_t index, std::uint32_t length);
+  // The two ways of Load: straight from a descriptor that can seek, or through the stream.
+  // Each returns the number of bytes read, which may exceed what 32 bits can hold.
+  std::uint64_t LoadFromDescriptor(int fd);
+  std::uint64_t LoadThroughStream(std::FILE* stream);
   // The byte offset has reached the end of the current block: on to the next one, or, after
   // the last, back to the last byte so that the offset stays inside the block.
   void LeaveBlock();
@@ -119,9 +136,8 @@ class MemBinFile final {
   void FindBlockBytes();
   // GetBytes and SkipBytes: copies to `out` unless it is null.
   std::uint32_t Advance(std::uint8_t* out, std::uint32_t count);
-  void AppendBlock(const std::uint8_t* bytes, std::uint32_t length);
 
-  std::vector<Block*> blocks;
+  std::vector<Block> blocks;
   std::int16_t blockSize;
   std::uint32_t size;
   std::uint32_t blockIndex;
@@ -172,6 +188,11 @@ inline void RewindInput() {
 
 // Destroys the file that InputCursor points to, if any, and empties the cursor.
 void DestroyInput();
+
+// The end of a tool's run: where leaks are looked for (the sanitizer builds) DestroyInput;
+// elsewhere the file stays as it is, for the system to take back with the whole process,
+// which is quicker than freeing tens of thousands of blocks one by one.
+void ReleaseInputAtExit();
 
 // The next byte of `file` as 0 to 255, counted in BytesConsumed; -1 at the end of the data,
 // uncounted.
