@@ -56,8 +56,9 @@ class BlockHeap {
   std::uint8_t* Allocate(std::size_t length);
 
  private:
-  // The heap's end when last looked at; where it moves the new part is advised.
-  std::uintptr_t heapEnd_ = 0;
+  // The heap's end when last looked at; where it moves the new part is advised. Unused where
+  // the C library offers no such control.
+  [[maybe_unused]] std::uintptr_t heapEnd_ = 0;
 };
 
 // The host's multibyte code page, asked once at start-up.
