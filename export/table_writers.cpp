@@ -6,9 +6,28 @@
 namespace quarn::exporter {
 namespace {
 
-// RFC 4180: every field between double quotes, a double quote inside doubled.
-void WriteCsvField(const Text& text, TextOutput& out) {
+// Excel and LibreOffice run a field that starts with one of these as a formula when they open
+// the file; a leading "'" makes it text.
+bool StartsAFormula(const Text& text) {
+  if (text.empty()) return false;
+  switch (text.front().cp) {
+    case U'=':
+    case U'+':
+    case U'-':
+    case U'@':
+    case U'\t':
+    case U'\r':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// RFC 4180: every field between double quotes, a double quote inside doubled. `escape`: a
+// leading "'", inside the quotes.
+void WriteCsvField(const Text& text, TextOutput& out, bool escape = false) {
   out.Raw('"');
+  if (escape) out.Raw('\'');
   for (const TextChar& c : text) {
     if (c.cp == U'"') out.Raw('"');
     out.Char(c);
@@ -17,8 +36,9 @@ void WriteCsvField(const Text& text, TextOutput& out) {
 }
 
 // Tab-separated text has no quoting: backslash, tab, line feed and carriage return are
-// written as the escapes \\, \t, \n and \r.
-void WriteTsvField(const Text& text, TextOutput& out) {
+// written as the escapes \\, \t, \n and \r. `escape`: a leading "'".
+void WriteTsvField(const Text& text, TextOutput& out, bool escape) {
+  if (escape) out.Raw('\'');
   for (const TextChar& c : text) {
     switch (c.cp) {
       case U'\\':
@@ -129,15 +149,17 @@ void WriteDelimitedHeader(std::span<const std::string_view> columns, bool csv, T
   }
 }
 
-void WriteDelimitedRecord(std::size_t columns, const Record& record, bool csv, TextOutput& out) {
+void WriteDelimitedRecord(std::size_t columns, const Record& record, bool csv, bool escapeFormulas,
+                          TextOutput& out) {
   static const Text kEmpty;
   for (std::size_t column = 0; column < columns; ++column) {
     if (column > 0) out.Raw(csv ? ',' : '\t');
     const Text& text = record.cells[column] ? *record.cells[column] : kEmpty;
+    const bool escape = escapeFormulas && StartsAFormula(text);
     if (csv) {
-      WriteCsvField(text, out);
+      WriteCsvField(text, out, escape);
     } else {
-      WriteTsvField(text, out);
+      WriteTsvField(text, out, escape);
     }
   }
 }
@@ -171,7 +193,8 @@ void RecordWriter::Write(const Record& record) {
   switch (options_.format) {
     case Format::kCsv:
     case Format::kTsv:
-      WriteDelimitedRecord(columns_.size(), record, options_.format == Format::kCsv, out_);
+      WriteDelimitedRecord(columns_.size(), record, options_.format == Format::kCsv,
+                           options_.escapeFormulas, out_);
       out_.Raw(options_.newline);
       break;
     case Format::kJson:

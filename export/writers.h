@@ -18,6 +18,8 @@ struct WriteOptions {
   bool header = true;                 // csv and tsv: a first line naming the columns
   std::string_view newline = "\r\n";  // the end of a record line; vCard always uses CRLF
   bool fold = true;                   // vCard: lines folded at 75 octets
+  // csv and tsv: a field that a spreadsheet would run as a formula gets a leading "'"
+  bool escapeFormulas = false;
 };
 
 struct VcardOptions {
