@@ -2,12 +2,14 @@
 // nanoseconds, its peak resident memory in bytes and the processor time it used (user and
 // system) in nanoseconds.
 //
-//   benchrun RUNS null|pipe COMMAND [ARGUMENT...]
+//   benchrun RUNS null|pipe|errors COMMAND [ARGUMENT...]
 //
 // "null" sends the command's standard output to /dev/null; "pipe" sends it through a pipe to
-// `cat >/dev/null`, the wall time then lasting until both have ended. The peak memory is the
-// command's own (getrusage of the child). A process inherits the peak of the one that started
-// it, so this runner stays small: a child of a large interpreter would report the
+// `cat >/dev/null`, the wall time then lasting until both have ended. "errors" sends standard
+// output to /dev/null and standard error through a pipe whose bytes are counted, accepts any
+// exit status, and adds two columns to each line: the bytes of standard error and the status. The
+// peak memory is the command's own (getrusage of the child). A process inherits the peak of the one
+// that started it, so this runner stays small: a child of a large interpreter would report the
 // interpreter's memory.
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +32,12 @@ namespace {
   std::exit(2);
 }
 
-pid_t Spawn(char** argv, int in, int out) {
+pid_t Spawn(char** argv, int in, int out, int err = -1) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (in >= 0) posix_spawn_file_actions_adddup2(&actions, in, 0);
   if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, 1);
+  if (err >= 0) posix_spawn_file_actions_adddup2(&actions, err, 2);
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ) != 0) Fail(argv[0]);
   posix_spawn_file_actions_destroy(&actions);
@@ -45,12 +49,15 @@ struct Usage {
   long long cpuTime;  // user and system, nanoseconds
 };
 
-// Waits for `pid`; fails the run unless it exited with status 0.
-Usage Wait(pid_t pid) {
+// Waits for `pid`; fails the run unless it exited with status 0, or with any status when
+// `exitStatus` is given to receive it.
+Usage Wait(pid_t pid, int* exitStatus = nullptr) {
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) < 0) Fail("wait4");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (exitStatus != nullptr) {
+    *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "benchrun: the command ended with status %d\n", status);
     std::exit(1);
   }
@@ -60,15 +67,28 @@ Usage Wait(pid_t pid) {
   return {usage.ru_maxrss * 1024L, nanoseconds(usage.ru_utime) + nanoseconds(usage.ru_stime)};
 }
 
+// Reads `fd` to its end and returns the byte count.
+long long CountBytes(int fd) {
+  char buffer[65536];
+  long long total = 0;
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return total;
+    total += n;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || (std::strcmp(argv[2], "null") != 0 && std::strcmp(argv[2], "pipe") != 0)) {
-    std::fputs("usage: benchrun RUNS null|pipe COMMAND [ARGUMENT...]\n", stderr);
+  const bool pipeOut = argc >= 4 && std::strcmp(argv[2], "pipe") == 0;
+  const bool countErrors = argc >= 4 && std::strcmp(argv[2], "errors") == 0;
+  if (argc < 4 || (std::strcmp(argv[2], "null") != 0 && !pipeOut && !countErrors)) {
+    std::fputs("usage: benchrun RUNS null|pipe|errors COMMAND [ARGUMENT...]\n", stderr);
     return 2;
   }
   const int runs = std::atoi(argv[1]);
-  const bool pipeOut = std::strcmp(argv[2], "pipe") == 0;
   char** command = argv + 3;
   const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (devNull < 0) Fail("/dev/null");
@@ -77,6 +97,8 @@ int main(int argc, char** argv) {
   for (int run = 0; run < runs; ++run) {
     const auto start = std::chrono::steady_clock::now();
     Usage usage{};
+    long long errorBytes = 0;
+    int status = 0;
     if (pipeOut) {
       int ends[2];
       if (pipe2(ends, O_CLOEXEC) != 0) Fail("pipe");
@@ -86,14 +108,24 @@ int main(int argc, char** argv) {
       close(ends[1]);
       usage = Wait(pid);
       Wait(catPid);
+    } else if (countErrors) {
+      int ends[2];
+      if (pipe2(ends, O_CLOEXEC) != 0) Fail("pipe");
+      const pid_t pid = Spawn(command, -1, devNull, ends[1]);
+      close(ends[1]);
+      errorBytes = CountBytes(ends[0]);
+      close(ends[0]);
+      usage = Wait(pid, &status);
     } else {
       usage = Wait(Spawn(command, -1, devNull));
     }
     const auto wall = std::chrono::steady_clock::now() - start;
     std::printf(
-        "%lld %ld %lld\n",
+        "%lld %ld %lld",
         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()),
         usage.peakRss, usage.cpuTime);
+    if (countErrors) std::printf(" %lld %d", errorBytes, status);
+    std::printf("\n");
   }
   return 0;
 }
