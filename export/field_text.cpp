@@ -31,9 +31,10 @@ class UnicodeSink {
 
   void ReportTo(Diagnostics& diagnostics, std::uint32_t where) const {
     if (replaced_ == 0) return;
-    std::string message = replaced_ == 1 ? "1 code" : std::to_string(replaced_) + " codes";
-    message += " written as U+FFFD; the first: " + first_;
-    diagnostics.Report(where, std::move(message));
+    diagnostics.Report(AnomalyKind::kNoCharacter, where, [&] {
+      return (replaced_ == 1 ? "1 code" : std::to_string(replaced_) + " codes") +
+             " written as U+FFFD; the first: " + first_;
+    });
   }
 
  private:

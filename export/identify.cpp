@@ -31,7 +31,7 @@ std::string Plural(std::size_t count, const std::string& one, const std::string&
 }
 
 std::string FirstAnomaly(const Diagnostics& diagnostics) {
-  const Anomaly& first = diagnostics.Anomalies().front();
+  const Anomaly& first = diagnostics.First();
   return "offset " + std::to_string(first.offset) + ": " + first.message;
 }
 
@@ -46,7 +46,7 @@ Reading Judge(const Table& table, const Diagnostics& diagnostics, bool plausible
   } else if (diagnostics.Any()) {
     reading.verdict = Verdict::kDamaged;
     reading.problem = FirstAnomaly(diagnostics);
-    reading.cleanUpTo = diagnostics.Anomalies().front().offset;
+    reading.cleanUpTo = diagnostics.First().offset;
   } else {
     reading.verdict = Verdict::kIntact;
   }
@@ -66,6 +66,10 @@ class Tally final : public RecordSink {
     }
     if (HoldsNoCharacter(record)) ++garbled;
   }
+  void OnPacket(const Packet& packet) override {
+    ++packets;
+    if (packet.kind == kElevenFieldKind || packet.kind == kSixFieldKind) ++entryPackets;
+  }
 
   // True when most records hold text: few hold codes that are no character.
   bool MostlyText(std::size_t records) const { return 2 * garbled <= records; }
@@ -74,6 +78,8 @@ class Tally final : public RecordSink {
   std::size_t cardItems = 0;   // items of the card item types
   std::size_t knownKinds = 0;  // records of a directory kind in the table
   std::size_t garbled = 0;     // records with a code that is no character
+  std::size_t packets = 0;
+  std::size_t entryPackets = 0;  // packets of the kinds that hold entries
 
  private:
   static bool HoldsNoCharacter(const Record& record) {
@@ -87,10 +93,28 @@ class Tally final : public RecordSink {
   }
 };
 
-Reading ReadAsCards() {
-  Diagnostics diagnostics(1);
+// The walk of `type` over the loaded input; none when its diagnostics stopped it at an anomaly.
+std::optional<Table> Walk(FileType type, Diagnostics& diagnostics, Tally& tally) {
+  try {
+    return CollectRecords(type, diagnostics, &tally);
+  } catch (const StopAtAnomaly&) {
+    return std::nullopt;
+  }
+}
+
+// A reading stopped at its first anomaly: damaged, if the format at all.
+Reading Stopped() {
+  Reading reading;
+  reading.verdict = Verdict::kDamaged;
+  return reading;
+}
+
+Reading ReadAsCards(bool intactOnly) {
+  Diagnostics diagnostics(nullptr, intactOnly);
   Tally tally;
-  const Table table = CollectRecords(FileType::kCards, diagnostics, &tally);
+  const std::optional<Table> walked = Walk(FileType::kCards, diagnostics, tally);
+  if (!walked) return Stopped();
+  const Table& table = *walked;
   const std::size_t items = tally.items;
   const std::size_t known = tally.cardItems;
   std::string evidence = std::to_string(kCardFileHeaderSize) + "-byte header, " +
@@ -111,10 +135,12 @@ Reading ReadAsCards() {
                                 " have types that no card holds");
 }
 
-Reading ReadAsAddresses() {
-  Diagnostics diagnostics(1);
+Reading ReadAsAddresses(bool intactOnly) {
+  Diagnostics diagnostics(nullptr, intactOnly);
   Tally tally;
-  const Table table = CollectRecords(FileType::kAddresses, diagnostics, &tally);
+  const std::optional<Table> walked = Walk(FileType::kAddresses, diagnostics, tally);
+  if (!walked) return Stopped();
+  const Table& table = *walked;
   std::string evidence = std::to_string(kAddressHeaderSize) + "-byte header, data length " +
                          std::to_string(table.dataEnd - (kAddressFileLeadSize + 2)) +
                          " at offset 16: packets up to offset " + std::to_string(table.dataEnd);
@@ -124,11 +150,8 @@ Reading ReadAsAddresses() {
     evidence +=
         ", " + Plural(table.fileSize - table.dataEnd, "byte") + " before the end of the file";
   }
-  std::size_t entryPackets = 0;
-  for (const Packet& packet : table.packets) {
-    if (packet.kind == kElevenFieldKind || packet.kind == kSixFieldKind) ++entryPackets;
-  }
-  evidence += "; " + Plural(table.packets.size(), "packet") + ", " + std::to_string(entryPackets) +
+  const std::size_t entryPackets = tally.entryPackets;
+  evidence += "; " + Plural(tally.packets, "packet") + ", " + std::to_string(entryPackets) +
               " of them of entries, " + Plural(table.recordsWritten, "entry", "entries");
   const bool plausible = table.fileSize >= kAddressHeaderSize &&
                          table.dataEnd >= kAddressHeaderSize &&
@@ -140,10 +163,12 @@ Reading ReadAsAddresses() {
                    : "no packet of entries");
 }
 
-Reading ReadAsDirectory() {
-  Diagnostics diagnostics(1);
+Reading ReadAsDirectory(bool intactOnly) {
+  Diagnostics diagnostics(nullptr, intactOnly);
   Tally tally;
-  const Table table = CollectRecords(FileType::kDirectory, diagnostics, &tally);
+  const std::optional<Table> walked = Walk(FileType::kDirectory, diagnostics, tally);
+  if (!walked) return Stopped();
+  const Table& table = *walked;
   const std::size_t known = tally.knownKinds;
   const std::size_t unknown = table.recordsWritten - known;
   std::string evidence = Plural(table.fileSize, "byte") + ", " +
@@ -193,11 +218,12 @@ struct Candidate {
 };
 
 // The address header's data length and the card file's end mark are the stronger evidence;
-// any file of whole slots can be read as a directory.
-std::vector<Candidate> ReadEveryWay() {
-  return {{FileType::kAddresses, ReadAsAddresses()},
-          {FileType::kCards, ReadAsCards()},
-          {FileType::kDirectory, ReadAsDirectory()}};
+// any file of whole slots can be read as a directory. With `intactOnly` each walk stops at its
+// first anomaly, which tells all that is asked then.
+std::vector<Candidate> ReadEveryWay(bool intactOnly = false) {
+  return {{FileType::kAddresses, ReadAsAddresses(intactOnly)},
+          {FileType::kCards, ReadAsCards(intactOnly)},
+          {FileType::kDirectory, ReadAsDirectory(intactOnly)}};
 }
 
 // The intact reading, else the damaged one that reads furthest before its first anomaly.
@@ -218,7 +244,7 @@ const Candidate* BestReading(const std::vector<Candidate>& candidates) {
 }  // namespace
 
 std::optional<FileType> GuessFileType(bool intactOnly) {
-  const std::vector<Candidate> candidates = ReadEveryWay();
+  const std::vector<Candidate> candidates = ReadEveryWay(intactOnly);
   const Candidate* best = BestReading(candidates);
   if (best == nullptr || (intactOnly && best->reading.verdict != Verdict::kIntact)) {
     return std::nullopt;

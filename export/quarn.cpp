@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "anomaly_report.h"
 #include "command_line.h"
 #include "commands.h"
 #include "quarn/code_page.h"
@@ -51,15 +52,6 @@ bool LoadFile(const std::string& path) {
   return false;
 }
 
-void ReportAnomalies(const std::string& file, const Diagnostics& diagnostics) {
-  std::string text;
-  for (const Anomaly& anomaly : diagnostics.Anomalies()) {
-    text += "quarn: " + file + ": offset " + std::to_string(anomaly.offset) + ": " +
-            anomaly.message + "\n";
-  }
-  WriteErrorMessage(text);
-}
-
 // Writes through `writer` to FILE, or to standard output for "-" or no FILE.
 class OutputTarget {
  public:
@@ -98,8 +90,8 @@ class Discard final : public RecordSink {
 };
 
 // Keeps nothing in memory beyond the record at hand: the records go to the writer as the
-// walk finishes them. With --strict a first walk looks for anomalies before anything is
-// written.
+// walk finishes them, the anomalies to standard error as the walk finds them. With --strict a
+// first walk, ended by the first anomaly, looks for one before anything is written.
 int RunExport(const CommandLine& line, FileType type) {
   if (WouldShowPasswords(type)) {
     Complain(line.file + ": this reads as a directory file; nothing written, so that its " +
@@ -107,29 +99,30 @@ int RunExport(const CommandLine& line, FileType type) {
     return kExitDamaged;
   }
   if (line.strict) {
-    Diagnostics diagnostics(1);
+    AnomalyReport first("quarn: " + line.file + ": ", 1);
+    Diagnostics diagnostics(&first, true);
     Discard discard;
-    CollectRecords(type, diagnostics, &discard);
+    try {
+      CollectRecords(type, diagnostics, &discard);
+    } catch (const StopAtAnomaly&) {
+    }
     if (diagnostics.Any()) {
-      ReportAnomalies(line.file, diagnostics);
       Complain(line.file + ": damaged input; nothing written (--strict)");
       HintAtTheRightCommand(line.file, type);
       return kExitDamaged;
     }
   }
   OutputTarget target(line.output);
-  Diagnostics diagnostics;
+  AnomalyReport report("quarn: " + line.file + ": ", kDefaultAnomaliesShown);
+  Diagnostics diagnostics(&report);
   RecordWriter records(type, ColumnsOf(type), ExportOptions(line), target.writer());
   records.Begin();
   const Table table = CollectRecords(type, diagnostics, &records);
   records.End();
   target.writer().Flush();
   if (!diagnostics.Any()) return kExitOk;
-  ReportAnomalies(line.file, diagnostics);
-  const std::size_t count = diagnostics.Count();
   Complain(line.file + ": " + std::to_string(table.recordsRead) + " records read, " +
-           std::to_string(table.recordsWritten) + " written; " + std::to_string(count) +
-           (count == 1 ? " anomaly" : " anomalies"));
+           std::to_string(table.recordsWritten) + " written; " + report.Summary(diagnostics));
   HintAtTheRightCommand(line.file, type);
   return kExitDamaged;
 }

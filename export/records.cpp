@@ -90,9 +90,10 @@ void AddToCell(Record& record, const Item& item, std::span<const std::string_vie
     cell = item.text;
     return;
   }
-  diagnostics.Report(item.offset, "item type " + Hex(item.type) + " repeats the column " +
-                                      std::string(columns[item.column]) +
-                                      "; the texts are joined with a line break");
+  diagnostics.Report(AnomalyKind::kRepeatedColumn, item.offset, [&] {
+    return "item type " + Hex(item.type) + " repeats the column " +
+           std::string(columns[item.column]) + "; the texts are joined with a line break";
+  });
   cell->push_back({U'\n', '\n'});
   cell->insert(cell->end(), item.text.begin(), item.text.end());
 }
@@ -104,7 +105,7 @@ class DirectoryCollector final : public DirectoryVisitor {
 
   void OnEntry(const DirectoryEntry& entry) override {
     if (entry.kind == kEmptySlot) {
-      table_.emptySlots.push_back(entry.offset);
+      if (sink_ != nullptr) sink_->OnEmptySlot(entry.offset);
       return;
     }
     ++table_.recordsRead;
@@ -123,10 +124,11 @@ class DirectoryCollector final : public DirectoryVisitor {
 
   void OnTruncatedEntry(std::uint32_t offset, std::uint8_t kind, int bodyBytes) override {
     if (kind != kEmptySlot) ++table_.recordsRead;
-    diagnostics_.Report(offset, "slot of kind " + Hex(kind) +
-                                    " cut short by the end of the data after " +
-                                    std::to_string(1 + bodyBytes) + " of its " +
-                                    std::to_string(1 + kDirectoryBodySize) + " bytes");
+    diagnostics_.Report(AnomalyKind::kCutShort, offset, [&] {
+      return "slot of kind " + Hex(kind) + " cut short by the end of the data after " +
+             std::to_string(1 + bodyBytes) + " of its " + std::to_string(1 + kDirectoryBodySize) +
+             " bytes";
+    });
   }
 
  private:
@@ -145,6 +147,7 @@ class CardCollector final : public CardVisitor {
     record_ = NewRecord(offset, length);
     record_.cells.resize(std::size(kCardColumnNames));
     recordEnd_ = end;
+    if (sink_ != nullptr) sink_->OnCardBegin(record_);
   }
 
   void OnCardItem(std::uint32_t offset, const ItemField& field) override {
@@ -154,26 +157,30 @@ class CardCollector final : public CardVisitor {
     Item item{offset, type, type & 0x0F, field.totalLength,
               DecodeText(field.payload.data(), field.payloadLength, stored, offset, diagnostics_)};
     if (type < kCardFirstType || type > kCardLastType) {
-      diagnostics_.Report(offset,
-                          "item type " + Hex(type) +
-                              " is no card item type; its low four bits give it the column " +
-                              std::string(kCardColumnNames[item.column]));
+      diagnostics_.Report(AnomalyKind::kUnknownItemType, offset, [&] {
+        return "item type " + Hex(type) +
+               " is no card item type; its low four bits give it the column " +
+               std::string(kCardColumnNames[item.column]);
+      });
     }
     const std::uint64_t itemEnd = EndOf(offset, kItemHeaderSize + field.payloadLength);
     if (itemEnd > recordEnd_) {
-      diagnostics_.Report(offset, "item runs " + std::to_string(itemEnd - recordEnd_) +
-                                      " bytes past the end of its record at offset " +
-                                      std::to_string(recordEnd_));
+      diagnostics_.Report(AnomalyKind::kPastItsEnd, offset, [&] {
+        return "item runs " + std::to_string(itemEnd - recordEnd_) +
+               " bytes past the end of its record at offset " + std::to_string(recordEnd_);
+      });
     }
     AddToCell(record_, item, kCardColumnNames, diagnostics_);
     record_.items.push_back(std::move(item));
+    if (sink_ != nullptr) sink_->OnCardItem(record_.items.back());
   }
 
   void OnCardEnd(CardEnd how) override {
     if (how == CardEnd::kDataEnded) {
-      diagnostics_.Report(record_.offset, "record of length " + std::to_string(record_.length) +
-                                              " cut short by the end of the data at offset " +
-                                              std::to_string(BytesConsumed));
+      diagnostics_.Report(AnomalyKind::kCutShort, record_.offset, [&] {
+        return "record of length " + std::to_string(record_.length) +
+               " cut short by the end of the data at offset " + std::to_string(BytesConsumed);
+      });
     }
     Emit(table_, sink_, std::move(record_));
   }
@@ -200,16 +207,17 @@ class AddressCollector final : public AddressVisitor {
   void OnPacket(std::uint32_t offset, std::uint16_t length, std::uint16_t count,
                 std::uint16_t kind) override {
     ReportEntriesPastTheData();
-    if (offset < size_) table_.packets.push_back({offset, length, count, kind});
+    if (offset < size_ && sink_ != nullptr) sink_->OnPacket({offset, length, count, kind});
     packet_ = offset;
     packetLength_ = length;
     packetEnd_ = EndOf(offset, length);
     count_ = count;
     seen_ = 0;
     if (offset < size_ && length != 0 && packetEnd_ > dataEnd_) {
-      diagnostics_.Report(offset, "packet of length " + std::to_string(length) +
-                                      " ends past the end of the packet area at offset " +
-                                      std::to_string(dataEnd_));
+      diagnostics_.Report(AnomalyKind::kPastItsEnd, offset, [&] {
+        return "packet of length " + std::to_string(length) +
+               " ends past the end of the packet area at offset " + std::to_string(dataEnd_);
+      });
     }
   }
 
@@ -229,8 +237,10 @@ class AddressCollector final : public AddressVisitor {
       if (what == AddressColumn::kNotCarried) continue;
       if (what == AddressColumn::kCut || field.HeaderCut()) {
         if (!cut) {
-          diagnostics_.Report(entry.offset, "entry cut short by the end of the data in its field " +
-                                                std::string(kAddressColumnNames[column]));
+          diagnostics_.Report(AnomalyKind::kCutShort, entry.offset, [&] {
+            return "entry cut short by the end of the data in its field " +
+                   std::string(kAddressColumnNames[column]);
+          });
         }
         cut = true;
         continue;
@@ -243,9 +253,10 @@ class AddressCollector final : public AddressVisitor {
       record.items.push_back(std::move(item));
     }
     if (!cut && BytesConsumed > packetEnd_) {
-      diagnostics_.Report(entry.offset, "entry runs " + std::to_string(BytesConsumed - packetEnd_) +
-                                            " bytes past the end of its packet at offset " +
-                                            std::to_string(packetEnd_));
+      diagnostics_.Report(AnomalyKind::kPastItsEnd, entry.offset, [&] {
+        return "entry runs " + std::to_string(BytesConsumed - packetEnd_) +
+               " bytes past the end of its packet at offset " + std::to_string(packetEnd_);
+      });
     }
     Emit(table_, sink_, std::move(record));
   }
@@ -262,21 +273,24 @@ class AddressCollector final : public AddressVisitor {
         break;
       case AddressWalkEnd::kPacketFailure:
         table_.walkEndReason = WalkEnd::kPacketFailure;
-        diagnostics_.Report(packet_, "packet announces " + std::to_string(count_) +
-                                         " entries, but entry " + std::to_string(seen_ + 1) +
-                                         " would begin at offset " + std::to_string(offset) +
-                                         ", not before the packet end at offset " +
-                                         std::to_string(packetEnd_));
+        diagnostics_.Report(AnomalyKind::kPacketFailure, packet_, [&] {
+          return "packet announces " + std::to_string(count_) + " entries, but entry " +
+                 std::to_string(seen_ + 1) + " would begin at offset " + std::to_string(offset) +
+                 ", not before the packet end at offset " + std::to_string(packetEnd_);
+        });
         break;
       case AddressWalkEnd::kDataEnded:
         table_.walkEndReason = WalkEnd::kDataEnd;
         if (packet_ < size_) {
-          diagnostics_.Report(packet_, "packet of length " + std::to_string(packetLength_) +
-                                           " cut short by the end of the data at offset " +
-                                           std::to_string(offset));
+          diagnostics_.Report(AnomalyKind::kCutShort, packet_, [&] {
+            return "packet of length " + std::to_string(packetLength_) +
+                   " cut short by the end of the data at offset " + std::to_string(offset);
+          });
         } else if (!dataEndReported_) {
-          diagnostics_.Report(offset, "the data ends before the end of the packet area at offset " +
-                                          std::to_string(dataEnd_));
+          diagnostics_.Report(AnomalyKind::kCutShort, offset, [&] {
+            return "the data ends before the end of the packet area at offset " +
+                   std::to_string(dataEnd_);
+          });
         }
         break;
     }
@@ -295,9 +309,10 @@ class AddressCollector final : public AddressVisitor {
 
   void ReportEntriesPastTheData() {
     if (pastTheData_ == 0) return;
-    diagnostics_.Report(packet_, std::to_string(pastTheData_) + " of the " +
-                                     std::to_string(count_) +
-                                     " entries the packet announces lie past the end of the data");
+    diagnostics_.Report(AnomalyKind::kCutShort, packet_, [&] {
+      return std::to_string(pastTheData_) + " of the " + std::to_string(count_) +
+             " entries the packet announces lie past the end of the data";
+    });
     pastTheData_ = 0;
   }
 
@@ -328,10 +343,12 @@ Table CollectDirectory(Diagnostics& diagnostics, RecordSink* sink) {
 Table CollectCards(Diagnostics& diagnostics, RecordSink* sink) {
   Table table = NewTable(FileType::kCards, ColumnsOf(FileType::kCards));
   SkipCardFileHeader();
+  if (sink != nullptr) sink->OnFileHeader(table);
   if (BytesConsumed < kCardFileHeaderSize) {
-    diagnostics.Report(BytesConsumed, "the file ends inside the " +
-                                          std::to_string(kCardFileHeaderSize) +
-                                          "-byte card file header");
+    diagnostics.Report(AnomalyKind::kFileHeader, BytesConsumed, [&] {
+      return "the file ends inside the " + std::to_string(kCardFileHeaderSize) +
+             "-byte card file header";
+    });
   }
   CardCollector collector(table, diagnostics, sink);
   const CardWalkStop stop = WalkCards(collector);
@@ -341,8 +358,9 @@ Table CollectCards(Diagnostics& diagnostics, RecordSink* sink) {
                         : stop.how == CardWalkEnd::kDataEnd ? WalkEnd::kDataEnd
                                                             : WalkEnd::kDataEndInRecord;
   if (stop.how == CardWalkEnd::kDataEnd && stop.record >= kCardFileHeaderSize) {
-    diagnostics.Report(stop.record,
-                       "the data ends without the record of length 0 that ends the cards");
+    diagnostics.Report(AnomalyKind::kNoEndMark, stop.record, [&] {
+      return "the data ends without the record of length 0 that ends the cards";
+    });
   }
   return table;
 }
@@ -350,26 +368,30 @@ Table CollectCards(Diagnostics& diagnostics, RecordSink* sink) {
 Table CollectAddresses(Diagnostics& diagnostics, RecordSink* sink) {
   Table table = NewTable(FileType::kAddresses, kAddressColumnNames);
   const std::uint32_t dataEnd = ReadAddressFileHeader();
+  table.dataEnd = dataEnd;
+  if (sink != nullptr) sink->OnFileHeader(table);
   const std::uint32_t size = InputSize();
   bool dataEndReported = true;
   if (BytesConsumed < kAddressFileLeadSize + 2 + kAddressFileTailSize) {
-    diagnostics.Report(BytesConsumed,
-                       "the file ends inside the " +
-                           std::to_string(kAddressFileLeadSize + 2 + kAddressFileTailSize) +
-                           "-byte address file header");
+    diagnostics.Report(AnomalyKind::kFileHeader, BytesConsumed, [&] {
+      return "the file ends inside the " +
+             std::to_string(kAddressFileLeadSize + 2 + kAddressFileTailSize) +
+             "-byte address file header";
+    });
   } else if (dataEnd < BytesConsumed) {
-    diagnostics.Report(kAddressFileLeadSize,
-                       "the data length " + std::to_string(dataEnd - (kAddressFileLeadSize + 2)) +
-                           " ends the packet area inside the header, before offset " +
-                           std::to_string(BytesConsumed));
+    diagnostics.Report(AnomalyKind::kFileHeader, kAddressFileLeadSize, [&] {
+      return "the data length " + std::to_string(dataEnd - (kAddressFileLeadSize + 2)) +
+             " ends the packet area inside the header, before offset " +
+             std::to_string(BytesConsumed);
+    });
   } else if (dataEnd > size) {
-    diagnostics.Report(kAddressFileLeadSize,
-                       "the data length reaches to offset " + std::to_string(dataEnd) +
-                           ", past the end of the file at offset " + std::to_string(size));
+    diagnostics.Report(AnomalyKind::kFileHeader, kAddressFileLeadSize, [&] {
+      return "the data length reaches to offset " + std::to_string(dataEnd) +
+             ", past the end of the file at offset " + std::to_string(size);
+    });
   } else {
     dataEndReported = false;
   }
-  table.dataEnd = dataEnd;
   AddressCollector collector(table, diagnostics, sink, dataEnd, dataEndReported);
   WalkPackets(collector, dataEnd);
   return table;

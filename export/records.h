@@ -66,16 +66,24 @@ struct Table {
   WalkEnd walkEndReason = WalkEnd::kDataEnd;
   // The file's own structure, for identify and inspect.
   std::uint32_t fileSize = 0;
-  std::uint32_t dataEnd = 0;              // addresses: the end of the packet area
-  std::vector<Packet> packets;            // addresses
-  std::vector<std::uint32_t> emptySlots;  // directory
+  std::uint32_t dataEnd = 0;  // addresses: the end of the packet area
 };
 
-// Receives each record as the walk finishes it.
+// Receives each record as the walk finishes it, and the parts of the file that hold none.
 class RecordSink {
  public:
   virtual ~RecordSink() = default;
   virtual void OnRecord(Record&& record) = 0;
+  // The header of a card or address file has been read (the table holds the data end).
+  virtual void OnFileHeader(const Table&) {}
+  // A card as its record begins, then each of its items as it is read: the record itself
+  // follows through OnRecord once its items are over.
+  virtual void OnCardBegin(const Record&) {}
+  virtual void OnCardItem(const Item&) {}
+  // An address packet that begins inside the data, as its header states it; before its entries.
+  virtual void OnPacket(const Packet&) {}
+  // A directory slot of kind 0x00.
+  virtual void OnEmptySlot(std::uint32_t /*offset*/) {}
 };
 
 // Runs the walk of `type` over the loaded input, from its start. Each record goes to `sink`,

@@ -1,7 +1,9 @@
 // inspect: the structure of a file with the offset of every part, as the walk reads it, the
 // anomalies where they were found, and where and why the walk stops.
 #include <algorithm>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands.h"
@@ -16,12 +18,6 @@ namespace quarn::exporter {
 namespace {
 
 constexpr std::uint32_t kAddressHeaderSize = kAddressFileLeadSize + 2 + kAddressFileTailSize;
-
-struct Line {
-  std::uint32_t offset;
-  int depth;
-  std::string text;
-};
 
 // Text between double quotes, with a double quote, a backslash, a line break and a tab escaped.
 std::string Quoted(const Text& text) {
@@ -47,84 +43,125 @@ std::string Quoted(const Text& text) {
   return out + "\"";
 }
 
-std::string ItemLine(const Table& table, const Item& item) {
-  std::string line = "item, total length " + std::to_string(item.totalLength) + ", type " +
-                     Hex(static_cast<unsigned>(item.type)) + " " +
-                     std::string(table.columns[item.column]);
-  return line + ": " + Quoted(item.text);
-}
+// Writes each line of the structure as the walk finds its part, holding nothing but the
+// anomalies found before the line of their offset. An anomaly follows the line of its offset,
+// or comes before the first line past it; one that only the end of a part shows (a packet cut
+// short) follows the lines of what the part held, at the depth of the part.
+class StructureWriter final : public RecordSink, public AnomalySink {
+ public:
+  StructureWriter(FileType type, std::span<const std::string_view> columns, OutputWriter& out)
+      : type_(type), columns_(columns), out_(out) {}
 
-void AddItems(const Table& table, const Record& record, int depth, std::vector<Line>& lines) {
-  for (const Item& item : record.items)
-    lines.push_back({item.offset, depth, ItemLine(table, item)});
-}
-
-std::vector<Line> DirectoryLines(const Table& table) {
-  std::vector<Line> lines;
-  for (const Record& record : table.records) {
-    lines.push_back({record.offset, 0,
-                     "slot, kind " + Hex(static_cast<unsigned>(record.kind)) + " " +
-                         ToUtf8(*record.cells[0]) + ": name " + Quoted(*record.cells[1]) +
-                         ", password " + Quoted(*record.cells[2])});
+  void OnFileHeader(const Table& table) override {
+    if (type_ == FileType::kCards) {
+      Line(0, 0, "file header, " + std::to_string(kCardFileHeaderSize) + " bytes");
+      return;
+    }
+    Line(0, 0,
+         "file header, " + std::to_string(kAddressHeaderSize) + " bytes: data length " +
+             std::to_string(table.dataEnd - (kAddressFileLeadSize + 2)) +
+             " at offset 16, packets up to offset " + std::to_string(table.dataEnd));
   }
-  for (const std::uint32_t offset : table.emptySlots) lines.push_back({offset, 0, "empty slot"});
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const Line& a, const Line& b) { return a.offset < b.offset; });
-  return lines;
-}
-
-std::vector<Line> CardLines(const Table& table) {
-  std::vector<Line> lines = {
-      {0, 0, "file header, " + std::to_string(kCardFileHeaderSize) + " bytes"}};
-  for (const Record& record : table.records) {
-    lines.push_back({record.offset, 0,
-                     "record, length " + std::to_string(record.length) + ", to offset " +
-                         std::to_string(EndOf(record.offset, record.length))});
-    AddItems(table, record, 1, lines);
+  void OnCardBegin(const Record& record) override {
+    Line(record.offset, 0,
+         "record, length " + std::to_string(record.length) + ", to offset " +
+             std::to_string(EndOf(record.offset, record.length)));
   }
-  return lines;
-}
-
-std::vector<Line> AddressLines(const Table& table) {
-  std::vector<Line> lines = {
-      {0, 0,
-       "file header, " + std::to_string(kAddressHeaderSize) + " bytes: data length " +
-           std::to_string(table.dataEnd - (kAddressFileLeadSize + 2)) +
-           " at offset 16, packets up to offset " + std::to_string(table.dataEnd)}};
-  std::size_t next = 0;
-  for (const Packet& packet : table.packets) {
-    lines.push_back({packet.offset, 0,
-                     "packet, length " + std::to_string(packet.length) + ", " +
-                         std::to_string(packet.count) + " entries, kind " +
-                         std::to_string(packet.kind)});
-    for (; next < table.records.size() && table.records[next].packet == packet.offset; ++next) {
-      const Record& entry = table.records[next];
-      lines.push_back({entry.offset, 1, "entry, " + std::to_string(entry.length) + " bytes"});
-      AddItems(table, entry, 2, lines);
+  void OnCardItem(const Item& item) override { ItemLine(item, 1); }
+  void OnPacket(const Packet& packet) override {
+    Line(packet.offset, 0,
+         "packet, length " + std::to_string(packet.length) + ", " + std::to_string(packet.count) +
+             " entries, kind " + std::to_string(packet.kind));
+  }
+  void OnEmptySlot(std::uint32_t offset) override { Line(offset, 0, "empty slot"); }
+  // A card's lines are written as it is read.
+  void OnRecord(Record&& record) override {
+    if (type_ == FileType::kDirectory) {
+      Line(record.offset, 0,
+           "slot, kind " + Hex(static_cast<unsigned>(record.kind)) + " " +
+               ToUtf8(*record.cells[0]) + ": name " + Quoted(*record.cells[1]) + ", password " +
+               Quoted(*record.cells[2]));
+    } else if (type_ == FileType::kAddresses) {
+      Line(record.offset, 1, "entry, " + std::to_string(record.length) + " bytes");
+      for (const Item& item : record.items) ItemLine(item, 2);
     }
   }
-  return lines;
-}
 
-std::vector<Line> StructureLines(const Table& table) {
-  switch (table.type) {
-    case FileType::kDirectory:
-      return DirectoryLines(table);
-    case FileType::kCards:
-      return CardLines(table);
-    case FileType::kAddresses:
-      break;
+  void OnAnomaly(const Anomaly& anomaly) override {
+    if (written_ && anomaly.offset <= lastOffset_) {
+      Write(anomaly.offset, DepthOf(anomaly.offset), "! " + anomaly.message);
+    } else {
+      pending_.push_back({anomaly.offset, anomaly.message});
+    }
   }
-  return AddressLines(table);
-}
 
-void WriteLine(OutputWriter& out, std::uint32_t offset, int depth, const std::string& text) {
-  std::string line = std::to_string(offset);
-  line.insert(0, line.size() < 8 ? 8 - line.size() : 0, ' ');
-  line += "  ";
-  line.append(2 * depth, ' ');
-  out.Write(line + text + "\n");
-}
+  // The anomalies still held, then where the walk stopped.
+  void Finish(std::uint32_t walkEnd, WalkEnd how) {
+    WritePending([](std::uint32_t) { return true; }, 0);
+    Write(walkEnd, 0, "the walk stops: " + std::string(WalkEndText(how)));
+  }
+
+ private:
+  struct Pending {
+    std::uint32_t offset;
+    std::string message;
+  };
+  static constexpr int kDepths = 3;
+
+  void ItemLine(const Item& item, int depth) {
+    Line(item.offset, depth,
+         "item, total length " + std::to_string(item.totalLength) + ", type " +
+             Hex(static_cast<unsigned>(item.type)) + " " + std::string(columns_[item.column]) +
+             ": " + Quoted(item.text));
+  }
+
+  // A line of the structure, with the anomalies held for offsets up to its own.
+  void Line(std::uint32_t offset, int depth, const std::string& text) {
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const Pending& a, const Pending& b) { return a.offset < b.offset; });
+    WritePending([offset](std::uint32_t at) { return at < offset; }, depth);
+    Write(offset, depth, text);
+    for (int inner = depth; inner < kDepths; ++inner) partAt_[inner] = offset;
+    lastDepth_ = depth;
+    WritePending([offset](std::uint32_t at) { return at == offset; }, depth);
+  }
+
+  // Writes the held anomalies, in offset order, as long as `due` says so of their offsets.
+  template <class Due>
+  void WritePending(Due due, int depth) {
+    std::size_t done = 0;
+    for (; done < pending_.size() && due(pending_[done].offset); ++done) {
+      Write(pending_[done].offset, depth, "! " + pending_[done].message);
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(done));
+  }
+
+  // The depth of the innermost part written so far that begins at or before `offset`.
+  int DepthOf(std::uint32_t offset) const {
+    int depth = lastDepth_;
+    while (depth > 0 && partAt_[depth] > offset) --depth;
+    return depth;
+  }
+
+  void Write(std::uint32_t offset, int depth, const std::string& text) {
+    std::string line = std::to_string(offset);
+    line.insert(0, line.size() < 8 ? 8 - line.size() : 0, ' ');
+    line += "  ";
+    line.append(2 * depth, ' ');
+    out_.Write(line + text + "\n");
+    written_ = true;
+    lastOffset_ = std::max(lastOffset_, offset);
+  }
+
+  FileType type_;
+  std::span<const std::string_view> columns_;
+  OutputWriter& out_;
+  std::vector<Pending> pending_;
+  bool written_ = false;
+  std::uint32_t lastOffset_ = 0;
+  int lastDepth_ = 0;
+  std::uint32_t partAt_[kDepths] = {};
+};
 
 }  // namespace
 
@@ -140,30 +177,13 @@ bool InspectInput(std::optional<FileType> fileType, OutputWriter& out) {
         "passwords stay masked\n");
     return false;
   }
-  Diagnostics diagnostics;
-  const Table table = CollectRecords(*fileType, diagnostics);
-  out.Write(std::string(TraitsOf(*fileType).Noun()) + ", " + std::to_string(table.fileSize) +
-            " bytes\n");
-  const std::vector<Line> lines = StructureLines(table);
-  std::vector<Anomaly> anomalies = diagnostics.Anomalies();
-  std::stable_sort(anomalies.begin(), anomalies.end(),
-                   [](const Anomaly& a, const Anomaly& b) { return a.offset < b.offset; });
-  // An anomaly follows the first line of its offset, or comes where its offset falls.
-  auto anomaly = anomalies.begin();
-  for (const Line& line : lines) {
-    for (; anomaly != anomalies.end() && anomaly->offset < line.offset; ++anomaly) {
-      WriteLine(out, anomaly->offset, line.depth, "! " + anomaly->message);
-    }
-    WriteLine(out, line.offset, line.depth, line.text);
-    for (; anomaly != anomalies.end() && anomaly->offset == line.offset; ++anomaly) {
-      WriteLine(out, anomaly->offset, line.depth, "! " + anomaly->message);
-    }
-  }
-  for (; anomaly != anomalies.end(); ++anomaly) {
-    WriteLine(out, anomaly->offset, 0, "! " + anomaly->message);
-  }
-  WriteLine(out, table.walkEnd, 0,
-            "the walk stops: " + std::string(WalkEndText(table.walkEndReason)));
+  std::uint32_t size = 0;
+  InputCursor->GetSize(size);
+  out.Write(std::string(TraitsOf(*fileType).Noun()) + ", " + std::to_string(size) + " bytes\n");
+  StructureWriter writer(*fileType, ColumnsOf(*fileType), out);
+  Diagnostics diagnostics(&writer);
+  const Table table = CollectRecords(*fileType, diagnostics, &writer);
+  writer.Finish(table.walkEnd, table.walkEndReason);
   return !diagnostics.Any();
 }
 

@@ -143,7 +143,7 @@ void ExportEveryWay() {
     Check(
         Write(exporter::CollectRecords(type, again), Format::kJson) == Write(table, Format::kJson),
         "a second walk read otherwise");
-    Check(again.Anomalies().size() == diagnostics.Anomalies().size(),
+    Check(again.Count() == diagnostics.Count(),
           "a second walk found other anomalies");
     CheckCsv(table);
     CheckJson(table);

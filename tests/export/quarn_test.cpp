@@ -141,17 +141,19 @@ INSTANTIATE_TEST_SUITE_P(
                     CardLine(3, "甲"),
                     "quarn: FILE: offset 70: the data ends without the record of length 0 that "
                     "ends the cards\n"
-                    "quarn: FILE: 1 records read, 1 written; 1 anomaly\n"},
+                    "quarn: FILE: 1 records read, 1 written; 1 anomaly: 1 missing end mark\n"},
         DamagedCase{"RecordCutShort", kCardsTsv,
                     "zeros 62 u16 20 item 0x12 \"社\" raw 08 00 13 00 24 22", CardLine(2, "社"),
                     "quarn: FILE: offset 62: record of length 20 cut short by the end of the "
                     "data at offset 76\n"
-                    "quarn: FILE: 1 records read, 1 written; 1 anomaly\n"},
-        DamagedCase{"ItemPastItsRecordEnd", kCardsTsv, "zeros 62 u16 6 item 0x13 \"山田\" u16 0",
-                    CardLine(3, "山田"),
-                    "quarn: FILE: offset 64: item runs 4 bytes past the end of its record at "
-                    "offset 68\n"
-                    "quarn: FILE: 1 records read, 1 written; 1 anomaly\n"},
+                    "quarn: FILE: 1 records read, 1 written; 1 anomaly: 1 part cut short by the "
+                    "end of the data\n"},
+        DamagedCase{
+            "ItemPastItsRecordEnd", kCardsTsv, "zeros 62 u16 6 item 0x13 \"山田\" u16 0",
+            CardLine(3, "山田"),
+            "quarn: FILE: offset 64: item runs 4 bytes past the end of its record at "
+            "offset 68\n"
+            "quarn: FILE: 1 records read, 1 written; 1 anomaly: 1 part running past its end\n"},
         DamagedCase{"UnknownItemTypeAndRepeatedColumn", kCardsTsv,
                     "zeros 62 record { item 0x05 \"五\" item 0x15 \"部\" } u16 0",
                     CardLine(5, "五\\n部"),
@@ -159,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "bits give it the column department\n"
                     "quarn: FILE: offset 70: item type 0x15 repeats the column department; the "
                     "texts are joined with a line break\n"
-                    "quarn: FILE: 1 records read, 1 written; 2 anomalies\n"},
+                    "quarn: FILE: 1 records read, 1 written; 2 anomalies: 1 unknown item type, 1 "
+                    "repeated column\n"},
         DamagedCase{"CodesThatAreNoCharacter", kCardsTsv,
                     "zeros 62 record { item 0x13 { codes 2422 0041 7E7E raw 30 } "
                     "item 0x11 { raw 41 7f } } u16 0",
@@ -169,14 +172,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "(attribute bits cleared) is no JIS X 0208 character\n"
                     "quarn: FILE: offset 75: 1 code written as U+FFFD; the first: byte 0x7f is "
                     "no character\n"
-                    "quarn: FILE: 1 records read, 1 written; 2 anomalies\n"},
+                    "quarn: FILE: 1 records read, 1 written; 2 anomalies: 2 fields with codes that "
+                    "are no character\n"},
         DamagedCase{"HeaderAlone", kCardsTsv, "zeros 62", "",
                     "quarn: FILE: offset 62: the data ends without the record of length 0 that "
                     "ends the cards\n"
-                    "quarn: FILE: 0 records read, 0 written; 1 anomaly\n"},
+                    "quarn: FILE: 0 records read, 0 written; 1 anomaly: 1 missing end mark\n"},
         DamagedCase{"HeaderCut", kCardsTsv, "zeros 30", "",
                     "quarn: FILE: offset 30: the file ends inside the 62-byte card file header\n"
-                    "quarn: FILE: 0 records read, 0 written; 1 anomaly\n"}),
+                    "quarn: FILE: 0 records read, 0 written; 1 anomaly: 1 damaged file header\n"}),
     [](const auto& info) { return info.param.name; });
 
 // An address file: the 50-byte header with the data length, then `packets`.
@@ -193,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\t名\t社\t\t\t\t\t\t\t\t\n",
                     "quarn: FILE: offset 50: packet announces 2 entries, but entry 2 would "
                     "begin at offset 84, not before the packet end at offset 84\n"
-                    "quarn: FILE: 1 records read, 1 written; 1 anomaly\n"},
+                    "quarn: FILE: 1 records read, 1 written; 1 anomaly: 1 packet failure\n"},
         DamagedCase{"EntryCutShort", kAddressesTsv,
                     AddressFile("packet 2 6 { item 0 \"名\" item 0 \"社\" }") + " truncate 67",
                     "\t名\t\t\t\t\t\t\t\t\t\n",
@@ -205,18 +209,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "the end of the data\n"
                     "quarn: FILE: offset 50: packet of length 18 cut short by the end of the "
                     "data at offset 67\n"
-                    "quarn: FILE: 2 records read, 1 written; 4 anomalies\n"},
+                    "quarn: FILE: 2 records read, 1 written; 4 anomalies: 1 damaged file header, 3 "
+                    "parts cut short by the end of the data\n"},
         DamagedCase{"DataLengthInsideTheHeader", kAddressesTsv, "zeros 16 u16 10 zeros 32", "",
                     "quarn: FILE: offset 16: the data length 10 ends the packet area inside the "
                     "header, before offset 50\n"
-                    "quarn: FILE: 0 records read, 0 written; 1 anomaly\n"},
-        DamagedCase{"EntryPastItsPacketEnd", kAddressesTsv,
-                    AddressFile("packet 1 6 len=8 { item 0 \"名\" item 0 \"\" item 0 \"\" "
-                                "item 0 \"\" item 0 \"\" item 0 \"\" }"),
-                    "\t名\t\t\t\t\t\t\t\t\t\n",
-                    "quarn: FILE: offset 56: entry runs 24 bytes past the end of its packet at "
-                    "offset 58\n"
-                    "quarn: FILE: 1 records read, 1 written; 1 anomaly\n"}),
+                    "quarn: FILE: 0 records read, 0 written; 1 anomaly: 1 damaged file header\n"},
+        DamagedCase{
+            "EntryPastItsPacketEnd", kAddressesTsv,
+            AddressFile("packet 1 6 len=8 { item 0 \"名\" item 0 \"\" item 0 \"\" "
+                        "item 0 \"\" item 0 \"\" item 0 \"\" }"),
+            "\t名\t\t\t\t\t\t\t\t\t\n",
+            "quarn: FILE: offset 56: entry runs 24 bytes past the end of its packet at "
+            "offset 58\n"
+            "quarn: FILE: 1 records read, 1 written; 1 anomaly: 1 part running past its end\n"}),
     [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Directory, DamagedInputTest,
@@ -226,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(Directory, DamagedInputTest,
                              "文書\t報告\t＊＊\n",
                              "quarn: FILE: offset 27: slot of kind 0xf1 cut short by the end of "
                              "the data after 13 of its 27 bytes\n"
-                             "quarn: FILE: 2 records read, 1 written; 1 anomaly\n"}),
+                             "quarn: FILE: 2 records read, 1 written; 1 anomaly: 1 part cut short "
+                             "by the end of the data\n"}),
                          [](const auto& info) { return info.param.name; });
 
 // The half-width request that a line break leaves pending carries to the next field, as in the

@@ -88,9 +88,10 @@ TEST_P(DecodeTextTest, GivesUnicodeAndOneWarningPerField) {
   if (GetParam().warning.empty()) {
     EXPECT_FALSE(diagnostics.Any());
   } else {
-    ASSERT_EQ(diagnostics.Anomalies().size(), 1u);
-    EXPECT_EQ(diagnostics.Anomalies()[0].offset, 100u);
-    EXPECT_EQ(diagnostics.Anomalies()[0].message, GetParam().warning);
+    ASSERT_EQ(diagnostics.Count(), 1u);
+    EXPECT_EQ(diagnostics.First().kind, AnomalyKind::kNoCharacter);
+    EXPECT_EQ(diagnostics.First().offset, 100u);
+    EXPECT_EQ(diagnostics.First().message, GetParam().warning);
   }
 }
 

@@ -1,0 +1,98 @@
+// Anomalies of a file damaged throughout: reported as the walk finds them, bounded on standard
+// error, counted by kind; --strict ends the walk at the first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "capture.h"
+#include "diagnostics.h"
+#include "e2e.h"
+#include "fixture.h"
+#include "records.h"
+
+namespace quarn::exporter {
+namespace {
+
+using fixture::BuildFixture;
+using testing::ExpectResult;
+using testing::ProgramResult;
+using testing::RunProgram;
+using testing::TempFile;
+
+constexpr int kItems = 25;
+constexpr std::uint32_t kFirstItem = 64;  // after the file header and the record length
+constexpr std::uint32_t kItemSize = 6;    // a header and one code
+
+// One card of 25 items of type 0x05, no card item type, each holding a code that is no
+// character: 25 anomalies of that kind, 25 of the type and 24 of its repeated column.
+std::string DamagedThroughout() {
+  std::string items;
+  for (int i = 0; i < kItems; ++i) items += "item 0x05 { codes 0041 } ";
+  return BuildFixture("zeros 62 record { " + items + "} u16 0");
+}
+
+std::string ItemOffset(int item) {
+  return std::to_string(kFirstItem + kItemSize * static_cast<std::uint32_t>(item));
+}
+
+// What standard error says of item `item`: its code, its type, its column after the first.
+std::string ItemWarnings(const std::string& prefix, int item, bool code, bool type, bool column) {
+  const std::string at = prefix + "offset " + ItemOffset(item) + ": ";
+  std::string text;
+  if (code) {
+    text += at +
+            "1 code written as U+FFFD; the first: code 0x0041 (attribute bits cleared) is no JIS "
+            "X 0208 character\n";
+  }
+  if (type) {
+    text += at +
+            "item type 0x05 is no card item type; its low four bits give it the column "
+            "department\n";
+  }
+  if (column && item > 0) {
+    text += at +
+            "item type 0x05 repeats the column department; the texts are joined with a "
+            "line break\n";
+  }
+  return text;
+}
+
+TEST(AnomalyReportTest, ShowsTheFirstTenOfEachKindThenCountsThemAll) {
+  const TempFile file(DamagedThroughout());
+  const std::string prefix = "quarn: " + file.path() + ": ";
+  std::string err;
+  // The repeated column begins with the second item, so its ten run one item further.
+  for (int item = 0; item <= 10; ++item) {
+    err += ItemWarnings(prefix, item, item < 10, item < 10, item <= 10);
+  }
+  err += prefix +
+         "1 records read, 1 written; 74 anomalies: 25 unknown item types, 24 repeated columns, "
+         "25 fields with codes that are no character; the first 10 of each kind shown "
+         "(--all-anomalies shows them all)\n";
+  const ProgramResult result =
+      RunProgram(quarn_PATH, {"cards", "-f", "tsv", "--no-header", file.path()});
+  EXPECT_EQ(testing::Escaped(result.err), testing::Escaped(err));
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1);
+}
+
+// The first anomaly stops the walk where it was found, whatever follows it.
+TEST(StrictWalkTest, StopsAtTheFirstAnomaly) {
+  testing::CapturedOutput program;
+  testing::LoadBytes(DamagedThroughout());
+  class Count final : public RecordSink {
+   public:
+    void OnRecord(Record&&) override { ++records; }
+    int records = 0;
+  } sink;
+  Diagnostics diagnostics(nullptr, true);
+  EXPECT_THROW(CollectRecords(FileType::kCards, diagnostics, &sink), StopAtAnomaly);
+  EXPECT_EQ(diagnostics.Count(), 1u);
+  EXPECT_EQ(diagnostics.First().offset, kFirstItem);
+  EXPECT_EQ(sink.records, 0);
+  EXPECT_EQ(BytesConsumed, kFirstItem + kItemSize);
+}
+
+}  // namespace
+}  // namespace quarn::exporter
