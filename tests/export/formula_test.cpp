@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "writers.h"
@@ -22,7 +23,8 @@ struct FormulaCase {
 std::string Written(const std::string& field, Format format, bool escapeFormulas) {
   Table table;
   table.type = FileType::kDirectory;
-  table.columns = {"name"};
+  static constexpr std::string_view kColumns[] = {"name"};
+  table.columns = kColumns;
   Record record;
   record.offset = 0;
   record.length = 0;
