@@ -29,25 +29,25 @@ constexpr char kQuote = '"';
 constexpr std::string_view kEmptyColumn = "\"\"";
 
 // A field's text between quotes, unescaped; a field cut by the end of the data writes nothing.
-void PrintAddressField(AddressColumn column, const ItemField& field) {
-  switch (column) {
-    case AddressColumn::kNotCarried:
+void PrintAddressField(AddressFieldState state, const ItemField& field) {
+  switch (state) {
+    case AddressFieldState::kNotCarried:
       Out.Write(kEmptyColumn);
       break;
-    case AddressColumn::kField:
+    case AddressFieldState::kRead:
       Out.Put(kQuote);
       PrintDeviceText(field.payload.data(), field.payloadLength);
       Out.Put(kQuote);
       break;
-    case AddressColumn::kCut:
+    case AddressFieldState::kCut:
       break;
   }
 }
 
 void PrintAddressEntry(const AddressEntry& entry) {
-  for (int column = 0; column < kAddressColumns; ++column) {
+  for (int column = 0; column < kAddressEntryFields; ++column) {
     if (column > 0) Out.Write(RunSettings.separator);
-    PrintAddressField(entry.columns[column], entry.fields[column]);
+    PrintAddressField(entry.states[column], entry.fields[column]);
   }
   Out.Write(RunSettings.lineEnd);
 }

@@ -23,16 +23,9 @@ constexpr std::string_view kTitle =
 constexpr std::string_view kUsage = "\x8eg\x82\xa2\x95\xfb: TAVIK [[-v] <input filename>]\x0a";
 constexpr const char* kVerboseOption = "-v";
 
-// The item types 0x10 to 0x1E: columns 0 to 14 of the CSV line.
-constexpr std::uint8_t kFirstKnownType = 0x10;
-constexpr std::uint8_t kLastKnownType = 0x1E;
-constexpr std::int16_t kCardColumns = 15;
-// The readings of the company and the name are 1-byte text; every other item is device text.
-constexpr std::uint8_t kCompanyReading = 0x10;
-constexpr std::uint8_t kNameReading = 0x11;
-
-// The labels of the labelled layout, 10 bytes and a comma each.
-constexpr std::array<std::string_view, kLastKnownType - kFirstKnownType + 1> kItemLabels = {{
+// The labels of the labelled layout, 10 bytes and a comma each, of the card item types in
+// order; the CSV line has a column for each of those types.
+constexpr std::array<std::string_view, kCardItemTypeCount> kItemLabels = {{
     "\x89\xef\x8e\xd0\x96\xbc\x93\xc7\x82\xdd,",  // "会社名読み,"
     "\x96\xbc\x91O\x93\xc7\x82\xdd  ,",           // "名前読み  ,"
     "\x89\xef\x8e\xd0\x96\xbc    ,",              // "会社名    ,"
@@ -61,8 +54,8 @@ constexpr std::string_view kClosingEmptyField = "\"\"";
 constexpr char kCardEnd = '\n';
 
 void PrintItemLabel(std::int16_t type) {
-  if (type >= kFirstKnownType && type <= kLastKnownType) {
-    Out.Write(kItemLabels[type - kFirstKnownType]);
+  if (IsCardItemType(type)) {
+    Out.Write(kItemLabels[type - kFirstCardItemType]);
     return;
   }
   Out.Write(kOtherTypeOpen);
@@ -73,7 +66,7 @@ void PrintItemLabel(std::int16_t type) {
 // Fills the columns that the item's type skips over and moves the column past it. A type
 // repeated or lower than the one before fills nothing and moves the column back.
 void MoveToItemColumn(std::int16_t type) {
-  const std::int16_t column = type & 0x0F;
+  const std::int16_t column = CardItemColumn(type);
   for (std::int16_t open = CardColumn; open < column; ++open) Out.Write(kEmptyField);
   CardColumn = static_cast<std::int16_t>(column + 1);
 }
@@ -85,7 +78,7 @@ void PrintCardItem(const ItemField& item) {
     MoveToItemColumn(item.itemType);
   }
   Out.Put(kQuote);
-  if (item.itemType == kCompanyReading || item.itemType == kNameReading) {
+  if (IsReadingItemType(item.itemType)) {
     PrintByteText(item.payload.data(), item.payloadLength);
   } else {
     PrintDeviceText(item.payload.data(), item.payloadLength);
@@ -96,7 +89,7 @@ void PrintCardItem(const ItemField& item) {
 // Writes empty fields up to column 14, the last of them without its comma.
 void FinishCardLine() {
   if (VerboseMode != 0) return;
-  const int remaining = kCardColumns - CardColumn;
+  const int remaining = kCardItemTypeCount - CardColumn;
   if (remaining >= 1) {
     for (int i = 1; i < remaining; ++i) Out.Write(kEmptyField);
     Out.Write(kClosingEmptyField);

@@ -1,6 +1,7 @@
 #include "field_text.h"
 
 #include "cp932.h"
+#include "quarn/output.h"
 #include "quarn/text_pieces.h"
 
 namespace quarn::exporter {
@@ -51,10 +52,9 @@ class UnicodeSink {
 }  // namespace
 
 std::string Hex(unsigned value, int digits) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string text = "0x";
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-    text += kDigits[(value >> shift) & 0xF];
+    text += kHexDigits[(value >> shift) & 0xF];
   return text;
 }
 

@@ -2,24 +2,72 @@
 // never by the enum's value.
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <span>
 #include <string_view>
+
+#include "quarn/address_walk.h"
+#include "quarn/card_walk.h"
 
 namespace quarn::exporter {
 
 enum class FileType { kDirectory, kCards, kAddresses };
 
-// The column names of each file type, as the CSV header and the JSON keys give them.
+// The columns of each file type in the order of a record's cells, each enum beside its names
+// as the CSV header and the JSON keys give them.
+enum class DirectoryColumn { kKind, kName, kPassword };
 inline constexpr std::string_view kDirectoryColumnNames[] = {"kind", "name", "password"};
-// The last only for an item whose type's low four bits are 0xF.
+
+// A card item's column is the low four bits of its type; column_15 only for an item whose
+// type asks for it.
+enum class CardColumn {
+  kCompanyReading,
+  kNameReading,
+  kCompany,
+  kName,
+  kTelephone,
+  kDepartment,
+  kJobTitle,
+  kPostalCode,
+  kAddress,
+  kOther1,  // to kOther6
+  kColumn15 = 15,
+};
 inline constexpr std::string_view kCardColumnNames[] = {
     "company_reading", "name_reading", "company", "name",     "telephone", "department",
     "job_title",       "postal_code",  "address", "other_1",  "other_2",   "other_3",
     "other_4",         "other_5",      "other_6", "column_15"};
+
+enum class AddressColumn {
+  kReading,
+  kName,
+  kCompany,
+  kDepartmentPosition,
+  kHonorific,
+  kTelephone1,
+  kTelephone2,
+  kPostalCode,
+  kAddress,
+  kRemarks,
+  kJointNames,
+};
 inline constexpr std::string_view kAddressColumnNames[] = {
     "reading",   "name",        "company",     "department_position",
     "honorific", "telephone_1", "telephone_2", "postal_code",
     "address",   "remarks",     "joint_names"};
+
+// The index of a column in a record's cells and in its file type's names.
+template <class Column>
+constexpr int ColumnIndex(Column column) {
+  return static_cast<int>(column);
+}
+
+static_assert(std::ssize(kDirectoryColumnNames) == ColumnIndex(DirectoryColumn::kPassword) + 1);
+static_assert(ColumnIndex(CardColumn::kColumn15) == kCardItemTypeCount);
+static_assert(std::ssize(kCardColumnNames) == ColumnIndex(CardColumn::kColumn15) + 1);
+static_assert(std::ssize(kAddressColumnNames) == ColumnIndex(AddressColumn::kJointNames) + 1);
+static_assert(std::ssize(kAddressColumnNames) == kAddressEntryFields);
 
 struct FileTypeTraits {
   FileType type;

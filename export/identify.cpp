@@ -14,9 +14,6 @@
 namespace quarn::exporter {
 namespace {
 
-constexpr int kDirectorySlotSize = 1 + kDirectoryBodySize;
-constexpr std::uint32_t kAddressHeaderSize = kAddressFileLeadSize + 2 + kAddressFileTailSize;
-
 enum class Verdict { kNone, kDamaged, kIntact };
 
 struct Reading {
@@ -62,7 +59,7 @@ class Tally final : public RecordSink {
     if (knownKind) ++knownKinds;
     for (const Item& item : record.items) {
       ++items;
-      if (item.type >= 0x10 && item.type <= 0x1E) ++cardItems;
+      if (IsCardItemType(item.type)) ++cardItems;
     }
     if (HoldsNoCharacter(record)) ++garbled;
   }
@@ -141,8 +138,8 @@ Reading ReadAsAddresses(bool intactOnly) {
   const std::optional<Table> walked = Walk(FileType::kAddresses, diagnostics, tally);
   if (!walked) return Stopped();
   const Table& table = *walked;
-  std::string evidence = std::to_string(kAddressHeaderSize) + "-byte header, data length " +
-                         std::to_string(table.dataEnd - (kAddressFileLeadSize + 2)) +
+  std::string evidence = std::to_string(kAddressFileHeaderSize) + "-byte header, data length " +
+                         std::to_string(table.dataEnd - kAddressDataStart) +
                          " at offset 16: packets up to offset " + std::to_string(table.dataEnd);
   if (table.dataEnd == table.fileSize) {
     evidence += ", the end of the file";
@@ -153,12 +150,12 @@ Reading ReadAsAddresses(bool intactOnly) {
   const std::size_t entryPackets = tally.entryPackets;
   evidence += "; " + Plural(tally.packets, "packet") + ", " + std::to_string(entryPackets) +
               " of them of entries, " + Plural(table.recordsWritten, "entry", "entries");
-  const bool plausible = table.fileSize >= kAddressHeaderSize &&
-                         table.dataEnd >= kAddressHeaderSize &&
+  const bool plausible = table.fileSize >= kAddressFileHeaderSize &&
+                         table.dataEnd >= kAddressFileHeaderSize &&
                          tally.MostlyText(table.recordsWritten) &&
-                         (entryPackets > 0 || table.fileSize == kAddressHeaderSize);
+                         (entryPackets > 0 || table.fileSize == kAddressFileHeaderSize);
   return Judge(table, diagnostics, plausible, evidence,
-               table.fileSize < kAddressHeaderSize || table.dataEnd < kAddressHeaderSize
+               table.fileSize < kAddressFileHeaderSize || table.dataEnd < kAddressFileHeaderSize
                    ? "the data length at offset 16 ends the packets before the header ends"
                    : "no packet of entries");
 }

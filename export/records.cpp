@@ -6,21 +6,16 @@
 #include "quarn/card_walk.h"
 #include "quarn/directory_walk.h"
 #include "quarn/mem_bin_file.h"
+#include "quarn/output.h"
 #include "quarn/run_settings.h"
 
 namespace quarn::exporter {
 
 namespace {
 
-constexpr int kCardColumnCount = 15;
-constexpr int kCardFirstType = 0x10;
-constexpr int kCardLastType = 0x1E;
-constexpr int kCompanyReading = 0x10;
-constexpr int kNameReading = 0x11;
 // "不明[" and "h]": the listing's label of a kind outside the table.
 constexpr std::string_view kUnknownKindOpen = "\x95s\x96\xbe[";
 constexpr std::string_view kUnknownKindClose = "h]";
-constexpr std::string_view kUnknownKindDigits = "0123456789abcdef";
 
 std::uint32_t InputSize() {
   std::uint32_t size = 0;
@@ -50,7 +45,7 @@ class LastColumnFinder final : public CardVisitor {
  public:
   void OnCardBegin(std::uint32_t, std::uint16_t, std::uint64_t) override {}
   void OnCardItem(std::uint32_t, const ItemField& item) override {
-    if ((item.itemType & 0x0F) >= kCardColumnCount) found = true;
+    if (CardItemColumn(item.itemType) == ColumnIndex(CardColumn::kColumn15)) found = true;
   }
   void OnCardEnd(CardEnd) override {}
   bool found = false;
@@ -63,7 +58,7 @@ std::span<const std::string_view> CardColumns() {
   WalkCards(finder);
   StartInputOver();
   const std::span<const std::string_view> columns = kCardColumnNames;
-  return finder.found ? columns : columns.first(kCardColumnCount);
+  return finder.found ? columns : columns.first(ColumnIndex(CardColumn::kColumn15));
 }
 
 Table NewTable(FileType type, std::span<const std::string_view> columns) {
@@ -109,15 +104,16 @@ class DirectoryCollector final : public DirectoryVisitor {
       return;
     }
     ++table_.recordsRead;
-    Record record = NewRecord(entry.offset, 1 + kDirectoryBodySize, entry.kind);
+    Record record = NewRecord(entry.offset, kDirectorySlotSize, entry.kind);
     record.cells.resize(std::size(kDirectoryColumnNames));
-    record.cells[0] = DirectoryKindText(entry.kind);
+    record.Cell(DirectoryColumn::kKind) = DirectoryKindText(entry.kind);
     RunSettings.mask = 0;
-    record.cells[1] = DecodeText(entry.Name(), kDirectoryNameSize, StoredText::kDevice,
-                                 entry.offset + 1, diagnostics_);
+    record.Cell(DirectoryColumn::kName) = DecodeText(
+        entry.Name(), kDirectoryNameSize, StoredText::kDevice, entry.offset + 1, diagnostics_);
     RunSettings.mask = 1;
-    record.cells[2] = DecodeText(entry.Password(), kDirectoryPasswordSize, StoredText::kDevice,
-                                 entry.offset + 1 + kDirectoryNameSize, diagnostics_);
+    record.Cell(DirectoryColumn::kPassword) =
+        DecodeText(entry.Password(), kDirectoryPasswordSize, StoredText::kDevice,
+                   entry.offset + 1 + kDirectoryNameSize, diagnostics_);
     RunSettings.mask = 0;
     Emit(table_, sink_, std::move(record));
   }
@@ -126,7 +122,7 @@ class DirectoryCollector final : public DirectoryVisitor {
     if (kind != kEmptySlot) ++table_.recordsRead;
     diagnostics_.Report(AnomalyKind::kCutShort, offset, [&] {
       return "slot of kind " + Hex(kind) + " cut short by the end of the data after " +
-             std::to_string(1 + bodyBytes) + " of its " + std::to_string(1 + kDirectoryBodySize) +
+             std::to_string(1 + bodyBytes) + " of its " + std::to_string(kDirectorySlotSize) +
              " bytes";
     });
   }
@@ -152,11 +148,10 @@ class CardCollector final : public CardVisitor {
 
   void OnCardItem(std::uint32_t offset, const ItemField& field) override {
     const int type = field.itemType;
-    const StoredText stored =
-        type == kCompanyReading || type == kNameReading ? StoredText::kByte : StoredText::kDevice;
-    Item item{offset, type, type & 0x0F, field.totalLength,
+    const StoredText stored = IsReadingItemType(type) ? StoredText::kByte : StoredText::kDevice;
+    Item item{offset, type, CardItemColumn(type), field.totalLength,
               DecodeText(field.payload.data(), field.payloadLength, stored, offset, diagnostics_)};
-    if (type < kCardFirstType || type > kCardLastType) {
+    if (!IsCardItemType(type)) {
       diagnostics_.Report(AnomalyKind::kUnknownItemType, offset, [&] {
         return "item type " + Hex(type) +
                " is no card item type; its low four bits give it the column " +
@@ -231,11 +226,11 @@ class AddressCollector final : public AddressVisitor {
     Record record = NewRecord(entry.offset, BytesConsumed - entry.offset, entry.kind, packet_);
     record.cells.resize(std::size(kAddressColumnNames));
     bool cut = false;
-    for (int column = 0; column < quarn::kAddressColumns; ++column) {
+    for (int column = 0; column < kAddressEntryFields; ++column) {
       const ItemField& field = entry.fields[column];
-      const AddressColumn what = entry.columns[column];
-      if (what == AddressColumn::kNotCarried) continue;
-      if (what == AddressColumn::kCut || field.HeaderCut()) {
+      const AddressFieldState state = entry.states[column];
+      if (state == AddressFieldState::kNotCarried) continue;
+      if (state == AddressFieldState::kCut || field.HeaderCut()) {
         if (!cut) {
           diagnostics_.Report(AnomalyKind::kCutShort, entry.offset, [&] {
             return "entry cut short by the end of the data in its field " +
@@ -301,7 +296,7 @@ class AddressCollector final : public AddressVisitor {
   static std::uint32_t FieldOffset(const AddressEntry& entry, int column) {
     std::uint32_t offset = entry.offset;
     for (int before = 0; before < column; ++before) {
-      if (entry.columns[before] != AddressColumn::kField) continue;
+      if (entry.states[before] != AddressFieldState::kRead) continue;
       offset += kItemHeaderSize + entry.fields[before].payloadLength;
     }
     return offset;
@@ -372,15 +367,14 @@ Table CollectAddresses(Diagnostics& diagnostics, RecordSink* sink) {
   if (sink != nullptr) sink->OnFileHeader(table);
   const std::uint32_t size = InputSize();
   bool dataEndReported = true;
-  if (BytesConsumed < kAddressFileLeadSize + 2 + kAddressFileTailSize) {
+  if (BytesConsumed < kAddressFileHeaderSize) {
     diagnostics.Report(AnomalyKind::kFileHeader, BytesConsumed, [&] {
-      return "the file ends inside the " +
-             std::to_string(kAddressFileLeadSize + 2 + kAddressFileTailSize) +
+      return "the file ends inside the " + std::to_string(kAddressFileHeaderSize) +
              "-byte address file header";
     });
   } else if (dataEnd < BytesConsumed) {
     diagnostics.Report(AnomalyKind::kFileHeader, kAddressFileLeadSize, [&] {
-      return "the data length " + std::to_string(dataEnd - (kAddressFileLeadSize + 2)) +
+      return "the data length " + std::to_string(dataEnd - kAddressDataStart) +
              " ends the packet area inside the header, before offset " +
              std::to_string(BytesConsumed);
     });
@@ -403,8 +397,8 @@ Text DirectoryKindText(std::uint8_t kind) {
   std::string_view label = DirectoryKindLabel(kind);
   if (label.empty()) {
     std::string unknown(kUnknownKindOpen);
-    unknown += kUnknownKindDigits[kind >> 4];
-    unknown += kUnknownKindDigits[kind & 0x0F];
+    unknown += kHexDigits[kind >> 4];
+    unknown += kHexDigits[kind & 0x0F];
     unknown += kUnknownKindClose;
     return TextFromShiftJis(unknown);
   }

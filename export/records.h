@@ -31,6 +31,15 @@ struct Record {
   std::uint32_t packet = 0;  // an address entry's packet
   std::vector<Item> items;   // cards and address entries, in file order
   std::vector<std::optional<Text>> cells;  // by column (cards: all 16); empty: no such field
+
+  template <class Column>
+  const std::optional<Text>& Cell(Column column) const {
+    return cells[ColumnIndex(column)];
+  }
+  template <class Column>
+  std::optional<Text>& Cell(Column column) {
+    return cells[ColumnIndex(column)];
+  }
 };
 
 // An address packet as its header states it.

@@ -60,7 +60,6 @@ void WriteTsvField(const Text& text, TextOutput& out, bool escape) {
 }
 
 void WriteJsonString(const Text& text, TextOutput& out) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   out.Raw('"');
   for (const TextChar& c : text) {
     if (c.cp == U'"' || c.cp == U'\\') {
@@ -74,8 +73,8 @@ void WriteJsonString(const Text& text, TextOutput& out) {
       out.Raw("\\r");
     } else if (c.cp < 0x20 || c.cp == 0x7F) {
       out.Raw("\\u00");
-      out.Raw(kDigits[c.cp >> 4]);
-      out.Raw(kDigits[c.cp & 0xF]);
+      out.Raw(kHexDigits[c.cp >> 4]);
+      out.Raw(kHexDigits[c.cp & 0xF]);
     } else {
       out.Char(c);
     }

@@ -45,8 +45,10 @@ std::u32string Unicode(const Text& text) {
   return out;
 }
 
-std::u32string Cell(const Record& record, int column) {
-  return record.cells[column] ? Unicode(*record.cells[column]) : std::u32string();
+template <class Column>
+std::u32string Cell(const Record& record, Column column) {
+  const std::optional<Text>& cell = record.Cell(column);
+  return cell ? Unicode(*cell) : std::u32string();
 }
 
 // A name split at its first space, full- or half-width, into family and given name.
@@ -85,54 +87,27 @@ void AddFreeText(Contact& contact, const std::u32string& text, std::u32string_vi
   if (!recognised.whole) contact.notes.push_back(NoteLine(label, text));
 }
 
-// The columns of the two file types, as records.h names them.
-enum CardColumn {
-  kCompanyReading,
-  kNameReading,
-  kCompany,
-  kName,
-  kTelephone,
-  kDepartment,
-  kJobTitle,
-  kCardPostalCode,
-  kCardAddress,
-  kFirstOther,
-  kCardColumnCount = 15,
-};
-enum AddressColumn {
-  kReading,
-  kAddressName,
-  kAddressCompany,
-  kDepartmentPosition,
-  kHonorific,
-  kTelephone1,
-  kTelephone2,
-  kAddressPostalCode,
-  kAddressAddress,
-  kRemarks,
-  kJointNames,
-};
-
 Contact CardContact(const Record& record) {
   Contact contact;
   contact.business = true;
-  contact.companyReading = ToFullWidthKana(Cell(record, kCompanyReading));
-  contact.nameReading = ToFullWidthKana(Cell(record, kNameReading));
-  contact.company = Cell(record, kCompany);
-  contact.name = Cell(record, kName);
-  contact.department = Cell(record, kDepartment);
-  contact.title = Cell(record, kJobTitle);
-  contact.postalCode = Cell(record, kCardPostalCode);
-  contact.address = Cell(record, kCardAddress);
+  contact.companyReading = ToFullWidthKana(Cell(record, CardColumn::kCompanyReading));
+  contact.nameReading = ToFullWidthKana(Cell(record, CardColumn::kNameReading));
+  contact.company = Cell(record, CardColumn::kCompany);
+  contact.name = Cell(record, CardColumn::kName);
+  contact.department = Cell(record, CardColumn::kDepartment);
+  contact.title = Cell(record, CardColumn::kJobTitle);
+  contact.postalCode = Cell(record, CardColumn::kPostalCode);
+  contact.address = Cell(record, CardColumn::kAddress);
   for (const Item& item : record.items) {
-    if (item.column == kTelephone) {
+    if (item.column == ColumnIndex(CardColumn::kTelephone)) {
       AddFreeText(contact, Unicode(item.text), U"電話番号", true, kWork | kVoice);
     }
   }
   // "その他 N", as the labelled listing names the free items.
-  for (int column = kFirstOther; column < static_cast<int>(record.cells.size()); ++column) {
-    const std::u32string label = column < kCardColumnCount
-                                     ? U"その他 " + std::u32string(1, U'1' + (column - kFirstOther))
+  const int firstOther = ColumnIndex(CardColumn::kOther1);
+  for (int column = firstOther; column < static_cast<int>(record.cells.size()); ++column) {
+    const std::u32string label = column < ColumnIndex(CardColumn::kColumn15)
+                                     ? U"その他 " + std::u32string(1, U'1' + (column - firstOther))
                                      : U"column 15";
     AddFreeText(contact, Cell(record, column), label, false, kVoice);
   }
@@ -141,22 +116,22 @@ Contact CardContact(const Record& record) {
 
 Contact AddressContact(const Record& record) {
   Contact contact;
-  contact.nameReading = ToFullWidthKana(Cell(record, kReading));
-  contact.name = Cell(record, kAddressName);
-  contact.company = Cell(record, kAddressCompany);
-  contact.title = Cell(record, kDepartmentPosition);
-  AddFreeText(contact, Cell(record, kTelephone1), U"電話１", true, kVoice);
-  AddFreeText(contact, Cell(record, kTelephone2), U"電話２", true, kVoice);
-  contact.postalCode = Cell(record, kAddressPostalCode);
-  contact.address = Cell(record, kAddressAddress);
-  AddFreeText(contact, Cell(record, kRemarks), U"", false, kVoice);
-  if (!Cell(record, kJointNames).empty()) {
-    contact.notes.push_back(NoteLine(U"連名", Cell(record, kJointNames)));
+  contact.nameReading = ToFullWidthKana(Cell(record, AddressColumn::kReading));
+  contact.name = Cell(record, AddressColumn::kName);
+  contact.company = Cell(record, AddressColumn::kCompany);
+  contact.title = Cell(record, AddressColumn::kDepartmentPosition);
+  AddFreeText(contact, Cell(record, AddressColumn::kTelephone1), U"電話１", true, kVoice);
+  AddFreeText(contact, Cell(record, AddressColumn::kTelephone2), U"電話２", true, kVoice);
+  contact.postalCode = Cell(record, AddressColumn::kPostalCode);
+  contact.address = Cell(record, AddressColumn::kAddress);
+  AddFreeText(contact, Cell(record, AddressColumn::kRemarks), U"", false, kVoice);
+  if (!Cell(record, AddressColumn::kJointNames).empty()) {
+    contact.notes.push_back(NoteLine(U"連名", Cell(record, AddressColumn::kJointNames)));
   }
   // A form of address, not part of the name: a note keeps it through every contacts
   // application and back, where an honorific suffix of N would be shown as part of the name.
-  if (!Cell(record, kHonorific).empty()) {
-    contact.notes.push_back(NoteLine(U"敬称", Cell(record, kHonorific)));
+  if (!Cell(record, AddressColumn::kHonorific).empty()) {
+    contact.notes.push_back(NoteLine(U"敬称", Cell(record, AddressColumn::kHonorific)));
   }
   return contact;
 }

@@ -12,13 +12,13 @@ bool CarriesColumn(std::uint16_t kind, int column) {
 // Reads one entry's fields. The data ending inside one field leaves that column cut; the
 // fields after it read as empty, their headers being -1.
 void ReadAddressEntry(AddressEntry& entry) {
-  for (int column = 0; column < kAddressColumns; ++column) {
+  for (int column = 0; column < kAddressEntryFields; ++column) {
     if (!CarriesColumn(entry.kind, column)) {
-      entry.columns[column] = AddressColumn::kNotCarried;
+      entry.states[column] = AddressFieldState::kNotCarried;
     } else if (ReadItemField(entry.fields[column]) == 1) {
-      entry.columns[column] = AddressColumn::kField;
+      entry.states[column] = AddressFieldState::kRead;
     } else {
-      entry.columns[column] = AddressColumn::kCut;
+      entry.states[column] = AddressFieldState::kCut;
     }
   }
 }

@@ -29,11 +29,10 @@ struct ShiftJisWriter {
   }
   // "\x%02x".
   void BadByte(std::uint8_t byte) {
-    static constexpr char kDigits[] = "0123456789abcdef";
     end[0] = '\\';
     end[1] = 'x';
-    end[2] = kDigits[byte >> 4];
-    end[3] = kDigits[byte & 0x0F];
+    end[2] = kHexDigits[byte >> 4];
+    end[3] = kHexDigits[byte & 0x0F];
     end += 4;
   }
 

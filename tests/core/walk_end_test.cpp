@@ -61,7 +61,7 @@ TEST(WalkEndTest, CardWhoseRecordReachesPast4GiBKeepsItsItems) {
 TEST(WalkEndTest, PacketThatReachesPast4GiBHasItsEntriesRead) {
   CapturedOutput output;
   std::string entry;
-  for (int column = 0; column < kAddressColumns; ++column) entry += "item 0 \"佐藤\" ";
+  for (int column = 0; column < kAddressEntryFields; ++column) entry += "item 0 \"佐藤\" ";
   LoadAsTheEndOfTheLargestFile(BuildFixture("packet 1 11 len=300 { " + entry + "}"));
   Events events;
   WalkPackets(events, std::numeric_limits<std::uint32_t>::max());

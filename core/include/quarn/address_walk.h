@@ -19,25 +19,30 @@
 namespace quarn {
 
 inline constexpr int kAddressFileLeadSize = 16;
+// Where the bytes that the data length counts begin: after the lead and the length word.
+inline constexpr int kAddressDataStart = kAddressFileLeadSize + 2;
 inline constexpr int kAddressFileTailSize = 32;
-inline constexpr int kAddressColumns = 11;
+// The whole header, where the packets begin.
+inline constexpr int kAddressFileHeaderSize = kAddressDataStart + kAddressFileTailSize;
+// The fields of an entry of kind 11, one per column of the listing.
+inline constexpr int kAddressEntryFields = 11;
 inline constexpr std::uint16_t kElevenFieldKind = 11;
 inline constexpr std::uint16_t kSixFieldKind = 6;
 // The columns, from column 1 on, that a kind-6 entry carries.
 inline constexpr char Kind6ColumnMask[] = "01110001101";
 
-// What an entry holds in one column.
-enum class AddressColumn {
-  kNotCarried,  // the entry's kind has no field for it
-  kField,       // a field was read
+// What became of one of an entry's fields.
+enum class AddressFieldState {
+  kNotCarried,  // the entry's kind has no such field
+  kRead,        // the field was read
   kCut,         // the data ended inside the field's payload
 };
 
 struct AddressEntry {
   std::uint32_t offset;
   std::uint16_t kind;
-  std::array<AddressColumn, kAddressColumns> columns;
-  std::array<ItemField, kAddressColumns> fields;  // where the column is kField
+  std::array<AddressFieldState, kAddressEntryFields> states;
+  std::array<ItemField, kAddressEntryFields> fields;  // where the state is kRead
 };
 
 // How the walk came to an end.

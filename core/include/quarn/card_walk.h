@@ -14,6 +14,26 @@ namespace quarn {
 
 inline constexpr int kCardFileHeaderSize = 62;
 
+// The item types of a card, 0x10 to 0x1E: one for each column of the listing.
+inline constexpr int kFirstCardItemType = 0x10;
+inline constexpr int kLastCardItemType = 0x1E;
+inline constexpr int kCardItemTypeCount = kLastCardItemType - kFirstCardItemType + 1;
+// The readings of the company and the name, the items stored as 1-byte text; every other item
+// is device text.
+inline constexpr int kCompanyReadingType = 0x10;
+inline constexpr int kNameReadingType = 0x11;
+
+// The column of an item of any type: the low four bits of the type.
+constexpr int CardItemColumn(int type) {
+  return type & 0x0F;
+}
+constexpr bool IsCardItemType(int type) {
+  return type >= kFirstCardItemType && type <= kLastCardItemType;
+}
+constexpr bool IsReadingItemType(int type) {
+  return type == kCompanyReadingType || type == kNameReadingType;
+}
+
 // How the items of a card came to an end.
 enum class CardEnd {
   kRecordEnd,  // the position reached the record end

@@ -9,6 +9,9 @@
 
 namespace quarn {
 
+// The digits of lowercase hexadecimal, as "%x" writes them.
+inline constexpr char kHexDigits[] = "0123456789abcdef";
+
 // Raised when standard output cannot take what was written to it.
 class OutputError : public std::exception {
  public:
@@ -41,9 +44,8 @@ class OutputWriter {
   }
   // "%02x": two lowercase hexadecimal digits.
   void PutHex2(std::uint8_t value) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    Put(kDigits[value >> 4]);
-    Put(kDigits[value & 0x0F]);
+    Put(kHexDigits[value >> 4]);
+    Put(kHexDigits[value & 0x0F]);
   }
 
   // Room for `count` bytes (at most kCapacity) at the end of the buffer, drained first when

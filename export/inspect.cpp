@@ -17,8 +17,6 @@
 namespace quarn::exporter {
 namespace {
 
-constexpr std::uint32_t kAddressHeaderSize = kAddressFileLeadSize + 2 + kAddressFileTailSize;
-
 // Text between double quotes, with a double quote, a backslash, a line break and a tab escaped.
 std::string Quoted(const Text& text) {
   std::string out = "\"";
@@ -58,8 +56,8 @@ class StructureWriter final : public RecordSink, public AnomalySink {
       return;
     }
     Line(0, 0,
-         "file header, " + std::to_string(kAddressHeaderSize) + " bytes: data length " +
-             std::to_string(table.dataEnd - (kAddressFileLeadSize + 2)) +
+         "file header, " + std::to_string(kAddressFileHeaderSize) + " bytes: data length " +
+             std::to_string(table.dataEnd - kAddressDataStart) +
              " at offset 16, packets up to offset " + std::to_string(table.dataEnd));
   }
   void OnCardBegin(const Record& record) override {
@@ -79,8 +77,9 @@ class StructureWriter final : public RecordSink, public AnomalySink {
     if (type_ == FileType::kDirectory) {
       Line(record.offset, 0,
            "slot, kind " + Hex(static_cast<unsigned>(record.kind)) + " " +
-               ToUtf8(*record.cells[0]) + ": name " + Quoted(*record.cells[1]) + ", password " +
-               Quoted(*record.cells[2]));
+               ToUtf8(*record.Cell(DirectoryColumn::kKind)) + ": name " +
+               Quoted(*record.Cell(DirectoryColumn::kName)) + ", password " +
+               Quoted(*record.Cell(DirectoryColumn::kPassword)));
     } else if (type_ == FileType::kAddresses) {
       Line(record.offset, 1, "entry, " + std::to_string(record.length) + " bytes");
       for (const Item& item : record.items) ItemLine(item, 2);
