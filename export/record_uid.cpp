@@ -1,5 +1,7 @@
 #include "record_uid.h"
 
+#include "quarn/output.h"
+
 namespace quarn::exporter {
 namespace {
 
@@ -60,12 +62,11 @@ std::string NameBasedUuid(const std::array<std::uint8_t, 16>& space, std::string
   std::array<std::uint8_t, 20> hash = Sha1(input);
   hash[6] = (hash[6] & 0x0F) | 0x50;  // version 5
   hash[8] = (hash[8] & 0x3F) | 0x80;  // the variant of RFC 9562
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string uuid;
   for (int i = 0; i < 16; ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) uuid += '-';
-    uuid += kDigits[hash[i] >> 4];
-    uuid += kDigits[hash[i] & 0xF];
+    uuid += kHexDigits[hash[i] >> 4];
+    uuid += kHexDigits[hash[i] & 0xF];
   }
   return uuid;
 }
