@@ -1,0 +1,333 @@
+// The page quarn.html in the system's Chromium: opened from disk, given the samples and
+// generated files, its previews read and its downloads compared byte for byte with native quarn.
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, describe, test} from 'node:test';
+import {fileURLToPath, pathToFileURL} from 'node:url';
+
+import {chromium} from 'playwright-core';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const pagePath = process.env.QUARN_PAGE ?? path.join(root, 'build/web/web/quarn.html');
+const quarn = process.env.QUARN ?? path.join(root, 'build/default/export/quarn');
+const qdmgen = process.env.QDMGEN ?? path.join(root, 'build/default/tools/qdmgen');
+const screenshots = process.env.QUARN_SCREENSHOTS ?? path.join(root, 'build/web/screenshots');
+const pageUrl = pathToFileURL(pagePath).href;
+
+function findOnPath(names) {
+  for (const folder of (process.env.PATH ?? '').split(path.delimiter)) {
+    for (const name of names) {
+      const candidate = path.join(folder, name);
+      if (fs.existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error(`none of ${names.join(', ')} is on PATH`);
+}
+
+function run(program, args) {
+  const result = spawnSync(program, args, {maxBuffer: 1 << 30});
+  if (result.error) throw result.error;
+  return result;
+}
+
+// What native quarn writes for the same command.
+function nativeExport(kind, format, encoding, file) {
+  const args = [kind, `--format=${format}`];
+  if (encoding) args.push(`--encoding=${encoding}`);
+  return run(quarn, [...args, file]);
+}
+
+// The files given to the page: the samples, a generated card file of some MiB, a card file cut
+// short, and a file that is none of the formats.
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quarn-page-'));
+const samples = path.join(root, 'samples');
+const inputs = {
+  cards: path.join(samples, 'MEISHI.QDM'),
+  directory: path.join(samples, 'FILENAME.QDM'),
+  addresses: path.join(samples, 'ADDRESS.QDM'),
+  large: path.join(work, 'LARGE.QDM'),
+  damaged: path.join(work, 'DAMAGED.QDM'),
+  other: path.join(work, 'notes.txt'),
+};
+const kinds = {cards: 'cards', directory: 'directory', addresses: 'addresses', large: 'cards',
+  damaged: 'cards'};
+
+// Each format the page offers: its checkbox label, quarn's format, the download's suffix.
+const formats = [
+  {label: 'CSV', format: 'csv', suffix: '.csv', encoded: true},
+  {label: 'TSV (tab-separated)', format: 'tsv', suffix: '.tsv', encoded: true},
+  {label: 'JSON', format: 'json', suffix: '.json'},
+  {label: 'vCard 3.0 (contacts)', format: 'vcard', suffix: '.vcf', contacts: true},
+  {label: 'vCard 4.0 (contacts)', format: 'vcard4', suffix: '.v4.vcf', contacts: true},
+];
+const encodings = ['utf-8', 'utf-8-bom', 'cp932'];
+
+let browser;
+const requests = [];
+
+before(async () => {
+  fs.mkdirSync(screenshots, {recursive: true});
+  assert.equal(run(qdmgen, ['card', '3M', '7', inputs.large]).status, 0);
+  fs.writeFileSync(inputs.damaged, fs.readFileSync(inputs.cards).subarray(0, 300));
+  fs.writeFileSync(inputs.other, 'Shopping list\nmilk\nbread\n');
+  const root = typeof process.getuid === 'function' && process.getuid() === 0;
+  browser = await chromium.launch({
+    executablePath: findOnPath(['chromium', 'chromium-browser']),
+    args: root ? ['--no-sandbox'] : [],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  fs.rmSync(work, {recursive: true, force: true});
+});
+
+async function openPage(locale = 'en-US', viewport = {width: 1280, height: 900}) {
+  const context = await browser.newContext({locale, viewport, acceptDownloads: true});
+  context.on('request', (request) => requests.push(request.url()));
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(message.text());
+  });
+  await page.goto(pageUrl);
+  return {page, problems};
+}
+
+// Drops files on the drop zone as a file manager would: a drop event carrying them.
+async function drop(page, files) {
+  const payload = files.map((file) => ({name: path.basename(file),
+    data: fs.readFileSync(file).toString('base64')}));
+  const transfer = await page.evaluateHandle((files) => {
+    const transfer = new DataTransfer();
+    for (const file of files) {
+      const bytes = Uint8Array.from(atob(file.data), (c) => c.charCodeAt(0));
+      transfer.items.add(new File([bytes], file.name));
+    }
+    return transfer;
+  }, payload);
+  await page.dispatchEvent('#drop', 'drop', {dataTransfer: transfer});
+}
+
+function fileView(page, name) {
+  return page.locator(`article[data-file="${name}"]`);
+}
+
+async function waitForFiles(page, names) {
+  for (const name of names) await fileView(page, name).locator('dl.facts').waitFor();
+}
+
+async function facts(page, name) {
+  const view = fileView(page, name);
+  const result = {};
+  for (const item of await view.locator('dl.facts > div').all()) {
+    result[await item.locator('dt').textContent()] = await item.locator('dd').textContent();
+  }
+  return result;
+}
+
+async function downloadBytes(page, trigger) {
+  const [download] = await Promise.all([page.waitForEvent('download'), trigger()]);
+  return {name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path())};
+}
+
+async function chooseFormats(page, chosen) {
+  for (const format of formats) {
+    await page.getByRole('checkbox', {name: format.label}).setChecked(chosen.includes(format));
+  }
+}
+
+function names(keys) {
+  return keys.map((key) => path.basename(inputs[key]));
+}
+
+describe('the page opened from disk', () => {
+  let page;
+  let problems;
+  before(async () => {
+    ({page, problems} = await openPage());
+    await page.screenshot({path: path.join(screenshots, 'start.png')});
+    await drop(page, Object.values(inputs));
+    await waitForFiles(page, names(Object.keys(inputs)));
+    await page.screenshot({path: path.join(screenshots, 'files.png'), fullPage: true});
+  });
+
+  test('identifies each file with its kind, record count and state', async () => {
+    const expected = {
+      cards: {Kind: 'Business cards', State: 'Intact'},
+      directory: {Kind: 'Document directory', State: 'Intact'},
+      addresses: {Kind: 'Address book', State: 'Intact'},
+      large: {Kind: 'Business cards', State: 'Intact'},
+      damaged: {Kind: 'Business cards', State: 'Damaged: partly readable'},
+      other: {Kind: '—', State: 'Not a file of the device'},
+    };
+    for (const [key, want] of Object.entries(expected)) {
+      if (kinds[key]) {
+        const native = run(quarn, [kinds[key], '--format=jsonl', inputs[key]]);
+        const count = native.stdout.toString().split('\n').filter(Boolean).length;
+        want.Records = count.toLocaleString('en');
+      }
+      const got = await facts(page, path.basename(inputs[key]));
+      for (const [fact, value] of Object.entries(want)) assert.equal(got[fact], value, `${key} ${fact}`);
+    }
+    assert.equal((await facts(page, 'MEISHI.QDM')).Records, '3');
+    assert.equal(await fileView(page, 'notes.txt').getByRole('button').count(), 0);
+  });
+
+  test('previews cards and addresses with their readings, the directory with masked passwords',
+    async () => {
+      const cards = fileView(page, 'MEISHI.QDM').getByRole('region', {name: 'Preview of MEISHI.QDM'});
+      assert.deepEqual(await cards.locator('tbody tr').first().locator('td').evaluateAll(
+        (cells) => cells.slice(0, 4).map((cell) => cell.textContent)),
+      ['ｶﾌﾞｼｷｶﾞｲｼｬ ﾔﾏﾄｼｮｳｼﾞ', 'ﾔﾏﾀﾞ ﾀﾛｳ', '株式会社大和商事', '山田　太郎']);
+      const addresses = fileView(page, 'ADDRESS.QDM');
+      assert.match(await addresses.locator('tbody').textContent(), /やまだ　たろう/);
+      const directory = await fileView(page, 'FILENAME.QDM').locator('tbody').textContent();
+      assert.match(directory, /＊＊＊/);
+      for (const password of ['ひみつ', 'abc12', 'pass']) assert.ok(!directory.includes(password));
+      const large = fileView(page, 'LARGE.QDM').locator('caption');
+      assert.match(await large.textContent(), /^The first 100 of [\d,]+ records$/);
+    });
+
+  test('tells where a damaged file is damaged, at the offsets quarn reports', async () => {
+    const native = nativeExport('cards', 'csv', '', inputs.damaged);
+    assert.equal(native.status, 2);
+    const offsets = [...native.stderr.toString().matchAll(/: offset (\d+): /g)]
+      .map((match) => `At byte ${Number(match[1]).toLocaleString('en')}`);
+    assert.ok(offsets.length > 0);
+    const warnings = fileView(page, 'DAMAGED.QDM').locator('.warnings li');
+    assert.deepEqual(await warnings.locator('strong').allTextContents(), offsets);
+    assert.match(await warnings.first().textContent(), /The file ends too early here/);
+    await fileView(page, 'DAMAGED.QDM').screenshot({path: path.join(screenshots, 'damaged.png')});
+  });
+
+  test('downloads every format of every file with the bytes of native quarn', async () => {
+    await chooseFormats(page, formats);
+    for (const encoding of encodings) {
+      await page.getByLabel('Character encoding of CSV and TSV').selectOption(encoding);
+      for (const key of Object.keys(kinds)) {
+        const view = fileView(page, path.basename(inputs[key]));
+        for (const format of formats) {
+          if (!format.encoded && encoding !== 'utf-8') continue;
+          if (format.contacts && kinds[key] === 'directory') continue;
+          const stem = path.basename(inputs[key], '.QDM');
+          const {name, bytes} = await downloadBytes(page,
+            () => view.getByRole('button', {name: new RegExp(`: ${stem}\\${format.suffix}$`)}).click());
+          assert.equal(name, stem + format.suffix);
+          const native = nativeExport(kinds[key], format.format, format.encoded ? encoding : '',
+            inputs[key]);
+          assert.ok(bytes.equals(native.stdout), `${key} ${format.format} ${encoding}`);
+        }
+      }
+    }
+    assert.equal(await fileView(page, 'FILENAME.QDM').getByRole('button', {name: /vCard/}).count(), 0);
+  });
+
+  test('downloads all the chosen exports as one ZIP that unzip tools read', async () => {
+    await chooseFormats(page, [formats[0], formats[3]]);
+    await page.getByLabel('Character encoding of CSV and TSV').selectOption('cp932');
+    const {name, bytes} = await downloadBytes(page,
+      () => page.getByRole('button', {name: 'Download everything as one ZIP file'}).click());
+    assert.equal(name, 'quarn.zip');
+    const archive = path.join(work, 'quarn.zip');
+    fs.writeFileSync(archive, bytes);
+    const listing = run('python3', ['-c', `
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert z.testzip() is None
+    print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, archive]);
+    assert.equal(listing.status, 0, listing.stderr.toString());
+    const entries = JSON.parse(listing.stdout);
+    const expected = {};
+    for (const key of Object.keys(kinds)) {
+      const stem = path.basename(inputs[key], '.QDM');
+      expected[stem + '.csv'] = nativeExport(kinds[key], 'csv', 'cp932', inputs[key]).stdout;
+      if (kinds[key] !== 'directory') {
+        expected[stem + '.vcf'] = nativeExport(kinds[key], 'vcard', '', inputs[key]).stdout;
+      }
+    }
+    assert.deepEqual(Object.keys(entries).sort(), Object.keys(expected).sort());
+    for (const [entry, native] of Object.entries(expected)) {
+      assert.equal(entries[entry], native.toString('hex'), entry);
+    }
+  });
+
+  test('switches to Japanese and back', async () => {
+    await page.getByRole('button', {name: '日本語'}).click();
+    assert.equal(await page.locator('html').getAttribute('lang'), 'ja');
+    assert.equal(await page.getByRole('button', {name: '日本語'}).getAttribute('aria-pressed'),
+      'true');
+    assert.equal((await facts(page, 'MEISHI.QDM'))['種類'], '名刺');
+    assert.match(await fileView(page, 'DAMAGED.QDM').locator('.warnings li').first().textContent(),
+      /ファイルがここで途切れています/);
+    await page.screenshot({path: path.join(screenshots, 'japanese.png'), fullPage: true});
+    await page.getByRole('button', {name: 'English'}).click();
+    assert.equal(await page.locator('html').getAttribute('lang'), 'en');
+    assert.equal((await facts(page, 'MEISHI.QDM')).Kind, 'Business cards');
+  });
+
+  test('showed no error', () => assert.deepEqual(problems, []));
+});
+
+describe('the page for each reader', () => {
+  test('follows the browser\'s language', async () => {
+    for (const [locale, lang, title] of [['ja-JP', 'ja', /ファイルを開く/], ['en-GB', 'en', /open the files/],
+      ['fr-FR', 'en', /open the files/]]) {
+      const {page} = await openPage(locale);
+      assert.equal(await page.locator('html').getAttribute('lang'), lang, locale);
+      assert.match(await page.locator('h1').textContent(), title, locale);
+      await page.context().close();
+    }
+  });
+
+  test('takes a whole folder, each file named by its path in it', async () => {
+    const folder = path.join(work, 'device');
+    fs.mkdirSync(path.join(folder, 'backup'), {recursive: true});
+    fs.copyFileSync(inputs.cards, path.join(folder, 'MEISHI.QDM'));
+    fs.copyFileSync(inputs.addresses, path.join(folder, 'backup', 'ADDRESS.QDM'));
+    const {page} = await openPage();
+    await page.setInputFiles('#folder', folder);
+    await waitForFiles(page, ['device/MEISHI.QDM', 'device/backup/ADDRESS.QDM']);
+    assert.equal((await facts(page, 'device/backup/ADDRESS.QDM')).Kind, 'Address book');
+    await page.context().close();
+  });
+
+  test('is usable by keyboard', async () => {
+    const {page} = await openPage();
+    const chooser = page.waitForEvent('filechooser');
+    const order = [];
+    for (let i = 0; i < 3; ++i) {
+      await page.keyboard.press('Tab');
+      order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.textContent));
+    }
+    assert.deepEqual(order, ['日本語', 'English', 'drop']);
+    await page.keyboard.press('Enter');
+    const dialog = await chooser;
+    assert.ok(dialog.isMultiple());
+    await dialog.setFiles([inputs.cards]);
+    await waitForFiles(page, ['MEISHI.QDM']);
+    await page.context().close();
+  });
+
+  test('stays whole at 200 % zoom: nothing wider than the window', async () => {
+    const {page} = await openPage('en-US', {width: 640, height: 450});
+    await drop(page, [inputs.cards, inputs.damaged]);
+    await waitForFiles(page, ['MEISHI.QDM', 'DAMAGED.QDM']);
+    const widths = await page.evaluate(() => [document.documentElement.scrollWidth, innerWidth]);
+    assert.ok(widths[0] <= widths[1], `page ${widths[0]} px wide in a ${widths[1]} px window`);
+    await page.screenshot({path: path.join(screenshots, 'zoom-200.png')});
+    await page.context().close();
+  });
+});
+
+describe('privacy', () => {
+  test('the page made no request but for itself and its own worker', () => {
+    assert.ok(requests.length > 0);
+    const foreign = requests.filter((url) => url !== pageUrl && !url.startsWith('blob:'));
+    assert.deepEqual(foreign, []);
+  });
+});
