@@ -33,11 +33,7 @@ constexpr std::u32string_view kCitiesNamedWithDistrict[] = {U"大和郡山市", 
                                                             U"小郡市"};
 constexpr std::u32string_view kDistrictsNamedWithCity[] = {U"余市郡", U"高市郡"};
 
-constexpr char32_t kCity = U'市';
-constexpr char32_t kWard = U'区';
 constexpr char32_t kDistrict = U'郡';
-constexpr char32_t kTown = U'町';
-constexpr char32_t kVillage = U'村';
 constexpr std::size_t kLongestName = 6;  // characters of a city, district or town name
 
 template <class Names>
