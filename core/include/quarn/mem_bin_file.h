@@ -211,8 +211,8 @@ inline std::uint32_t ReadBytes(MemBinFile* file, std::uint8_t* out, std::uint32_
   return delivered;
 }
 
-// Passes over the next `count` bytes of `file`, read in place (each of `count` below
-// InPlaceLimit()), like `count` ReadByte calls.
+// Passes over the next `count` bytes of `file`, read in place (`count` below InPlaceLimit()),
+// like `count` ReadByte calls: the one way past bytes read in place.
 inline void ConsumeInPlace(MemBinFile* file, std::uint32_t count) {
   file->Consume(count);
   BytesConsumed += count;
