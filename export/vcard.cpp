@@ -285,7 +285,12 @@ class VcardWriter {
         property += ";SORT-AS=" + QuotedParameter(c.companyReading);
       }
       std::string value = Value(c.company);
-      if (!c.department.empty()) value += ";" + Value(c.department);
+      if (!c.department.empty()) {
+        // Two appends, not ";" + temporary: GCC 12 warns of an overlap (-Wrestrict) in the
+        // inlined concatenation that cannot happen.
+        value += ';';
+        value += Value(c.department);
+      }
       Line(property + ":" + value);
     }
     if (!c.companyReading.empty()) Line("X-PHONETIC-ORG:" + Value(c.companyReading));
