@@ -6,7 +6,9 @@
 # Options that take a value, whether written "--format csv" or "--format=csv".
 _quarn_takes_value() {
   case $1 in
-    -f | --format | -e | --encoding | --newline | -o | --output | -t | --type) return 0 ;;
+    -f | --format | -e | --encoding | --newline | -o | --output | -t | --type | --max-anomalies)
+      return 0
+      ;;
   esac
   return 1
 }
@@ -24,13 +26,15 @@ _quarn_values() {
     -e | --encoding) echo "utf-8 utf-8-bom cp932" ;;
     --newline) echo "lf crlf" ;;
     -t | --type) echo "directory cards addresses" ;;
+    --max-anomalies) echo "0 10 100" ;;
   esac
 }
 
 _quarn_options() {
   case $1 in
     directory | cards | addresses)
-      echo "-f --format= -e --encoding= --newline= --no-header -o --output= --strict -h --help"
+      echo "-f --format= -e --encoding= --newline= --no-header --escape-formulas -o --output=" \
+        "--no-clobber --strict --max-anomalies= --all-anomalies -h --help"
       ;;
     identify) echo "-h --help" ;;
     inspect) echo "-t --type= -h --help" ;;

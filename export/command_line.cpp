@@ -1,6 +1,10 @@
 #include "command_line.h"
 
+#include <charconv>
 #include <iterator>
+#include <system_error>
+
+#include "anomaly_report.h"
 
 namespace quarn::exporter {
 
@@ -25,9 +29,18 @@ const std::string_view kHelp =
     "      --newline=NL       lf or crlf: the end of each record line; crlf by default for\n"
     "                         csv, lf for tsv, json and jsonl; vCard lines always end in crlf\n"
     "      --no-header        csv and tsv: leave out the line of column names\n"
-    "  -o, --output=FILE      write to FILE instead of standard output\n"
+    "      --escape-formulas  csv and tsv: put a ' before each field that starts with =, +,\n"
+    "                         -, @, a tab or a carriage return, so that a spreadsheet\n"
+    "                         opening the file shows it as text instead of running it as a\n"
+    "                         formula; for files that go to Excel, LibreOffice or Google\n"
+    "                         Sheets and may hold text from others\n"
+    "  -o, --output=FILE      write to FILE instead of standard output; FILE is replaced\n"
+    "                         only once the export has succeeded\n"
+    "      --no-clobber       refuse to replace an existing FILE of --output\n"
     "      --strict           treat the first anomaly of damaged input as an error and\n"
     "                         write nothing\n"
+    "      --max-anomalies=N  report at most N anomalies of each kind (default 10)\n"
+    "      --all-anomalies    report every anomaly\n"
     "Option of inspect:\n"
     "  -t, --type=TYPE        read FILE as directory, cards or addresses\n"
     "\n"
@@ -36,7 +49,9 @@ const std::string_view kHelp =
     "\n"
     "Anomalies of damaged input (a record cut short, an item past its record end, a packet\n"
     "failure, an unknown item type, a code that is no character) are reported on standard\n"
-    "error with their byte offsets, followed by a summary line.\n"
+    "error with their byte offsets as they are found, the first 10 of each kind unless\n"
+    "--max-anomalies or --all-anomalies says otherwise, followed by a summary line with the\n"
+    "count of each kind.\n"
     "\n"
     "Exit status: 0 on success; 1 for a usage error, a file that cannot be read or output\n"
     "that cannot be written; 2 for damaged input, whose output is therefore partial (with\n"
@@ -104,6 +119,16 @@ Value Lookup(const Named<Value> (&table)[kSize], std::string_view name, std::str
   Invalid(what, name, Choices(table));
 }
 
+// A count of the command line: decimal digits alone.
+std::size_t Count(const std::string& digits) {
+  std::size_t count = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    throw UsageError("invalid count '" + digits + "'");
+  }
+  return count;
+}
+
 // A long option, its short form (0: none), and what it sets: with `set`, from its argument;
 // with `flag`, to true.
 struct OptionSpec {
@@ -137,7 +162,12 @@ constexpr OptionSpec kOptions[] = {
      }},
     {"no-header", 0, nullptr, &CommandLine::noHeader},
     {"output", 'o', [](CommandLine& line, const std::string& path) { line.output = path; }},
+    {"no-clobber", 0, nullptr, &CommandLine::noClobber},
     {"strict", 0, nullptr, &CommandLine::strict},
+    {"max-anomalies", 0,
+     [](CommandLine& line, const std::string& count) { line.anomaliesShown = Count(count); }},
+    {"all-anomalies", 0, nullptr, &CommandLine::allAnomalies},
+    {"escape-formulas", 0, nullptr, &CommandLine::escapeFormulas},
     {"type", 't',
      [](CommandLine& line, const std::string& name) {
        const FileTypeTraits* traits = Find(kFileTypes, name);
@@ -257,7 +287,8 @@ void CheckCommandLine(const CommandLine& line) {
   if (line.file.empty()) throw UsageError("missing FILE");
   const bool exporting = *line.command == Command::kExport;
   if (!exporting && (line.format || line.encoding || line.newline || line.noHeader || line.output ||
-                     line.strict)) {
+                     line.noClobber || line.strict || line.anomaliesShown || line.allAnomalies ||
+                     line.escapeFormulas)) {
     throw UsageError("the export options do not apply to " +
                      std::string(CommandName(*line.command)));
   }
@@ -276,6 +307,15 @@ void CheckCommandLine(const CommandLine& line) {
   }
   if (vcard && line.newline) throw UsageError("vCard lines always end in crlf");
   if ((vcard || json) && line.noHeader) throw UsageError("--no-header applies to csv and tsv");
+  if ((vcard || json) && line.escapeFormulas) {
+    throw UsageError("--escape-formulas applies to csv and tsv");
+  }
+  if (line.noClobber && (!line.output || *line.output == "-")) {
+    throw UsageError("--no-clobber applies to --output");
+  }
+  if (line.anomaliesShown && line.allAnomalies) {
+    throw UsageError("--max-anomalies and --all-anomalies exclude each other");
+  }
 }
 
 WriteOptions ExportOptions(const CommandLine& line) {
@@ -284,7 +324,13 @@ WriteOptions ExportOptions(const CommandLine& line) {
   options.encoding = line.encoding.value_or(Encoding::kUtf8);
   options.header = !line.noHeader;
   options.newline = line.newline.value_or(options.format == Format::kCsv ? "\r\n" : "\n");
+  options.escapeFormulas = line.escapeFormulas;
   return options;
+}
+
+std::optional<std::size_t> AnomaliesShown(const CommandLine& line) {
+  if (line.allAnomalies) return std::nullopt;
+  return line.anomaliesShown.value_or(kDefaultAnomaliesShown);
 }
 
 }  // namespace quarn::exporter

@@ -24,7 +24,11 @@ struct CommandLine {
   std::optional<std::string_view> newline;  // the bytes that end a record line
   bool noHeader = false;
   std::optional<std::string> output;
+  bool noClobber = false;
   bool strict = false;
+  std::optional<std::size_t> anomaliesShown;  // of each kind; none: the default
+  bool allAnomalies = false;
+  bool escapeFormulas = false;
   std::optional<FileType> type;  // --type
   bool help = false;
   bool version = false;
@@ -54,5 +58,8 @@ void CheckCommandLine(const CommandLine& line);
 
 // The writer's options that the command line chooses, with the defaults of the format.
 WriteOptions ExportOptions(const CommandLine& line);
+
+// How many anomalies of each kind an export shows on standard error; none: all of them.
+std::optional<std::size_t> AnomaliesShown(const CommandLine& line);
 
 }  // namespace quarn::exporter

@@ -113,7 +113,7 @@ int RunExport(const CommandLine& line, FileType type) {
     }
   }
   OutputTarget target(line.output);
-  AnomalyReport report("quarn: " + line.file + ": ", kDefaultAnomaliesShown);
+  AnomalyReport report("quarn: " + line.file + ": ", AnomaliesShown(line));
   Diagnostics diagnostics(&report);
   RecordWriter records(type, ColumnsOf(type), ExportOptions(line), target.writer());
   records.Begin();

@@ -51,7 +51,7 @@ cases=(
   "quarn |addresses cards directory identify inspect"
   "quarn i|identify inspect"
   "quarn -|--help --version -V -h"
-  "quarn cards --|--encoding= --format= --help --newline= --no-header --output= --strict"
+  "quarn cards --|--all-anomalies --encoding= --escape-formulas --format= --help --max-anomalies= --newline= --no-clobber --no-header --output= --strict"
   "quarn identify -|--help -h"
   "quarn inspect --|--help --type="
   "quarn directory --format |csv json jsonl tsv"

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "capture.h"
 #include "diagnostics.h"
@@ -15,7 +17,6 @@ namespace quarn::exporter {
 namespace {
 
 using fixture::BuildFixture;
-using testing::ExpectResult;
 using testing::ProgramResult;
 using testing::RunProgram;
 using testing::TempFile;
@@ -58,23 +59,44 @@ std::string ItemWarnings(const std::string& prefix, int item, bool code, bool ty
   return text;
 }
 
-TEST(AnomalyReportTest, ShowsTheFirstTenOfEachKindThenCountsThemAll) {
-  const TempFile file(DamagedThroughout());
-  const std::string prefix = "quarn: " + file.path() + ": ";
+// What standard error says of the file with `shown` anomalies of each kind shown (none: all).
+std::string ExpectedReport(const std::string& path, std::optional<int> shown) {
+  const std::string prefix = "quarn: " + path + ": ";
+  const int n = shown.value_or(kItems);
   std::string err;
-  // The repeated column begins with the second item, so its ten run one item further.
-  for (int item = 0; item <= 10; ++item) {
-    err += ItemWarnings(prefix, item, item < 10, item < 10, item <= 10);
+  // The repeated column begins with the second item, so its share runs one item further.
+  for (int item = 0; item < kItems; ++item) {
+    err += ItemWarnings(prefix, item, item < n, item < n, item <= n);
   }
   err += prefix +
          "1 records read, 1 written; 74 anomalies: 25 unknown item types, 24 repeated columns, "
-         "25 fields with codes that are no character; the first 10 of each kind shown "
-         "(--all-anomalies shows them all)\n";
-  const ProgramResult result =
-      RunProgram(quarn_PATH, {"cards", "-f", "tsv", "--no-header", file.path()});
-  EXPECT_EQ(testing::Escaped(result.err), testing::Escaped(err));
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1);
+         "25 fields with codes that are no character";
+  if (shown) {
+    err +=
+        "; the first " + std::to_string(n) + " of each kind shown (--all-anomalies shows them all)";
+  }
+  return err + "\n";
+}
+
+struct ShownCase {
+  std::vector<std::string> options;
+  std::optional<int> shown;
+};
+
+TEST(AnomalyReportTest, ShowsTheFirstOfEachKindThenCountsThemAll) {
+  const TempFile file(DamagedThroughout());
+  for (const ShownCase& c :
+       {ShownCase{{}, 10}, ShownCase{{"--max-anomalies=2"}, 2},
+        ShownCase{{"--max-anomalies", "0"}, 0}, ShownCase{{"--all-anomalies"}, std::nullopt}}) {
+    SCOPED_TRACE(c.options.empty() ? "default" : c.options.front());
+    std::vector<std::string> args = {"cards", "-f", "tsv", "--no-header"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(file.path());
+    const ProgramResult result = RunProgram(quarn_PATH, args);
+    EXPECT_EQ(testing::Escaped(result.err), testing::Escaped(ExpectedReport(file.path(), c.shown)));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1);
+  }
 }
 
 // The first anomaly stops the walk where it was found, whatever follows it.

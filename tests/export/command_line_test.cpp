@@ -65,6 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
                                        l.output = "x";
                                        l.strict = true;
                                      })},
+                      ParseCase{"SafetyOptions",
+                                {"addresses", "--escape-f", "--max-anomalies", "0", "--no-c", "-o",
+                                 "x", "f"},
+                                With(Export(FileType::kAddresses, "f"),
+                                     [](CommandLine& l) {
+                                       l.escapeFormulas = true;
+                                       l.anomaliesShown = 0;
+                                       l.noClobber = true;
+                                       l.output = "x";
+                                     })},
                       ParseCase{"ClusterEndsWithAnArgument",
                                 {"-hVfvcard4", "addresses", "f"},
                                 With(Export(FileType::kAddresses, "f"),

@@ -466,7 +466,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {"inspect", "-t", "memo", "f"},
                   "invalid type 'memo' (choose directory, cards, addresses)"},
         UsageCase{
-            "TypeForAnExport", {"cards", "--type=cards", "f"}, "--type applies to inspect only"}),
+            "TypeForAnExport", {"cards", "--type=cards", "f"}, "--type applies to inspect only"},
+        UsageCase{
+            "CountThatIsNoNumber", {"cards", "--max-anomalies=-1", "f"}, "invalid count '-1'"},
+        UsageCase{"BoundAndAllAnomalies",
+                  {"cards", "--max-anomalies=3", "--all-anomalies", "f"},
+                  "--max-anomalies and --all-anomalies exclude each other"},
+        UsageCase{"AnomalyOptionForInspect",
+                  {"inspect", "--all-anomalies", "f"},
+                  "the export options do not apply to inspect"},
+        UsageCase{"FormulasInJson",
+                  {"cards", "-f", "json", "--escape-formulas", "f"},
+                  "--escape-formulas applies to csv and tsv"},
+        UsageCase{"NoClobberWithoutOutput",
+                  {"cards", "--no-clobber", "f"},
+                  "--no-clobber applies to --output"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CommandLineTest, HelpAndVersionGoToStandardOutput) {
