@@ -119,13 +119,14 @@ Reading ReadAsCards(bool intactOnly) {
   const bool endMark = table.walkEndReason == WalkEnd::kEndMark;
   if (endMark) {
     evidence += " ending in a record of length 0 at offset " + std::to_string(table.walkEnd);
-    const std::uint32_t after = table.fileSize - (table.walkEnd + 2);
+    const std::uint32_t after = table.fileSize - (table.walkEnd + kCardLengthSize);
     if (after > 0) evidence += ", " + Plural(after, "byte") + " after it";
   }
   // An end mark right after the header, with more data after it, is too weak a sign.
-  const bool plausible = table.fileSize >= kCardFileHeaderSize + 2 && 2 * known >= items &&
-                         tally.MostlyText(table.recordsWritten) &&
-                         (items > 0 || (endMark && table.walkEnd + 2 == table.fileSize));
+  const bool plausible =
+      table.fileSize >= kCardFileHeaderSize + kCardLengthSize && 2 * known >= items &&
+      tally.MostlyText(table.recordsWritten) &&
+      (items > 0 || (endMark && table.walkEnd + kCardLengthSize == table.fileSize));
   return Judge(table, diagnostics, plausible, evidence,
                items == 0 ? "no card items before a record of length 0 that ends the file"
                           : std::to_string(items - known) + " of " + Plural(items, "item") +
@@ -139,8 +140,9 @@ Reading ReadAsAddresses(bool intactOnly) {
   if (!walked) return Stopped();
   const Table& table = *walked;
   std::string evidence = std::to_string(kAddressFileHeaderSize) + "-byte header, data length " +
-                         std::to_string(table.dataEnd - kAddressDataStart) +
-                         " at offset 16: packets up to offset " + std::to_string(table.dataEnd);
+                         std::to_string(table.dataEnd - kAddressDataStart) + " at offset " +
+                         std::to_string(kAddressFileLeadSize) + ": packets up to offset " +
+                         std::to_string(table.dataEnd);
   if (table.dataEnd == table.fileSize) {
     evidence += ", the end of the file";
   } else if (table.dataEnd < table.fileSize) {
@@ -156,7 +158,8 @@ Reading ReadAsAddresses(bool intactOnly) {
                          (entryPackets > 0 || table.fileSize == kAddressFileHeaderSize);
   return Judge(table, diagnostics, plausible, evidence,
                table.fileSize < kAddressFileHeaderSize || table.dataEnd < kAddressFileHeaderSize
-                   ? "the data length at offset 16 ends the packets before the header ends"
+                   ? "the data length at offset " + std::to_string(kAddressFileLeadSize) +
+                         " ends the packets before the header ends"
                    : "no packet of entries");
 }
 

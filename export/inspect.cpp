@@ -57,8 +57,9 @@ class StructureWriter final : public RecordSink, public AnomalySink {
     }
     Line(0, 0,
          "file header, " + std::to_string(kAddressFileHeaderSize) + " bytes: data length " +
-             std::to_string(table.dataEnd - kAddressDataStart) +
-             " at offset 16, packets up to offset " + std::to_string(table.dataEnd));
+             std::to_string(table.dataEnd - kAddressDataStart) + " at offset " +
+             std::to_string(kAddressFileLeadSize) + ", packets up to offset " +
+             std::to_string(table.dataEnd));
   }
   void OnCardBegin(const Record& record) override {
     Line(record.offset, 0,

@@ -13,7 +13,7 @@ std::optional<CardWalkEnd> ReadCard(CardVisitor& visitor) {
   const std::uint16_t recordLength = ReadWord(InputCursor);
   // The format's only end mark is a length of 0; a length word the data cannot hold whole
   // ends the walk the same way.
-  if (BytesConsumed - recordStart < 2) return CardWalkEnd::kDataEnd;
+  if (BytesConsumed - recordStart < kCardLengthSize) return CardWalkEnd::kDataEnd;
   if (recordLength == 0) return CardWalkEnd::kEndMark;
   const std::uint64_t recordEnd = EndOf(recordStart, recordLength);
   visitor.OnCardBegin(recordStart, recordLength, recordEnd);

@@ -13,6 +13,8 @@
 namespace quarn {
 
 inline constexpr int kCardFileHeaderSize = 62;
+// A record's length word, and so the size of the record of length 0 that ends the cards.
+inline constexpr int kCardLengthSize = 2;
 
 // The item types of a card, 0x10 to 0x1E: one for each column of the listing.
 inline constexpr int kFirstCardItemType = 0x10;
