@@ -1,6 +1,6 @@
 # Checks that every include points down: inside core/, from a higher layer of core/layers.txt
-# to a lower one; in the programs and quarn, to the core's public headers or to a file of the
-# same folder. Run with -DSOURCE_DIR=<the source tree>.
+# to a lower one; in the programs, quarn and the page, to the core's public headers, to a file
+# of the same folder, or for the page to quarn's. Run with -DSOURCE_DIR=<the source tree>.
 file(STRINGS ${SOURCE_DIR}/core/layers.txt lines REGEX "^[a-z]")
 set(rank 0)
 foreach(line IN LISTS lines)
@@ -40,14 +40,26 @@ foreach(file IN LISTS core_files)
   endforeach()
 endforeach()
 
-foreach(folder IN ITEMS directory card address export)
+# Each folder above the core, with the folders below it that it may include besides the core's
+# public headers and its own.
+set(below_directory "")
+set(below_card "")
+set(below_address "")
+set(below_export "")
+set(below_web export)
+foreach(folder IN ITEMS directory card address export web)
   file(GLOB files ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
   foreach(file IN LISTS files)
     included_names(${file} includes)
     foreach(include IN LISTS includes)
-      if(NOT EXISTS ${SOURCE_DIR}/core/include/${include} AND
-         NOT EXISTS ${SOURCE_DIR}/${folder}/${include})
-        list(APPEND faults "${file}: includes ${include}, neither the core's nor its folder's")
+      set(found OFF)
+      foreach(place IN ITEMS core/include ${folder} ${below_${folder}})
+        if(EXISTS ${SOURCE_DIR}/${place}/${include})
+          set(found ON)
+        endif()
+      endforeach()
+      if(NOT found)
+        list(APPEND faults "${file}: includes ${include}, which is of no folder below it")
       endif()
     endforeach()
   endforeach()
