@@ -37,6 +37,14 @@ const std::string_view kHelp =
     "  -o, --output=FILE      write to FILE instead of standard output; FILE is replaced\n"
     "                         only once the export has succeeded\n"
     "      --no-clobber       refuse to replace an existing FILE of --output\n"
+    "      --output-dir=DIR   vCard: write each contact to a file of its own in DIR, named\n"
+    "                         after its UID, as contacts folders hold them; DIR is made\n"
+    "                         if missing and must be empty\n"
+    "      --fold=FOLD        vCard: 75 (the default) folds lines at 75 octets, none\n"
+    "                         writes each property on one line\n"
+    "      --phones=PHONES    stored (the default) or dialable: the telephone fields of csv,\n"
+    "                         tsv and json as stored, or in ASCII digits and + - ( ) where\n"
+    "                         a field holds one number alone; vCard is always dialable\n"
     "      --strict           treat the first anomaly of damaged input as an error and\n"
     "                         write nothing\n"
     "      --max-anomalies=N  report at most N anomalies of each kind (default 10)\n"
@@ -78,6 +86,8 @@ constexpr Named<Format> kFormats[] = {
 constexpr Named<Encoding> kEncodings[] = {
     {"utf-8", Encoding::kUtf8}, {"utf-8-bom", Encoding::kUtf8Bom}, {"cp932", Encoding::kCp932}};
 constexpr Named<std::string_view> kNewlines[] = {{"lf", "\n"}, {"crlf", "\r\n"}};
+constexpr Named<bool> kFolds[] = {{"75", true}, {"none", false}};
+constexpr Named<bool> kPhones[] = {{"stored", false}, {"dialable", true}};
 
 // The name of identify or inspect.
 std::string_view CommandName(Command command) {
@@ -163,6 +173,13 @@ constexpr OptionSpec kOptions[] = {
     {"no-header", 0, nullptr, &CommandLine::noHeader},
     {"output", 'o', [](CommandLine& line, const std::string& path) { line.output = path; }},
     {"no-clobber", 0, nullptr, &CommandLine::noClobber},
+    {"output-dir", 0, [](CommandLine& line, const std::string& path) { line.outputDir = path; }},
+    {"fold", 0,
+     [](CommandLine& line, const std::string& name) { line.fold = Lookup(kFolds, name, "fold"); }},
+    {"phones", 0,
+     [](CommandLine& line, const std::string& name) {
+       line.dialablePhones = Lookup(kPhones, name, "phones");
+     }},
     {"strict", 0, nullptr, &CommandLine::strict},
     {"max-anomalies", 0,
      [](CommandLine& line, const std::string& count) { line.anomaliesShown = Count(count); }},
@@ -286,9 +303,10 @@ void CheckCommandLine(const CommandLine& line) {
   if (!line.command) throw UsageError("missing command");
   if (line.file.empty()) throw UsageError("missing FILE");
   const bool exporting = *line.command == Command::kExport;
-  if (!exporting && (line.format || line.encoding || line.newline || line.noHeader || line.output ||
-                     line.noClobber || line.strict || line.anomaliesShown || line.allAnomalies ||
-                     line.escapeFormulas)) {
+  if (!exporting &&
+      (line.format || line.encoding || line.newline || line.noHeader || line.output ||
+       line.noClobber || line.outputDir || line.fold || line.dialablePhones || line.strict ||
+       line.anomaliesShown || line.allAnomalies || line.escapeFormulas)) {
     throw UsageError("the export options do not apply to " +
                      std::string(CommandName(*line.command)));
   }
@@ -316,6 +334,14 @@ void CheckCommandLine(const CommandLine& line) {
   if (line.anomaliesShown && line.allAnomalies) {
     throw UsageError("--max-anomalies and --all-anomalies exclude each other");
   }
+  if (!vcard && (line.outputDir || line.fold)) {
+    throw UsageError(std::string(line.fold ? "--fold" : "--output-dir") + " applies to vCard");
+  }
+  if (line.outputDir && line.output)
+    throw UsageError("--output and --output-dir exclude each other");
+  if (line.dialablePhones && (vcard || line.exported == FileType::kDirectory)) {
+    throw UsageError("--phones applies to the csv, tsv and json of cards and addresses");
+  }
 }
 
 WriteOptions ExportOptions(const CommandLine& line) {
@@ -325,6 +351,8 @@ WriteOptions ExportOptions(const CommandLine& line) {
   options.header = !line.noHeader;
   options.newline = line.newline.value_or(options.format == Format::kCsv ? "\r\n" : "\n");
   options.escapeFormulas = line.escapeFormulas;
+  options.fold = line.fold.value_or(true);
+  options.dialablePhones = line.dialablePhones.value_or(false);
   return options;
 }
 

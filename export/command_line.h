@@ -25,6 +25,9 @@ struct CommandLine {
   bool noHeader = false;
   std::optional<std::string> output;
   bool noClobber = false;
+  std::optional<std::string> outputDir;  // vCard: one file per contact in this folder
+  std::optional<bool> fold;              // vCard: lines folded at 75 octets
+  std::optional<bool> dialablePhones;    // --phones
   bool strict = false;
   std::optional<std::size_t> anomaliesShown;  // of each kind; none: the default
   bool allAnomalies = false;

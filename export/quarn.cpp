@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +85,36 @@ void HintAtTheRightCommand(const std::string& file, FileType type) {
            std::string(traits.name) + "'");
 }
 
+// Makes the folder of --output-dir where it is missing; refuses one that holds anything, so that
+// no file is overwritten that the user did not name.
+void PrepareFolder(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::create_directory(path, error) && !error) {
+    if (!std::filesystem::is_directory(path, error)) {
+      throw OutputOpenError("'" + path + "' is no folder");
+    }
+    if (!std::filesystem::is_empty(path, error) && !error) {
+      throw OutputOpenError("'" + path + "' is not empty; nothing written");
+    }
+  }
+  if (error) throw OutputOpenError("cannot make the folder '" + path + "': " + error.message());
+}
+
+// One warning for each record that held no text and so gave no contact, the first few by
+// offset and the rest counted.
+void WarnOfEmptyRecords(const std::string& file, const EmptyRecords& empty) {
+  std::string text;
+  for (const std::uint32_t offset : empty.offsets) {
+    text += "quarn: " + file + ": offset " + std::to_string(offset) +
+            ": the record holds no text; no vCard written\n";
+  }
+  if (empty.count > empty.offsets.size()) {
+    text += "quarn: " + file + ": " + std::to_string(empty.count - empty.offsets.size()) +
+            " more records without text\n";
+  }
+  WriteErrorMessage(text);
+}
+
 class Discard final : public RecordSink {
  public:
   void OnRecord(Record&&) override {}
@@ -112,14 +143,25 @@ int RunExport(const CommandLine& line, FileType type) {
       return kExitDamaged;
     }
   }
-  OutputTarget target(line.output);
   AnomalyReport report("quarn: " + line.file + ": ", AnomaliesShown(line));
   Diagnostics diagnostics(&report);
-  RecordWriter records(type, ColumnsOf(type), ExportOptions(line), target.writer());
-  records.Begin();
-  const Table table = CollectRecords(type, diagnostics, &records);
-  records.End();
-  target.writer().Flush();
+  const WriteOptions options = ExportOptions(line);
+  Table table;
+  if (line.outputDir) {
+    PrepareFolder(*line.outputDir);
+    VcardFolderWriter folder(type, *line.outputDir,
+                             {options.format == Format::kVcard4, options.fold});
+    table = CollectRecords(type, diagnostics, &folder);
+    WarnOfEmptyRecords(line.file, folder.Empty());
+  } else {
+    OutputTarget target(line.output);
+    RecordWriter records(type, ColumnsOf(type), options, target.writer());
+    records.Begin();
+    table = CollectRecords(type, diagnostics, &records);
+    records.End();
+    target.writer().Flush();
+    WarnOfEmptyRecords(line.file, records.Empty());
+  }
   if (!diagnostics.Any()) return kExitOk;
   Complain(line.file + ": " + std::to_string(table.recordsRead) + " records read, " +
            std::to_string(table.recordsWritten) + " written; " + report.Summary(diagnostics));

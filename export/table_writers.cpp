@@ -1,6 +1,8 @@
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "contact_fields.h"
 #include "writers.h"
 
 namespace quarn::exporter {
@@ -163,6 +165,34 @@ void WriteDelimitedRecord(std::size_t columns, const Record& record, bool csv, b
   }
 }
 
+// The text in DialableForm where it is one telephone number alone, without a label word.
+void MakeDialable(Text& text) {
+  std::u32string unicode;
+  for (const TextChar& c : text) unicode += c.cp;
+  const RecognisedText recognised = RecogniseContactFields(unicode, true);
+  if (recognised.whole && recognised.fields.size() == 1 &&
+      recognised.fields[0].kind == ContactField::Kind::kTelephone &&
+      recognised.fields[0].types == 0) {
+    text = TextFromAscii(recognised.fields[0].value);
+  }
+}
+
+bool IsTelephoneColumn(std::string_view name) {
+  return name.starts_with("telephone");
+}
+
+// The record with its telephone fields, and the items they come from, made dialable.
+Record WithDialablePhones(const Record& record, std::span<const std::string_view> columns) {
+  Record out = record;
+  for (std::size_t column = 0; column < columns.size(); ++column) {
+    if (IsTelephoneColumn(columns[column]) && out.cells[column]) MakeDialable(*out.cells[column]);
+  }
+  for (Item& item : out.items) {
+    if (IsTelephoneColumn(columns[item.column])) MakeDialable(item.text);
+  }
+  return out;
+}
+
 }  // namespace
 
 RecordWriter::RecordWriter(FileType type, std::span<const std::string_view> columns,
@@ -188,7 +218,10 @@ void RecordWriter::Begin() {
   }
 }
 
-void RecordWriter::Write(const Record& record) {
+void RecordWriter::Write(const Record& stored) {
+  std::optional<Record> dialable;
+  if (options_.dialablePhones) dialable = WithDialablePhones(stored, columns_);
+  const Record& record = dialable ? *dialable : stored;
   switch (options_.format) {
     case Format::kCsv:
     case Format::kTsv:
@@ -208,8 +241,7 @@ void RecordWriter::Write(const Record& record) {
     case Format::kVcard3:
     case Format::kVcard4:
       if (!WriteVcard(type_, record, {options_.format == Format::kVcard4, options_.fold}, out_)) {
-        if (emptyOffsets_.size() < kKeptOffsets) emptyOffsets_.push_back(record.offset);
-        ++emptyRecords_;
+        empty_.Add(record.offset);
       }
       break;
   }

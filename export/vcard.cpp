@@ -1,6 +1,8 @@
 // vCard 3.0 (RFC 2426, with the X-PHONETIC properties that contacts applications read) and
 // vCard 4.0 (RFC 6350, with the phonetic alternatives of RFC 9554): one card per record, CRLF
 // line ends, lines folded at 75 octets between characters and never before a space.
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -235,8 +237,11 @@ class VcardWriter {
  private:
   bool version4() const { return options_.version4; }
 
-  // ";TYPE=" and the types, upper case in 3.0 and lower case in 4.0; nothing for none.
+  // ";TYPE=" and the types, upper case in 3.0 and lower case in 4.0.
   std::string TypeParameter(unsigned types) const {
+    // VOICE is the default type of 3.0, and readers such as abook drop a number typed VOICE
+    // alone.
+    if (types == kVoice && !version4()) return "";
     static constexpr std::pair<unsigned, std::string_view> kNames[] = {
         {kWork, "WORK"}, {kHome, "HOME"}, {kCell, "CELL"}, {kFax, "FAX"}, {kVoice, "VOICE"}};
     std::string out;
@@ -364,6 +369,25 @@ bool WriteVcard(FileType type, const Record& record, const VcardOptions& options
       .Write(type == FileType::kCards ? CardContact(record) : AddressContact(record),
              RecordUid(type, record));
   return true;
+}
+
+void VcardFolderWriter::OnRecord(Record&& record) {
+  std::string written;
+  OutputWriter buffer(-1);
+  buffer.CaptureTo(&written);
+  TextOutput text(buffer, Encoding::kUtf8);
+  if (!WriteVcard(type_, record, options_, text)) {
+    empty_.Add(record.offset);
+    return;
+  }
+  buffer.Flush();
+  const std::string path = folder_ + "/" + RecordUid(type_, record) + ".vcf";
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                             std::fclose);
+  if (!file || std::fwrite(written.data(), 1, written.size(), file.get()) != written.size() ||
+      std::fflush(file.get()) != 0) {
+    throw OutputError();
+  }
 }
 
 }  // namespace quarn::exporter

@@ -20,11 +20,25 @@ struct WriteOptions {
   bool fold = true;                   // vCard: lines folded at 75 octets
   // csv and tsv: a field that a spreadsheet would run as a formula gets a leading "'"
   bool escapeFormulas = false;
+  bool dialablePhones = false;  // csv, tsv, json: telephone fields in DialableForm
 };
 
 struct VcardOptions {
   bool version4 = false;  // 4.0, else 3.0
   bool fold = true;       // lines folded at 75 octets
+};
+
+// The records without any text, which give no vCard: their count, and the offsets of the
+// first kKept for the warnings.
+struct EmptyRecords {
+  static constexpr std::size_t kKept = 10;
+  std::size_t count = 0;
+  std::vector<std::uint32_t> offsets;
+
+  void Add(std::uint32_t offset) {
+    if (offsets.size() < kKept) offsets.push_back(offset);
+    ++count;
+  }
 };
 
 // Writes records one at a time: Begin, each record, End.
@@ -40,11 +54,8 @@ class RecordWriter final : public RecordSink {
   // The close of the JSON document.
   void End();
 
-  // The records that held no text at all, and so gave no vCard: their count and the offsets of
-  // the first kKeptOffsets of them.
-  static constexpr std::size_t kKeptOffsets = 10;
-  std::size_t EmptyRecordCount() const { return emptyRecords_; }
-  const std::vector<std::uint32_t>& EmptyRecordOffsets() const { return emptyOffsets_; }
+  // The records that held no text at all, and so gave no vCard.
+  const EmptyRecords& Empty() const { return empty_; }
 
  private:
   FileType type_;
@@ -52,8 +63,7 @@ class RecordWriter final : public RecordSink {
   WriteOptions options_;
   TextOutput out_;
   std::size_t written_ = 0;
-  std::size_t emptyRecords_ = 0;
-  std::vector<std::uint32_t> emptyOffsets_;
+  EmptyRecords empty_;
 };
 
 // The table's records, with its columns.
@@ -61,5 +71,21 @@ void WriteTable(const Table& table, const WriteOptions& options, OutputWriter& o
 
 // One record as a vCard; false, writing nothing, for a record without any text.
 bool WriteVcard(FileType type, const Record& record, const VcardOptions& options, TextOutput& out);
+
+// Writes each record's vCard to a file of its own, "UID.vcf", in a folder that exists.
+// Throws OutputError when a file cannot be written.
+class VcardFolderWriter final : public RecordSink {
+ public:
+  VcardFolderWriter(FileType type, std::string folder, const VcardOptions& options)
+      : type_(type), folder_(std::move(folder)), options_(options) {}
+  void OnRecord(Record&& record) override;
+  const EmptyRecords& Empty() const { return empty_; }
+
+ private:
+  FileType type_;
+  std::string folder_;
+  VcardOptions options_;
+  EmptyRecords empty_;
+};
 
 }  // namespace quarn::exporter

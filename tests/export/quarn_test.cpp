@@ -480,7 +480,26 @@ INSTANTIATE_TEST_SUITE_P(
                   "--escape-formulas applies to csv and tsv"},
         UsageCase{"NoClobberWithoutOutput",
                   {"cards", "--no-clobber", "f"},
-                  "--no-clobber applies to --output"}),
+                  "--no-clobber applies to --output"},
+        UsageCase{"UnknownFold",
+                  {"cards", "-fvcard", "--fold=80", "f"},
+                  "invalid fold '80' (choose 75, none)"},
+        UsageCase{"FoldForCsv", {"cards", "--fold=none", "f"}, "--fold applies to vCard"},
+        UsageCase{"FolderForJson",
+                  {"cards", "-fjson", "--output-dir=d", "f"},
+                  "--output-dir applies to vCard"},
+        UsageCase{"FolderAndFile",
+                  {"cards", "-fvcard", "--output-dir=d", "-o", "x", "f"},
+                  "--output and --output-dir exclude each other"},
+        UsageCase{"UnknownPhones",
+                  {"cards", "--phones=e164", "f"},
+                  "invalid phones 'e164' (choose stored, dialable)"},
+        UsageCase{"PhonesForVcard",
+                  {"addresses", "-fvcard4", "--phones=dialable", "f"},
+                  "--phones applies to the csv, tsv and json of cards and addresses"},
+        UsageCase{"ContactOptionForInspect",
+                  {"inspect", "--fold=none", "f"},
+                  "the export options do not apply to inspect"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CommandLineTest, HelpAndVersionGoToStandardOutput) {
@@ -513,6 +532,111 @@ TEST(CommandLineTest, OutputOptionWritesTheFile) {
   ExpectResult(
       RunProgram(quarn_PATH, {"cards", "--output=" + missing, SamplePath("MEISHI.QDM")}),
       {"", "quarn: cannot open '" + missing + "' for writing: No such file or directory\n", 1});
+}
+
+// The lines of a vCard stream, each card from BEGIN to END, line ends kept.
+std::vector<std::string> Cards(const std::string& vcards) {
+  std::vector<std::string> cards;
+  for (std::size_t start = 0; start < vcards.size();) {
+    const std::size_t end = vcards.find("END:VCARD\r\n", start) + 11;
+    cards.push_back(vcards.substr(start, end - start));
+    start = end;
+  }
+  return cards;
+}
+
+TEST(ContactsTest, OutputDirWritesEachCardToAFileNamedAfterItsUid) {
+  for (const char* format : {"vcard", "vcard4"}) {
+    const std::string all =
+        RunProgram(quarn_PATH, {"addresses", "-f", format, SamplePath("ADDRESS.QDM")}).out;
+    const TempFile place("");
+    const std::string folder = place.dir() + "/contacts";
+    ExpectResult(RunProgram(quarn_PATH, {"addresses", "-f", format, "--output-dir", folder,
+                                         SamplePath("ADDRESS.QDM")}),
+                 {"", "", 0});
+    const std::vector<std::string> cards = Cards(all);
+    ASSERT_EQ(cards.size(), 3u);
+    for (const std::string& card : cards) {
+      const std::size_t uid = card.find("\r\nUID:") + 6;
+      std::string name = card.substr(uid, card.find('\r', uid) - uid);
+      if (name.starts_with("urn:uuid:")) name = name.substr(9);
+      EXPECT_EQ(ReadBinaryFile(folder + "/" + name + ".vcf"), card);
+    }
+    // Run again into the same folder: refused, nothing overwritten.
+    ExpectResult(RunProgram(quarn_PATH, {"addresses", "-f", format, "--output-dir", folder,
+                                         SamplePath("ADDRESS.QDM")}),
+                 {"", "quarn: '" + folder + "' is not empty; nothing written\n", 1});
+    const std::string file = place.dir() + "/input.qdm";
+    ExpectResult(RunProgram(quarn_PATH, {"addresses", "-f", format, "--output-dir", file,
+                                         SamplePath("ADDRESS.QDM")}),
+                 {"", "quarn: cannot make the folder '" + file + "': File exists\n", 1});
+  }
+}
+
+TEST(ContactsTest, SameFileGivesTheSameUidsOnEveryRun) {
+  const std::vector<std::string> args = {"cards", "-f", "vcard", SamplePath("MEISHI.QDM")};
+  const std::string first = RunProgram(quarn_PATH, args).out;
+  EXPECT_EQ(RunProgram(quarn_PATH, args).out, first);
+  // The UIDs of the golden file were written on another run; the vCard 4.0 ones are the same.
+  EXPECT_EQ(first, ReadBinaryFile(testing::GoldenPath("cards.vcf")));
+  const std::string four = ReadBinaryFile(testing::GoldenPath("cards.4.vcf"));
+  for (std::size_t at = 0; (at = first.find("\r\nUID:", at)) != std::string::npos; ++at) {
+    const std::string uid = first.substr(at + 6, 36);
+    EXPECT_NE(four.find("\r\nUID:urn:uuid:" + uid + "\r\n"), std::string::npos) << uid;
+  }
+}
+
+TEST(ContactsTest, RecordWithoutTextGivesNoCardAndOneWarning) {
+  const TempFile input(BuildFixture(
+      "zeros 62 record { item 0x13 \"名\" } record { item 0x13 \"\" } record { } u16 0"));
+  const ProgramResult result = RunProgram(quarn_PATH, {"cards", "--format=vcard", input.path()});
+  EXPECT_EQ(result.err,
+            "quarn: " + input.path() +
+                ": offset 70: the record holds no text; no vCard written\nquarn: " + input.path() +
+                ": offset 76: the record holds no text; no vCard written\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(Cards(result.out).size(), 1u);
+  // Past the first ten, the rest are counted in one line.
+  std::string many = "zeros 62";
+  for (int i = 0; i < 25; ++i) many += " record { }";
+  const TempFile empty(BuildFixture(many + " u16 0"));
+  const ProgramResult counted = RunProgram(quarn_PATH, {"cards", "-fvcard4", empty.path()});
+  EXPECT_EQ(counted.out, "");
+  EXPECT_NE(counted.err.find("offset 80: the record holds no text"), std::string::npos);
+  EXPECT_TRUE(counted.err.ends_with("quarn: " + empty.path() + ": 15 more records without text\n"));
+  EXPECT_EQ(counted.status, 0);
+}
+
+TEST(ContactsTest, FoldNoneWritesEachPropertyOnOneLine) {
+  const ProgramResult folded =
+      RunProgram(quarn_PATH, {"cards", "-f", "vcard", SamplePath("MEISHI.QDM")});
+  const ProgramResult unfolded =
+      RunProgram(quarn_PATH, {"cards", "-f", "vcard", "--fold=none", SamplePath("MEISHI.QDM")});
+  ExpectResult(unfolded, {[&] {
+                            std::string out = folded.out;
+                            for (std::size_t at; (at = out.find("\r\n ")) != std::string::npos;) {
+                              out.erase(at, 3);
+                            }
+                            return out;
+                          }(),
+                          "", 0});
+  EXPECT_EQ(unfolded.out.find("\r\n "), std::string::npos);
+}
+
+TEST(ContactsTest, PhonesDialableRewritesOnlyFieldsThatAreOneNumber) {
+  const std::string file = BuildFixture(
+      "zeros 16 datalength { zeros 32 packet 1 11 { item 0 \"\" item 0 \"名\" item 0 \"\" "
+      "item 0 \"\" item 0 \"\" item 0 \"０３－３１２３－４５６７\" item 0 \"携帯 090-1234-5678\" "
+      "item 0 \"\" item 0 \"\" item 0 \"０３－３１２３－４５６７\" item 0 \"\" } }");
+  const std::string header =
+      "\"reading\",\"name\",\"company\",\"department_position\",\"honorific\","
+      "\"telephone_1\",\"telephone_2\",\"postal_code\",\"address\",\"remarks\",\"joint_names\"\r\n";
+  ExpectResult(RunOnBytes(quarn_PATH, file, {"addresses", "--phones=dialable"}),
+               {header + "\"\",\"名\",\"\",\"\",\"\",\"03-3123-4567\",\"携帯 090-1234-5678\",\"\","
+                         "\"\",\"０３－３１２３－４５６７\",\"\"\r\n",
+                "", 0});
+  ExpectResult(RunOnBytes(quarn_PATH, file, {"addresses", "--phones=stored"}),
+               RunOnBytes(quarn_PATH, file, {"addresses"}));
 }
 
 TEST(CommandLineTest, UnreadableInputAndUnwritableOutputExitWith1) {

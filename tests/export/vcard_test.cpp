@@ -300,8 +300,8 @@ TEST(VcardTest, RecordsWithoutTextAreCountedForTheWarning) {
   for (const Record& record : table.records) records.Write(record);
   records.End();
   writer.Flush();
-  EXPECT_EQ(records.EmptyRecordCount(), 2u);
-  EXPECT_EQ(records.EmptyRecordOffsets(), (std::vector<std::uint32_t>{100, 300}));
+  EXPECT_EQ(records.Empty().count, 2u);
+  EXPECT_EQ(records.Empty().offsets, (std::vector<std::uint32_t>{100, 300}));
   EXPECT_EQ(written.find("BEGIN:VCARD"), written.rfind("BEGIN:VCARD"));
 }
 

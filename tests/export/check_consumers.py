@@ -1,0 +1,255 @@
+#!/usr/bin/env python3
+"""quarn's vCards read by the programs people import them into: the vobject library, ical.js,
+the khard address book (a scratch configuration over a folder of one card per contact) and
+abook, on the samples, on generated files and on fixtures full of free-item shapes. Each
+card is checked field by field: every stored text of its record appears in some property.
+
+check_consumers.py QUARN QDMBUILD QDMGEN SAMPLES_DIR CONSUMERS_DIR NODE
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unicodedata
+import unittest
+
+import vobject
+
+QUARN, QDMBUILD, QDMGEN, SAMPLES, CONSUMERS, NODE = sys.argv[1:7]
+
+
+EMPTY_RECORD = re.compile(r"quarn: .*: offset \d+: the record holds no text; no vCard written")
+
+
+def run(*args, env=None, warnings=False):
+    """Standard output of a run that must succeed in silence; with `warnings`, quarn's
+    warnings of records without text are allowed."""
+    result = subprocess.run(args, capture_output=True, check=False, env=env,
+                            stdin=subprocess.DEVNULL)
+    messages = result.stderr.decode("utf-8", "replace").splitlines()
+    if warnings:
+        messages = [line for line in messages if not EMPTY_RECORD.fullmatch(line)]
+    if result.returncode != 0 or messages:
+        raise AssertionError(f"{args}: status {result.returncode}, {result.stderr!r}")
+    return result.stdout
+
+
+class Files:
+    """(command, path) of the samples, of generated files and of the free-item fixtures."""
+
+    def __init__(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.files = [("cards", os.path.join(SAMPLES, "MEISHI.QDM")),
+                      ("addresses", os.path.join(SAMPLES, "ADDRESS.QDM"))]
+        for command, kind in (("cards", "card"), ("addresses", "address")):
+            path = os.path.join(self.dir.name, f"{kind}.qdm")
+            run(QDMGEN, kind, "48K", "7", path)
+            self.files.append((command, path))
+            path = os.path.join(self.dir.name, f"free-items-{command}.qdm")
+            run(QDMBUILD, os.path.join(CONSUMERS, f"free-items-{command}.desc"), path)
+            self.files.append((command, path))
+
+
+FILES = Files()
+
+
+def records_with_text(command, path):
+    """The fields of each record that holds any text, as quarn's JSON lines give them."""
+    lines = run(QUARN, command, "--format=jsonl", path).decode("utf-8").splitlines()
+    records = [json.loads(line)["fields"] for line in lines]
+    return [fields for fields in records if any(fields.values())]
+
+
+def vcards(command, path, *options):
+    return run(QUARN, command, *options, path, warnings=True).decode("utf-8")
+
+
+# The label words that a telephone's TYPE says instead of its text.
+LABEL_WORDS = ["携帯電話", "携帯", "ケータイ", "ケイタイ", "PHS", "Mobile", "Cell", "ファクシミリ",
+               "ファックス", "ファクス", "FAX", "自宅", "Home", "会社", "勤務先", "Work", "Office",
+               "電話番号", "電話", "TEL", "Phone", "℡", "E-mail", "Email", "Mail",
+               "メールアドレス", "メール", "URL", "Web", "HP", "Homepage", "ホームページ"]
+DASHES = str.maketrans({c: "-" for c in "ー－‐‑‒–—―−"})
+
+
+def normalised(text):
+    return unicodedata.normalize("NFKC", text).casefold().translate(DASHES)
+
+
+def tokens(text):
+    """The pieces of a stored text that must appear in some property: the text in NFKC, label
+    words left out, split at spaces and punctuation."""
+    text = normalised(text)
+    for word in sorted(LABEL_WORDS, key=len, reverse=True):
+        text = text.replace(normalised(word), " ")
+    return [token for token in re.split(r"[\s:;,/、・()。「」]+", text) if token]
+
+
+def strings(value):
+    if isinstance(value, str):
+        yield value
+    elif isinstance(value, (list, tuple)):
+        for part in value:
+            yield from strings(part)
+    elif isinstance(value, dict):
+        for part in value.values():
+            yield from strings(part)
+    elif value is not None:
+        for name in ("box", "extended", "street", "city", "region", "code", "country",
+                     "family", "given", "additional", "prefix", "suffix"):
+            if hasattr(value, name):
+                yield from strings(getattr(value, name))
+
+
+class Checks(unittest.TestCase):
+    def assertHoldsEveryText(self, record, texts, where):
+        card = "\0".join(normalised(text) for text in texts)
+        for column, text in record.items():
+            for token in tokens(text):
+                self.assertIn(token, card, f"{where}: {column} {text!r}")
+
+
+class VobjectTest(Checks):
+    def test_every_card_parses_and_holds_its_record(self):
+        for command, path in FILES.files:
+            for form in ("vcard", "vcard4"):
+                with self.subTest(path=path, format=form):
+                    records = records_with_text(command, path)
+                    # vobject validates vCard 3.0; of 4.0 it knows the syntax, not the
+                    # alternatives (ALTID) that allow a second N.
+                    cards = list(vobject.readComponents(vcards(command, path, "-f", form),
+                                                        validate=form == "vcard"))
+                    self.assertEqual(len(cards), len(records))
+                    uids = set()
+                    for record, card in zip(records, cards):
+                        texts = []
+                        for line in card.getChildren():
+                            texts += strings(line.value)
+                            texts += strings(line.params)
+                        self.assertTrue(card.fn.value)
+                        uids.add(card.uid.value)
+                        self.assertHoldsEveryText(record, texts, card.fn.value)
+                    self.assertEqual(len(uids), len(cards), "UIDs differ")
+
+
+class IcalJsTest(Checks):
+    def test_every_card_parses_and_holds_its_record(self):
+        for command, path in FILES.files:
+            for form in ("vcard", "vcard4"):
+                with self.subTest(path=path, format=form), tempfile.NamedTemporaryFile(
+                        "w", suffix=".vcf", encoding="utf-8", newline="") as vcf:
+                    vcf.write(vcards(command, path, "-f", form))
+                    vcf.flush()
+                    lines = run(NODE, os.path.join(CONSUMERS, "parse.mjs"), vcf.name)
+                    cards = [json.loads(line) for line in lines.decode("utf-8").splitlines()]
+                    records = records_with_text(command, path)
+                    self.assertEqual(len(cards), len(records))
+                    for record, card in zip(records, cards):
+                        fn = [values for name, _, _, *values in card if name == "fn"]
+                        self.assertEqual(len(fn), 1)
+                        self.assertHoldsEveryText(record, list(strings(card)), fn[0][0])
+
+
+def split_cards(text):
+    return re.findall(r"BEGIN:VCARD\r\n.*?END:VCARD\r\n", text, re.S)
+
+
+class KhardTest(unittest.TestCase):
+    def test_a_folder_of_cards_lists_every_contact_with_its_details(self):
+        for command, path in FILES.files:
+            for form in ("vcard", "vcard4"):
+                with self.subTest(path=path, format=form), tempfile.TemporaryDirectory() as home:
+                    book = os.path.join(home, "book")
+                    run(QUARN, command, "-f", form, "--output-dir", book, path, warnings=True)
+                    config = os.path.join(home, "khard.conf")
+                    with open(config, "w", encoding="utf-8") as out:
+                        out.write(f"[addressbooks]\n[[quarn]]\npath = {book}\n")
+                    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, XDG_CACHE_HOME=home)
+
+                    def khard(*args):
+                        out = run("khard", "-c", config, *args, "--parsable", env=env)
+                        # Rows are tab-separated; "email" starts with a line saying what it
+                        # searches for.
+                        return [line.split("\t") for line in out.decode("utf-8").splitlines()
+                                if "\t" in line]
+
+                    text = vcards(command, path, "-f", form)
+                    uids = {re.search(r"\r\nUID:(?:urn:uuid:)?([^\r]*)", card).group(1)
+                            for card in split_cards(text)}
+                    self.assertEqual({name[:-4] for name in os.listdir(book)}, uids)
+                    self.assertEqual({row[0].removeprefix("urn:uuid:") for row in khard("list")},
+                                     uids)
+                    unfolded = text.replace("\r\n ", "")
+                    emails = re.findall(r"\r\nEMAIL[^:]*:([^\r]*)", unfolded)
+                    if emails:  # khard fails when it finds none
+                        self.assertEqual(sorted(row[0] for row in khard("email")), sorted(emails))
+                    numbers = re.findall(r"\r\nTEL[^:]*:([^\r]*)", unfolded)
+                    if numbers:
+                        self.assertEqual(sorted(row[0] for row in khard("phone")), sorted(numbers))
+
+
+def abook_entries(vcf):
+    """abook's reading of a vCard file: each entry's fields as bytes, by abook's names."""
+    out = run("abook", "--convert", "--informat", "vcard", "--infile", vcf,
+              "--outformat", "abook")
+    entries = []
+    for line in out.split(b"\n"):
+        if re.fullmatch(rb"\[\d+\]", line):
+            entries.append({})
+        elif entries and b"=" in line:
+            key, value = line.split(b"=", 1)
+            entries[-1][key.decode()] = value
+    return entries
+
+
+def raw_properties(card):
+    """The values of a card's properties as written, by name, parameters left out."""
+    properties = {}
+    for line in card.replace("\r\n ", "").split("\r\n"):
+        name, _, value = line.partition(":")
+        properties.setdefault(name.split(";")[0], []).append(value)
+    return properties
+
+
+# abook keeps a field's text as the vCard writes it, escapes included, and cuts it to a length
+# of its own, 80 bytes for most fields.
+ABOOK_FIELD = 80
+
+
+class AbookTest(unittest.TestCase):
+    def test_unfolded_cards_lose_no_field_that_abook_has(self):
+        for command, path in FILES.files:
+            with self.subTest(path=path), tempfile.NamedTemporaryFile(
+                    "w", suffix=".vcf", encoding="utf-8", newline="") as vcf:
+                text = vcards(command, path, "-f", "vcard", "--fold=none")
+                self.assertNotIn("\r\n ", text)
+                vcf.write(text)
+                vcf.flush()
+                cards = [raw_properties(card) for card in split_cards(text)]
+                entries = abook_entries(vcf.name)
+                self.assertEqual(len(entries), len(cards))
+                for card, entry in zip(cards, entries):
+                    expected = {"name": card["FN"][0], "email": ",".join(card.get("EMAIL", []))}
+                    if "ADR" in card:
+                        parts = re.split(r"(?<!\\);", card["ADR"][0])
+                        expected.update(address=parts[2], city=parts[3], state=parts[4],
+                                        zip=parts[5])
+                    if "NOTE" in card:
+                        expected["notes"] = card["NOTE"][0]
+                    if "URL" in card:
+                        expected["url"] = card["URL"][0]
+                    for key, value in expected.items():
+                        kept, written = entry.get(key, b""), value.encode()
+                        self.assertTrue(written.startswith(kept), key)
+                        self.assertGreaterEqual(len(kept), min(len(written), ABOOK_FIELD), key)
+                    numbers = {number.encode() for number in card.get("TEL", [])}
+                    phones = {entry[key] for key in ("phone", "workphone", "mobile", "fax")
+                              if key in entry}
+                    self.assertLessEqual(phones, numbers)
+                    self.assertEqual(bool(phones), bool(numbers))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=1)
