@@ -1,5 +1,6 @@
 # The installed development files (core library, headers, CMake package configuration), the
-# documentation, and the Debian package made from all of it by CPack.
+# documentation, and the packages made from all of it by CPack: the Debian packages, and on
+# Windows a ZIP of the programs.
 include(CMakePackageConfigHelpers)
 
 set(QUARN_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/quarn)
@@ -16,31 +17,99 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/quarnConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/quarnConfig.cmake ${PROJECT_BINARY_DIR}/quarnConfigVersion.cmake
   DESTINATION ${QUARN_CMAKE_DIR} COMPONENT Development
 )
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
-install(FILES completion/quarn.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-  RENAME quarn COMPONENT Runtime
-)
+
+set(QUARN_PACKAGE_MAINTAINER "quarn maintainers <maintainers@quarn.example.org>" CACHE STRING
+  "Maintainer of the Debian packages, as \"Name <address>\"")
+set(QUARN_DEBIAN_REVISION 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md LICENSE)
+set(notes ${PROJECT_BINARY_DIR}/release-notes)
+file(MAKE_DIRECTORY ${notes})
+quarn_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${QUARN_DEBIAN_REVISION}
+  "${QUARN_PACKAGE_MAINTAINER}" ${notes}/changelog.Debian)
+
+if(WIN32)
+  # A Windows user unpacks the programs with the README and the license beside them.
+  install(FILES README.md LICENSE DESTINATION . COMPONENT Runtime)
+else()
+  quarn_gzip(${notes}/changelog.Debian)
+  quarn_debian_copyright(${PROJECT_SOURCE_DIR}/LICENSE ${notes}/copyright)
+  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+  install(FILES completion/quarn.bash
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME quarn
+    COMPONENT Runtime
+  )
+  # Debian wants the copyright and the changelog in the documentation folder of each package.
+  foreach(package IN ITEMS Runtime:quarn Development:quarn-dev)
+    string(REPLACE ":" ";" package ${package})
+    list(GET package 0 component)
+    list(GET package 1 name)
+    install(FILES ${notes}/copyright ${notes}/changelog.Debian.gz
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${name} COMPONENT ${component}
+    )
+  endforeach()
+endif()
+
+# CPack belongs to the top-level project: a project that includes quarn keeps its own.
+if(NOT QUARN_TOP_LEVEL)
+  return()
+endif()
+
+set(CPACK_PACKAGE_NAME quarn)
+set(CPACK_PACKAGE_VENDOR quarn)
+set(CPACK_PACKAGE_CONTACT "${QUARN_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # The ZIP holds the programs, the README and the license: the Runtime component alone.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Runtime;/")
+  include(CPack)
+  return()
+endif()
 
 # Two Debian packages, as Debian splits a program from its development files: quarn (the
 # programs, manual pages, completion, documentation) and quarn-dev (library, headers, CMake
-# configuration).
-set(CPACK_PACKAGE_NAME quarn)
-set(CPACK_PACKAGE_VENDOR quarn)
-set(CPACK_PACKAGE_CONTACT "quarn developers <quarn@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
-  "Command-line programs that print the data files of a QDM word processor (document directory, business cards, address book) as Shift-JIS comma-separated text, and export them as CSV, JSON or vCard.")
-set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
-  "The core library of quarn for C++ programs: loading QDM files, walking their records and rendering their text; use it with find_package(quarn) and the target quarn::core.")
+# configuration). The first line of each description is the package's synopsis.
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION [=[print and export the data files of a QDM word processor
+Command-line programs that read the data files of an old Japanese word
+processor and organiser: BOSTRAN lists its document directory, TAVIK its
+business cards and RUMEL its address book as Shift-JIS comma-separated text,
+as the device's own programs did; quarn exports the same files as CSV, TSV,
+JSON or vCard in UTF-8, and shows the structure of damaged files.]=])
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION [=[C++ library for reading the data files of a QDM word processor
+The core library of quarn, with its headers and a CMake package
+configuration: loading QDM files, walking their records and rendering their
+text. Use it with find_package(quarn) and the target quarn::core.]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${QUARN_DEBIAN_REVISION})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME quarn)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME quarn-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "g++ (>= 4:12)")
+
+# Reproducible packages: every time stamp in them is the time of the last commit, or of the
+# newest release in CHANGELOG.md outside a git checkout, unless SOURCE_DATE_EPOCH says
+# otherwise.
+set(QUARN_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+if(QUARN_SOURCE_DATE_EPOCH STREQUAL "")
+  find_package(Git QUIET)
+  if(Git_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE QUARN_SOURCE_DATE_EPOCH
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(NOT QUARN_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+    set(QUARN_SOURCE_DATE_EPOCH ${QUARN_RELEASE_EPOCH})
+  endif()
+endif()
+configure_file(cmake/CPackProjectConfig.cmake.in ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake
+  @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
 include(CPack)

@@ -509,7 +509,7 @@ TEST(CommandLineTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.status, 0);
   }
-  ExpectResult(RunProgram(quarn_PATH, {"-V"}), {"quarn 0.1.0\n", "", 0});
+  ExpectResult(RunProgram(quarn_PATH, {"-V"}), {"quarn " QUARN_PROJECT_VERSION "\n", "", 0});
 }
 
 TEST(CommandLineTest, OptionsGoAnywhereAndDoubleDashEndsThem) {

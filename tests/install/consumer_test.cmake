@@ -27,10 +27,13 @@ set(expected_files
   ${LIBDIR}/cmake/quarn/quarnTargets.cmake
   ${DATAROOTDIR}/bash-completion/completions/quarn
   ${DOCDIR}/README.md
+  ${DOCDIR}/copyright
+  ${DOCDIR}/changelog.Debian.gz
+  ${DATAROOTDIR}/doc/quarn-dev/copyright
 )
 foreach(program IN LISTS PROGRAMS)
   list(APPEND expected_files ${BINDIR}/${program}
-    ${MANDIR}/man1/${program}.1)
+    ${MANDIR}/man1/${program}.1.gz)
 endforeach()
 foreach(file IN LISTS expected_files)
   if(NOT EXISTS ${prefix}/${file})
