@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
@@ -85,7 +86,7 @@ after(async () => {
   fs.rmSync(work, {recursive: true, force: true});
 });
 
-async function openPage(locale = 'en-US', viewport = {width: 1280, height: 900}) {
+async function openPage(locale = 'en-US', viewport = {width: 1280, height: 900}, url = pageUrl) {
   const context = await browser.newContext({locale, viewport, acceptDownloads: true});
   context.on('request', (request) => requests.push(request.url()));
   const page = await context.newPage();
@@ -94,7 +95,7 @@ async function openPage(locale = 'en-US', viewport = {width: 1280, height: 900})
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(message.text());
   });
-  await page.goto(pageUrl);
+  await page.goto(url);
   return {page, problems};
 }
 
@@ -324,10 +325,37 @@ describe('the page for each reader', () => {
   });
 });
 
+describe('the page served over HTTP', () => {
+  let server;
+  let address;
+  before(async () => {
+    const html = fs.readFileSync(pagePath);
+    server = http.createServer((request, response) => {
+      response.writeHead(200, {'Content-Type': 'text/html; charset=utf-8'});
+      response.end(html);
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    address = `http://127.0.0.1:${server.address().port}/quarn.html`;
+  });
+  after(() => server.close());
+
+  test('converts as it does from disk', async () => {
+    const {page, problems} = await openPage('en-US', undefined, address);
+    await drop(page, [inputs.addresses]);
+    await waitForFiles(page, ['ADDRESS.QDM']);
+    const {bytes} = await downloadBytes(page,
+      () => page.getByRole('button', {name: /^Download vCard 3\.0/}).click());
+    assert.ok(bytes.equals(nativeExport('addresses', 'vcard', '', inputs.addresses).stdout));
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+});
+
 describe('privacy', () => {
   test('the page made no request but for itself and its own worker', () => {
     assert.ok(requests.length > 0);
-    const foreign = requests.filter((url) => url !== pageUrl && !url.startsWith('blob:'));
+    const foreign = requests.filter((url) => !url.startsWith('blob:') && url !== pageUrl &&
+        !/^http:\/\/127\.0\.0\.1:\d+\/quarn\.html$/.test(url));
     assert.deepEqual(foreign, []);
   });
 });
