@@ -23,6 +23,7 @@ const kTexts = {
     utf8Bom: 'UTF-8 with BOM (Excel)',
     cp932: 'Shift-JIS (older Japanese programs)',
     downloadZip: 'Download everything as one ZIP file',
+    zipProgress: 'Making the ZIP file',
     resultsHeading: '3. Your files',
     footer: 'Converted on this computer by',
     csv: 'CSV',
@@ -62,6 +63,8 @@ const kTexts = {
     added: (n) => n === 1 ? 'One file added.' : `${n} files added.`,
     ready: (name) => `${name} is ready.`,
     downloaded: (name) => `${name} downloaded.`,
+    remove: (name) => `Remove ${name} from the list`,
+    removed: (name) => `${name} removed.`,
     zipping: (done, total) => `Converting ${done} of ${total}…`,
     nothingToZip: 'There is nothing to download: add a file of the device and choose a format.',
     workerFailed: (message) => `Something went wrong: ${message}`,
@@ -96,6 +99,7 @@ const kTexts = {
     utf8Bom: 'BOM 付き UTF-8（Excel）',
     cp932: 'シフト JIS（古い日本語ソフト）',
     downloadZip: 'すべてを一つの ZIP ファイルでダウンロード',
+    zipProgress: 'ZIP ファイルを作っています',
     resultsHeading: '3. ファイル',
     footer: 'このコンピューターの中で変換：',
     csv: 'CSV',
@@ -134,6 +138,8 @@ const kTexts = {
     added: (n) => `${n} 個のファイルを追加しました。`,
     ready: (name) => `${name} の準備ができました。`,
     downloaded: (name) => `${name} をダウンロードしました。`,
+    remove: (name) => `${name} を一覧から外す`,
+    removed: (name) => `${name} を外しました。`,
     zipping: (done, total) => `${total} 個のうち ${done} 個目を変換しています…`,
     nothingToZip: 'ダウンロードするものがありません。この機械のファイルを追加し、形式を選んでください。',
     workerFailed: (message) => `問題が起きました：${message}`,
@@ -213,7 +219,7 @@ const worker = (() => {
     const request = pending.get(reply.request);
     if (!request) return;
     if (!reply.done) {
-      request.progress?.(reply.progress);
+      request.progress?.(reply);
       return;
     }
     pending.delete(reply.request);
@@ -254,20 +260,23 @@ function baseName(path) {
   return path.slice(path.lastIndexOf('/') + 1);
 }
 
-async function convert(file, format) {
+// Shows the file's progress bar while `work` runs; `work` gets the function that moves it.
+async function withProgress(file, label, work) {
   const progress = file.view.querySelector('progress');
   progress.hidden = false;
-  progress.setAttribute('aria-label', t('converting', file.name));
+  progress.setAttribute('aria-label', label);
   try {
-    const reply = await worker.call('convert', {
-      id: file.id, name: file.name, size: file.size, kind: file.result.kind,
-      format: format.format, encoding: format.encoded ? currentEncoding() : '',
-    }, (fraction) => (progress.value = fraction));
-    return reply.bytes;
+    return await work((fraction) => (progress.value = fraction));
   } finally {
     progress.hidden = true;
     progress.removeAttribute('value');
   }
+}
+
+// What the worker needs to export the file in the format, with the encoding chosen.
+function job(file, format) {
+  return {id: file.id, name: file.name, size: file.size, kind: file.result.kind,
+    format: format.format, encoding: format.encoded ? currentEncoding() : ''};
 }
 
 function currentEncoding() {
@@ -285,26 +294,38 @@ function saveAs(name, blob) {
 }
 
 async function downloadOne(file, format) {
-  const bytes = await convert(file, format);
-  saveAs(baseName(exportName(file, format)), new Blob([bytes]));
+  const reply = await withProgress(file, t('converting', file.name),
+    (move) => worker.call('convert', job(file, format), (update) => move(update.progress)));
+  saveAs(baseName(exportName(file, format)), reply.blob);
 }
 
 async function downloadZip() {
-  const jobs = state.files.flatMap((file) => formatsFor(file).map((format) => ({file, format})));
-  if (jobs.length === 0) {
+  const pairs = state.files.flatMap((file) => formatsFor(file).map((format) => ({file, format})));
+  if (pairs.length === 0) {
     announce(t('nothingToZip'));
     return;
   }
-  const entries = [];
   const names = new Set();
-  for (const [index, {file, format}] of jobs.entries()) {
-    announce(t('zipping', index + 1, jobs.length));
-    let name = exportName(file, format);
-    for (let n = 2; names.has(name); ++n) name = exportName(file, format).replace(/(\.[^/]*)$/, ` (${n})$1`);
-    names.add(name);
-    entries.push({name, bytes: await convert(file, format)});
+  const jobs = pairs.map(({file, format}) => {
+    let entry = exportName(file, format);
+    for (let n = 2; names.has(entry); ++n) {
+      entry = exportName(file, format).replace(/(\.[^/]*)$/, ` (${n})$1`);
+    }
+    names.add(entry);
+    return Object.assign(job(file, format), {entry});
+  });
+  const bar = document.getElementById('zip-progress');
+  bar.hidden = false;
+  try {
+    let announced = -1;
+    const reply = await worker.call('zip', {jobs}, (update) => {
+      bar.value = (update.job + update.progress) / jobs.length;
+      if (update.job !== announced) announce(t('zipping', (announced = update.job) + 1, jobs.length));
+    });
+    saveAs('quarn.zip', reply.blob);
+  } finally {
+    bar.hidden = true;
   }
-  saveAs('quarn.zip', makeZip(entries));
 }
 
 function updateZipButton() {
@@ -366,12 +387,13 @@ function warningList(file) {
       element('span', {class: 'technical', lang: 'en'}, warning.text)))));
 }
 
-function inspectDetails(file) {
+// A section that asks the worker for quarn's own account of the file when it is first opened.
+function describeDetails(file, op, heading) {
   const body = element('pre', {lang: 'en'});
-  const details = element('details', {}, element('summary', {}, t('inspectHeading')), body);
+  const details = element('details', {'data-op': op}, element('summary', {}, t(heading)), body);
   details.addEventListener('toggle', async () => {
     if (!details.open || body.textContent) return;
-    const reply = await worker.call('inspect', {id: file.id, name: file.name});
+    const reply = await worker.call(op, {id: file.id, name: file.name});
     const kLimit = 200000;
     body.textContent = reply.text.length > kLimit ?
         reply.text.slice(0, kLimit) + '\n… ' + t('inspectCut') : reply.text;
@@ -399,17 +421,26 @@ function renderFile(file) {
         element('button', {type: 'button', onclick: () => downloadOne(file, format)},
           t('download', t(format.id), baseName(exportName(file, format)))))));
     }
-    if (result.identify) {
-      parts.push(element('details', {}, element('summary', {}, t('identifyHeading')),
-        element('pre', {lang: 'en'}, result.identify)));
+    if (!file.failure) {
+      parts.push(describeDetails(file, 'identify', 'identifyHeading'),
+          describeDetails(file, 'inspect', 'inspectHeading'));
     }
-    if (!file.failure) parts.push(inspectDetails(file));
+    parts.push(element('p', {}, element('button', {type: 'button', class: 'remove',
+      onclick: () => removeFile(file)}, t('remove', file.path))));
   }
   const view = element('article', {class: 'file', 'aria-labelledby': headingId,
     'data-file': file.path}, parts);
   if (file.view) file.view.replaceWith(view);
   file.view = view;
   return view;
+}
+
+async function removeFile(file) {
+  state.files.splice(state.files.indexOf(file), 1);
+  file.view.remove();
+  updateZipButton();
+  announce(t('removed', file.path));
+  if (!file.failure) await worker.call('remove', {id: file.id, name: file.name});
 }
 
 function renderAll() {
@@ -425,7 +456,7 @@ async function addFile(blob, path) {
   try {
     const bytes = await blob.arrayBuffer();
     file.result = await worker.call('add', {id: file.id, name: file.name, bytes},
-      (fraction) => (file.view.querySelector('progress').value = fraction), [bytes]);
+      (update) => (file.view.querySelector('progress').value = update.progress), [bytes]);
   } catch (error) {
     file.failure = error.message;
   }

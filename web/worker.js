@@ -95,8 +95,7 @@ function lineCollector() {
 }
 
 function concat(pieces) {
-  const total = pieces.reduce((sum, piece) => sum + piece.length, 0);
-  const whole = new Uint8Array(total);
+  const whole = new Uint8Array(pieces.reduce((sum, piece) => sum + piece.length, 0));
   let at = 0;
   for (const piece of pieces) {
     whole.set(piece, at);
@@ -112,10 +111,7 @@ function addFile(message, post) {
   quarn.FS.mkdir(folderOf(file.id));
   quarn.FS.writeFile(folderOf(file.id) + '/' + file.name, new Uint8Array(message.bytes));
   const verdict = runOn(file, 'quarn_guess', ['string'], [file.name]);
-  const identifyStatus = runOn(file, 'quarn_identify', ['string'], [file.name]);
-  const identify = text('_quarn_output', '_quarn_output_size') +
-      text('_quarn_errors', '_quarn_errors_size');
-  const result = {identify, identifyStatus, kind: null, intact: false};
+  const result = {kind: null, intact: false};
   if (verdict >= 0) {
     result.kind = kKinds[verdict % 4];
     result.intact = verdict >= 4;
@@ -127,20 +123,39 @@ function addFile(message, post) {
   return result;
 }
 
-function convert(message, post) {
-  const file = {id: message.id, name: message.name, size: message.size};
+// The export's output as the pieces quarn wrote, with quarn's status and messages.
+function exportPieces(job, progress) {
+  const file = {id: job.id, name: job.name, size: job.size};
   const pieces = [];
-  const run = exportFile(file, message.kind, message.format, message.encoding,
-    (bytes) => pieces.push(bytes.slice()),
-    (done, total) => post({id: file.id, progress: done / total}));
-  return Object.assign(run, {bytes: concat(pieces)});
+  const run = exportFile(file, job.kind, job.format, job.encoding,
+    (bytes) => pieces.push(bytes.slice()), progress);
+  return Object.assign(run, {pieces});
 }
 
-function inspect(message) {
-  const file = {id: message.id, name: message.name};
-  const status = runOn(file, 'quarn_inspect', ['string'], [file.name]);
-  return {status, text: text('_quarn_output', '_quarn_output_size') +
-      text('_quarn_errors', '_quarn_errors_size')};
+// The Blob is made here, not on the page: copying a large export would hold up the page.
+function convert(message, post) {
+  const run = exportPieces(message, (done, total) => post({id: message.id, progress: done / total}));
+  return {status: run.status, errors: run.errors, blob: new Blob(run.pieces)};
+}
+
+// Every job's export in one ZIP archive, each under the job's entry name.
+function zip(message, post) {
+  const entries = message.jobs.map((job, index) => {
+    post({id: job.id, job: index, progress: 0});
+    const run = exportPieces(job, (done, total) => post({id: job.id, job: index, progress: done / total}));
+    return {name: job.entry, pieces: run.pieces};
+  });
+  return {blob: makeZip(entries)};
+}
+
+// identify or inspect: quarn's own account of the file, as it prints it.
+function describe(name) {
+  return (message) => {
+    const file = {id: message.id, name: message.name};
+    const status = runOn(file, name, ['string'], [file.name]);
+    return {status, text: text('_quarn_output', '_quarn_output_size') +
+        text('_quarn_errors', '_quarn_errors_size')};
+  };
 }
 
 function removeFile(message) {
@@ -150,16 +165,21 @@ function removeFile(message) {
   return {};
 }
 
-const kOperations = {add: addFile, convert, inspect, remove: removeFile};
+const kOperations = {
+  add: addFile,
+  convert,
+  zip,
+  identify: describe('quarn_identify'),
+  inspect: describe('quarn_inspect'),
+  remove: removeFile,
+};
 
 self.onmessage = async (event) => {
   const message = event.data;
   await ready;
   const post = (reply) => self.postMessage(Object.assign({request: message.request}, reply));
   try {
-    const reply = kOperations[message.op](message, post);
-    const transfer = reply.bytes ? [reply.bytes.buffer] : [];
-    self.postMessage(Object.assign({request: message.request, done: true}, reply), transfer);
+    post(Object.assign({done: true}, kOperations[message.op](message, post)));
   } catch (error) {
     post({done: true, failure: String(error && error.message || error)});
   }

@@ -12,9 +12,11 @@ const crcTable = (() => {
   return table;
 })();
 
-function crc32(bytes) {
+function crc32(pieces) {
   let crc = 0xffffffff;
-  for (let i = 0; i < bytes.length; ++i) crc = crcTable[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
+  for (const bytes of pieces) {
+    for (let i = 0; i < bytes.length; ++i) crc = crcTable[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
+  }
   return (crc ^ 0xffffffff) >>> 0;
 }
 
@@ -25,7 +27,8 @@ function dosDateTime(date) {
   return {time, day};
 }
 
-// `entries`: [{name, bytes}]. Returns a Blob of the archive.
+// `entries`: [{name, pieces}], the pieces being Uint8Arrays that make up the entry's content.
+// Returns a Blob of the archive.
 function makeZip(entries, date = new Date()) {
   const encoder = new TextEncoder();
   const {time, day} = dosDateTime(date);
@@ -34,8 +37,8 @@ function makeZip(entries, date = new Date()) {
   let offset = 0;
   for (const entry of entries) {
     const name = encoder.encode(entry.name);
-    const crc = crc32(entry.bytes);
-    const size = entry.bytes.length;
+    const crc = crc32(entry.pieces);
+    const size = entry.pieces.reduce((sum, piece) => sum + piece.length, 0);
     const local = new DataView(new ArrayBuffer(30));
     local.setUint32(0, 0x04034b50, true);
     local.setUint16(4, 20, true);
@@ -46,7 +49,7 @@ function makeZip(entries, date = new Date()) {
     local.setUint32(18, size, true);
     local.setUint32(22, size, true);
     local.setUint16(26, name.length, true);
-    parts.push(local, name, entry.bytes);
+    parts.push(local, name, ...entry.pieces);
 
     const central = new DataView(new ArrayBuffer(46));
     central.setUint32(0, 0x02014b50, true);

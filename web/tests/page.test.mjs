@@ -9,7 +9,7 @@ import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 
-import {chromium} from 'playwright-core';
+import {launchChromium} from './browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const pagePath = process.env.QUARN_PAGE ?? path.join(root, 'build/web/web/quarn.html');
@@ -17,16 +17,6 @@ const quarn = process.env.QUARN ?? path.join(root, 'build/default/export/quarn')
 const qdmgen = process.env.QDMGEN ?? path.join(root, 'build/default/tools/qdmgen');
 const screenshots = process.env.QUARN_SCREENSHOTS ?? path.join(root, 'build/web/screenshots');
 const pageUrl = pathToFileURL(pagePath).href;
-
-function findOnPath(names) {
-  for (const folder of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const name of names) {
-      const candidate = path.join(folder, name);
-      if (fs.existsSync(candidate)) return candidate;
-    }
-  }
-  throw new Error(`none of ${names.join(', ')} is on PATH`);
-}
 
 function run(program, args) {
   const result = spawnSync(program, args, {maxBuffer: 1 << 30});
@@ -74,11 +64,7 @@ before(async () => {
   assert.equal(run(qdmgen, ['card', '3M', '7', inputs.large]).status, 0);
   fs.writeFileSync(inputs.damaged, fs.readFileSync(inputs.cards).subarray(0, 300));
   fs.writeFileSync(inputs.other, 'Shopping list\nmilk\nbread\n');
-  const root = typeof process.getuid === 'function' && process.getuid() === 0;
-  browser = await chromium.launch({
-    executablePath: findOnPath(['chromium', 'chromium-browser']),
-    args: root ? ['--no-sandbox'] : [],
-  });
+  browser = await launchChromium();
 });
 
 after(async () => {
@@ -176,7 +162,7 @@ describe('the page opened from disk', () => {
       for (const [fact, value] of Object.entries(want)) assert.equal(got[fact], value, `${key} ${fact}`);
     }
     assert.equal((await facts(page, 'MEISHI.QDM')).Records, '3');
-    assert.equal(await fileView(page, 'notes.txt').getByRole('button').count(), 0);
+    assert.equal(await fileView(page, 'notes.txt').getByRole('button', {name: /^Download/}).count(), 0);
   });
 
   test('previews cards and addresses with their readings, the directory with masked passwords',
@@ -255,6 +241,26 @@ with zipfile.ZipFile(sys.argv[1]) as z:
     for (const [entry, native] of Object.entries(expected)) {
       assert.equal(entries[entry], native.toString('hex'), entry);
     }
+  });
+
+  test('shows what identify and inspect print', async () => {
+    for (const [op, heading] of [['identify', 'What quarn found'],
+      ['inspect', 'The structure, with byte offsets (for experts)']]) {
+      for (const key of ['cards', 'damaged', 'other']) {
+        const details = fileView(page, path.basename(inputs[key])).locator(`details[data-op="${op}"]`);
+        await details.getByText(heading).click();
+        const native = run(quarn, [op, inputs[key]]);
+        const printed = native.stdout.toString() +
+            native.stderr.toString().replaceAll(inputs[key], path.basename(inputs[key]));
+        await details.locator('pre').filter({hasText: /./}).waitFor();
+        assert.equal(await details.locator('pre').textContent(), printed, `${op} ${key}`);
+      }
+    }
+  });
+
+  test('removes a file from the list', async () => {
+    await page.getByRole('button', {name: 'Remove notes.txt from the list'}).click();
+    assert.equal(await fileView(page, 'notes.txt').count(), 0);
   });
 
   test('switches to Japanese and back', async () => {
