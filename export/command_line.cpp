@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "anomaly_report.h"
+#include "quote.h"
 
 namespace quarn::exporter {
 
@@ -109,8 +110,8 @@ std::string Choices(const Entries& entries) {
 
 [[noreturn]] void Invalid(std::string_view what, std::string_view name,
                           const std::string& choices) {
-  throw UsageError("invalid " + std::string(what) + " '" + std::string(name) + "' (choose " +
-                   choices + ")");
+  throw UsageError("invalid " + std::string(what) + " " + Quote(name) + " (choose " + choices +
+                   ")");
 }
 
 // The entry of that name; null for none.
@@ -134,7 +135,7 @@ std::size_t Count(const std::string& digits) {
   std::size_t count = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-    throw UsageError("invalid count '" + digits + "'");
+    throw UsageError("invalid count " + Quote(digits));
   }
   return count;
 }
@@ -202,11 +203,11 @@ const OptionSpec& FindLongOption(std::string_view name, std::string_view written
   for (const OptionSpec& option : kOptions) {
     if (option.name == name) return option;
     if (option.name.substr(0, name.size()) == name) {
-      if (found != nullptr) throw UsageError("option '" + std::string(written) + "' is ambiguous");
+      if (found != nullptr) throw UsageError("option " + Quote(written) + " is ambiguous");
       found = &option;
     }
   }
-  if (found == nullptr) throw UsageError("unrecognized option '" + std::string(written) + "'");
+  if (found == nullptr) throw UsageError("unrecognized option " + Quote(written));
   return *found;
 }
 
@@ -214,7 +215,7 @@ const OptionSpec& FindShortOption(char name) {
   for (const OptionSpec& option : kOptions) {
     if (option.shortName != 0 && option.shortName == name) return option;
   }
-  throw UsageError(std::string("invalid option -- '") + name + "'");
+  throw UsageError("invalid option -- " + Quote(std::string_view(&name, 1)));
 }
 
 // The command: a file type's name, or one of the others.
@@ -235,7 +236,7 @@ void SetOperand(CommandLine& line, const std::string& operand) {
   } else if (line.file.empty()) {
     line.file = operand;
   } else {
-    throw UsageError("extra operand '" + operand + "'");
+    throw UsageError("extra operand " + Quote(operand));
   }
 }
 
@@ -274,7 +275,7 @@ void ParseShortOptions(CommandLine& line, const std::vector<std::string>& args, 
       option.Apply(line, args[next]);
       return;
     } else {
-      throw UsageError(std::string("option requires an argument -- '") + arg[j] + "'");
+      throw UsageError("option requires an argument -- " + Quote(std::string_view(&arg[j], 1)));
     }
   }
 }

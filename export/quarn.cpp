@@ -2,21 +2,26 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <memory>
+#include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "anomaly_report.h"
 #include "command_line.h"
 #include "commands.h"
+#include "output_file.h"
 #include "quarn/code_page.h"
 #include "quarn/mem_bin_file.h"
 #include "quarn/output.h"
+#include "quote.h"
 #include "records.h"
 #include "writers.h"
 
@@ -27,15 +32,24 @@
 namespace quarn::exporter {
 namespace {
 
-// A failure to open the output: status 1, without the hint about --help.
-class OutputOpenError {
- public:
-  explicit OutputOpenError(std::string message) : message(std::move(message)) {}
-  std::string message;
-};
-
 void Complain(std::string_view text) {
   WriteErrorMessage(std::string("quarn: ").append(text).append("\n"));
+}
+
+// A message about FILE: its name first, quoted where it needs it.
+void Complain(const std::string& file, std::string_view text) {
+  Complain(QuoteIfNeeded(file).append(": ").append(text));
+}
+
+// Why FILE, opened, could not be read whole.
+std::string CannotRead(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return std::strerror(EISDIR);
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size > std::numeric_limits<std::uint32_t>::max()) {
+    return "it holds 4 GiB or more, more than any of the formats";
+  }
+  return "a read error";
 }
 
 // Loads FILE as the run's input; false, with a message, when it cannot be read.
@@ -44,36 +58,33 @@ bool LoadFile(const std::string& path) {
     case LoadResult::kLoaded:
       return true;
     case LoadResult::kCannotOpen:
-      Complain("cannot open '" + path + "': " + std::strerror(errno));
+      Complain("cannot open " + Quote(path) + ": " + std::strerror(errno));
       return false;
     case LoadResult::kCannotRead:
       break;
   }
-  Complain("cannot read '" + path + "' (a read error, or 4 GiB or more)");
+  Complain("cannot read " + Quote(path) + ": " + CannotRead(path));
   return false;
 }
 
-// Writes through `writer` to FILE, or to standard output for "-" or no FILE.
+// Writes through `writer` to the file of --output, or to standard output for "-" or none.
 class OutputTarget {
  public:
-  explicit OutputTarget(const std::optional<std::string>& path) {
-    if (!path || *path == "-") return;
-    stream_ = std::fopen(path->c_str(), "wb");
-    if (stream_ == nullptr) {
-      throw OutputOpenError("cannot open '" + *path + "' for writing: " + std::strerror(errno));
-    }
-    own_ = std::make_unique<OutputWriter>(fileno(stream_));
-  }
-  OutputTarget(const OutputTarget&) = delete;
-  OutputTarget& operator=(const OutputTarget&) = delete;
-  ~OutputTarget() {
-    if (stream_ != nullptr) std::fclose(stream_);
+  explicit OutputTarget(const CommandLine& line) {
+    if (!line.output || *line.output == "-") return;
+    file_.emplace(*line.output, line.file, line.noClobber);
+    own_.emplace(file_->fd());
   }
   OutputWriter& writer() { return own_ ? *own_ : Out; }
+  // Everything written goes out, and the file takes the place of the target.
+  void Commit() {
+    writer().Flush();
+    if (file_) file_->Commit();
+  }
 
  private:
-  std::FILE* stream_ = nullptr;
-  std::unique_ptr<OutputWriter> own_;
+  std::optional<OutputFile> file_;
+  std::optional<OutputWriter> own_;
 };
 
 // Damage is often a file given to the wrong command: say so when another reads it intact.
@@ -81,8 +92,8 @@ void HintAtTheRightCommand(const std::string& file, FileType type) {
   const std::optional<FileType> intact = GuessFileType(true);
   if (!intact || *intact == type) return;
   const FileTypeTraits& traits = TraitsOf(*intact);
-  Complain(file + ": this reads as " + std::string(traits.phrase) + "; try 'quarn " +
-           std::string(traits.name) + "'");
+  Complain(file, "this reads as " + std::string(traits.phrase) + "; try 'quarn " +
+                     std::string(traits.name) + "'");
 }
 
 // Makes the folder of --output-dir where it is missing; refuses one that holds anything, so that
@@ -91,25 +102,26 @@ void PrepareFolder(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::create_directory(path, error) && !error) {
     if (!std::filesystem::is_directory(path, error)) {
-      throw OutputOpenError("'" + path + "' is no folder");
+      throw OutputOpenError(Quote(path) + " is no folder");
     }
     if (!std::filesystem::is_empty(path, error) && !error) {
-      throw OutputOpenError("'" + path + "' is not empty; nothing written");
+      throw OutputOpenError(Quote(path) + " is not empty; nothing written");
     }
   }
-  if (error) throw OutputOpenError("cannot make the folder '" + path + "': " + error.message());
+  if (error) throw OutputOpenError("cannot make the folder " + Quote(path) + ": " + error.message());
 }
 
 // One warning for each record that held no text and so gave no contact, the first few by
 // offset and the rest counted.
 void WarnOfEmptyRecords(const std::string& file, const EmptyRecords& empty) {
+  const std::string prefix = "quarn: " + QuoteIfNeeded(file) + ": ";
   std::string text;
   for (const std::uint32_t offset : empty.offsets) {
-    text += "quarn: " + file + ": offset " + std::to_string(offset) +
+    text += prefix + "offset " + std::to_string(offset) +
             ": the record holds no text; no vCard written\n";
   }
   if (empty.count > empty.offsets.size()) {
-    text += "quarn: " + file + ": " + std::to_string(empty.count - empty.offsets.size()) +
+    text += prefix + std::to_string(empty.count - empty.offsets.size()) +
             " more records without text\n";
   }
   WriteErrorMessage(text);
@@ -124,13 +136,16 @@ class Discard final : public RecordSink {
 // walk finishes them, the anomalies to standard error as the walk finds them. With --strict a
 // first walk, ended by the first anomaly, looks for one before anything is written.
 int RunExport(const CommandLine& line, FileType type) {
+  OutputTarget target(line);
+  const std::string prefix = "quarn: " + QuoteIfNeeded(line.file) + ": ";
   if (WouldShowPasswords(type)) {
-    Complain(line.file + ": this reads as a directory file; nothing written, so that its " +
+    Complain(line.file,
+             "this reads as a directory file; nothing written, so that its "
              "passwords stay masked: try 'quarn directory'");
     return kExitDamaged;
   }
   if (line.strict) {
-    AnomalyReport first("quarn: " + line.file + ": ", 1);
+    AnomalyReport first(prefix, 1);
     Diagnostics diagnostics(&first, true);
     Discard discard;
     try {
@@ -138,12 +153,12 @@ int RunExport(const CommandLine& line, FileType type) {
     } catch (const StopAtAnomaly&) {
     }
     if (diagnostics.Any()) {
-      Complain(line.file + ": damaged input; nothing written (--strict)");
+      Complain(line.file, "damaged input; nothing written (--strict)");
       HintAtTheRightCommand(line.file, type);
       return kExitDamaged;
     }
   }
-  AnomalyReport report("quarn: " + line.file + ": ", AnomaliesShown(line));
+  AnomalyReport report(prefix, AnomaliesShown(line));
   Diagnostics diagnostics(&report);
   const WriteOptions options = ExportOptions(line);
   Table table;
@@ -154,17 +169,17 @@ int RunExport(const CommandLine& line, FileType type) {
     table = CollectRecords(type, diagnostics, &folder);
     WarnOfEmptyRecords(line.file, folder.Empty());
   } else {
-    OutputTarget target(line.output);
     RecordWriter records(type, ColumnsOf(type), options, target.writer());
     records.Begin();
     table = CollectRecords(type, diagnostics, &records);
     records.End();
-    target.writer().Flush();
+    target.Commit();
     WarnOfEmptyRecords(line.file, records.Empty());
   }
   if (!diagnostics.Any()) return kExitOk;
-  Complain(line.file + ": " + std::to_string(table.recordsRead) + " records read, " +
-           std::to_string(table.recordsWritten) + " written; " + report.Summary(diagnostics));
+  Complain(line.file, std::to_string(table.recordsRead) + " records read, " +
+                          std::to_string(table.recordsWritten) + " written; " +
+                          report.Summary(diagnostics));
   HintAtTheRightCommand(line.file, type);
   return kExitDamaged;
 }
@@ -207,30 +222,53 @@ int Run(const std::vector<std::string>& args) {
   }
 }
 
-// A run that leaves the input it loaded as the cursor, for the caller to release.
-int RunKeepingInput(const std::vector<std::string>& args) {
+constexpr std::string_view kOutOfMemory = "quarn: out of memory\n";
+
+// The message of a failure that ends the run. When standard output is what failed, its
+// buffer is empty by now, and the message goes out alone.
+void Fail(std::string_view message) {
   try {
-    return Run(args);
-  } catch (const OutOfMemory&) {
-    Complain("out of memory");
-    return kExitFailure;
+    WriteErrorMessage(message);
   } catch (const OutputError&) {
-    Complain("cannot write the output");
-    return kExitFailure;
+    WriteErrorMessage(message);
   }
+}
+
+// A run that leaves the input it loaded as the cursor, for the caller to release. Whatever
+// fails, the run ends with quarn's own message: memory running out anywhere, standard output
+// or the output file refusing what is written (help and version included). The output file is
+// then left as it was.
+template <class Arguments>
+int RunKeepingInput(Arguments arguments) {
+  try {
+    const int status = Run(arguments());
+    Out.Flush();
+    return status;
+  } catch (const std::bad_alloc&) {
+    Fail(kOutOfMemory);
+  } catch (const OutOfMemory&) {
+    Fail(kOutOfMemory);
+  } catch (const OutputError& error) {
+    Fail(std::string("quarn: cannot write the output: ") + std::strerror(error.reason) + "\n");
+  }
+  return kExitFailure;
 }
 
 }  // namespace
 
 int QuarnMain(int argc, char** argv) {
-  const int status =
-      RunKeepingInput(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+#ifdef SIGXFSZ
+  // A file-size limit then fails the write, which ends the run cleanly, instead of killing it.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+  const int status = RunKeepingInput(
+      [&] { return std::vector<std::string>(argv + std::min(argc, 1), argv + argc); });
   ReleaseInputAtExit();
   return status;
 }
 
 int RunQuarn(const std::vector<std::string>& args) {
-  const int status = RunKeepingInput(args);
+  const int status = RunKeepingInput([&] { return args; });
   DestroyInput();
   return status;
 }

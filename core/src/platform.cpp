@@ -117,6 +117,10 @@ void SetBinaryStdout() {
   ::_setmode(kStderr, _O_BINARY);
 }
 
+// The C runtime gives a program started without a standard stream a descriptor that refuses
+// writes; no file takes its number.
+void OpenStandardStreams() {}
+
 #else
 
 bool WriteAll(int fd, const char* data, std::size_t length) {
@@ -199,6 +203,15 @@ int DetectHostCodePage() {
 
 // POSIX streams never translate line ends.
 void SetBinaryStdout() {}
+
+void OpenStandardStreams() {
+  // open() takes the lowest free descriptor: in this order each closed one is filled in turn.
+  for (int fd = 0; fd <= kStderr; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+}
 
 #endif
 

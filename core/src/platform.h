@@ -68,6 +68,11 @@ int DetectHostCodePage();
 // translation.
 void SetBinaryStdout();
 
+// Opens the null device on each of the descriptors 0, 1 and 2 that the program was started
+// without, so that no file it opens takes the place of a standard stream (its messages would
+// land in that file).
+void OpenStandardStreams();
+
 inline constexpr int kStdout = 1;
 inline constexpr int kStderr = 2;
 

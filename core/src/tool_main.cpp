@@ -21,6 +21,7 @@ constexpr std::string_view kUnhandledError = "no handler active to catch thrown 
 }  // namespace
 
 int RunTool(int (*toolMain)(int, char**), int argc, char** argv) {
+  platform::OpenStandardStreams();
   platform::SetBinaryStdout();
   HostCodePage = platform::DetectHostCodePage();
   try {

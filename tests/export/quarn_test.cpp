@@ -643,7 +643,7 @@ TEST(CommandLineTest, UnreadableInputAndUnwritableOutputExitWith1) {
   ExpectResult(RunProgram(quarn_PATH, {"addresses", "/no/such/file"}),
                {"", "quarn: cannot open '/no/such/file': No such file or directory\n", 1});
   ExpectResult(RunProgram(quarn_PATH, {"cards", SamplePath("MEISHI.QDM")}, "/dev/full"),
-               {"", "quarn: cannot write the output\n", 1});
+               {"", "quarn: cannot write the output: No space left on device\n", 1});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The one buffered writer behind everything the tools print, and the channel of their messages.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -15,7 +16,10 @@ inline constexpr char kHexDigits[] = "0123456789abcdef";
 // Raised when standard output cannot take what was written to it.
 class OutputError : public std::exception {
  public:
+  // Keeps errno as the failed write left it: the reason, for a message.
+  OutputError() : reason(errno) {}
   const char* what() const noexcept override { return "write error"; }
+  int reason;
 };
 
 // A buffer in front of a file descriptor, or in front of a string for tests and fuzzers. Bytes

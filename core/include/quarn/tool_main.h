@@ -5,7 +5,8 @@
 
 namespace quarn {
 
-// Runs a tool's main routine and turns the two failures no tool handles into exit status 1:
+// Runs a tool's main routine, after opening the null device on any standard stream the program
+// was started without, and turns the two failures no tool handles into exit status 1:
 // memory running out while the input is loaded (a message on the console device), and
 // standard output refusing the output (a message on standard error). Flushes standard output.
 int RunTool(int (*toolMain)(int, char**), int argc, char** argv);

@@ -1,0 +1,199 @@
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "quarn/output.h"
+#include "quote.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <share.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#endif
+
+namespace quarn::exporter {
+namespace {
+
+[[noreturn]] void CannotOpen(const std::string& target, int error) {
+  throw OutputOpenError("cannot open " + Quote(target) + " for writing: " + std::strerror(error));
+}
+
+// True when both paths name one file; false also when either does not exist.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ignored;
+  return std::filesystem::equivalent(a, b, ignored);
+}
+
+#ifdef _WIN32
+
+int OpenDirectly(const std::string& path) {
+  int fd = -1;
+  _sopen_s(&fd, path.c_str(), _O_WRONLY | _O_BINARY | _O_TRUNC, _SH_DENYNO, _S_IWRITE);
+  return fd;
+}
+
+// A new file of a name not taken, opened for writing.
+int CreateTemporary(std::string& name, const std::string& target) {
+  name = target + ".quarn-XXXXXX";
+  if (_mktemp_s(name.data(), name.size() + 1) != 0) return -1;
+  int fd = -1;
+  _sopen_s(&fd, name.c_str(), _O_WRONLY | _O_BINARY | _O_CREAT | _O_EXCL, _SH_DENYNO,
+           _S_IREAD | _S_IWRITE);
+  return fd;
+}
+
+void KeepPermissions(int, const std::string&) {}
+
+bool Durable(int fd) {
+  return _commit(fd) == 0;
+}
+
+bool PutInPlace(const std::string& temporary, const std::string& target) {
+  return MoveFileExA(temporary.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool Close(int fd) {
+  return _close(fd) == 0;
+}
+
+void RemoveOnSignals(const std::string&) {}
+void KeepOnSignals() {}
+
+#else
+
+int OpenDirectly(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+}
+
+// A new file of a name not taken, beside the target and hidden, opened for writing with the
+// permissions that the umask leaves of 0666, as for any new file.
+int CreateTemporary(std::string& name, const std::string& target) {
+  const std::filesystem::path path(target);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    name = (path.parent_path() / ("." + path.filename().string() + ".quarn-" +
+                                  std::to_string(getpid()) + "-" + std::to_string(attempt)))
+               .string();
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// An existing target's owner (where this process may set it) and mode go to its replacement.
+void KeepPermissions(int fd, const std::string& target) {
+  struct stat info;
+  if (stat(target.c_str(), &info) != 0) return;
+  [[maybe_unused]] const int owned = fchown(fd, info.st_uid, info.st_gid);
+  fchmod(fd, info.st_mode & 07777);
+}
+
+bool Durable(int fd) {
+  return fsync(fd) == 0 || errno == EINVAL;
+}
+
+bool PutInPlace(const std::string& temporary, const std::string& target) {
+  return std::rename(temporary.c_str(), target.c_str()) == 0;
+}
+
+bool Close(int fd) {
+  return close(fd) == 0;
+}
+
+// The temporary file of an export that a signal ends is removed, as its atexit would not run.
+char signalledTemporary[PATH_MAX + 1];
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+void RemoveTemporaryAndEnd(int signal) {
+  unlink(signalledTemporary);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void RemoveOnSignals(const std::string& temporary) {
+  if (temporary.size() > PATH_MAX) return;
+  temporary.copy(signalledTemporary, temporary.size());
+  signalledTemporary[temporary.size()] = '\0';
+  for (const int signal : kEndingSignals) std::signal(signal, RemoveTemporaryAndEnd);
+}
+
+void KeepOnSignals() {
+  for (const int signal : kEndingSignals) std::signal(signal, SIG_DFL);
+}
+
+#endif
+
+// The file that `target` names: a link's own target, so that the link stays.
+std::string Resolved(const std::string& target) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(target, error)) return target;
+  const std::filesystem::path resolved = std::filesystem::canonical(target, error);
+  return error ? target : resolved.string();
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& target, const std::string& input, bool noClobber)
+    : target_(Resolved(target)) {
+  if (SameFile(target, input)) {
+    throw OutputOpenError("not writing over " + Quote(target) + ": it is the input file");
+  }
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(target_, error);
+  const bool exists = std::filesystem::exists(status);
+  if (exists && noClobber) {
+    throw OutputOpenError("not replacing " + Quote(target) + ": it exists (--no-clobber)");
+  }
+  if (std::filesystem::is_directory(status)) CannotOpen(target, EISDIR);
+  if (exists && !std::filesystem::is_regular_file(status)) {
+    // A device or a pipe cannot be replaced, nor need it be.
+    fd_ = OpenDirectly(target_);
+    if (fd_ < 0) CannotOpen(target, errno);
+    return;
+  }
+  fd_ = CreateTemporary(temporary_, target_);
+  // The directory takes no new file: the target cannot be written there either.
+  if (fd_ < 0) CannotOpen(target, errno);
+  RemoveOnSignals(temporary_);
+  if (exists) KeepPermissions(fd_, target_);
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) Close(fd_);
+  if (!temporary_.empty()) {
+    std::remove(temporary_.c_str());
+    KeepOnSignals();
+  }
+}
+
+void OutputFile::Commit() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (temporary_.empty()) {
+    if (!Close(fd)) throw OutputError();
+    return;
+  }
+  if (!Durable(fd)) {
+    const OutputError failure;  // keeps the reason before Close can change it
+    Close(fd);
+    throw failure;
+  }
+  if (!Close(fd) || !PutInPlace(temporary_, target_)) throw OutputError();
+  temporary_.clear();
+  KeepOnSignals();
+}
+
+}  // namespace quarn::exporter

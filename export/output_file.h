@@ -1,0 +1,41 @@
+// The file of --output, written whole or not at all: the export goes to a temporary file in the
+// target's directory, which takes the target's place only once the export has succeeded. A
+// failed or interrupted export leaves the target as it was.
+#pragma once
+
+#include <string>
+
+namespace quarn::exporter {
+
+// A target that cannot be written: status 1, without the hint about --help.
+class OutputOpenError {
+ public:
+  explicit OutputOpenError(std::string message) : message(std::move(message)) {}
+  std::string message;
+};
+
+class OutputFile {
+ public:
+  // Opens the temporary file for `target`. Throws OutputOpenError for a target that is the file
+  // at `input` (also through a link), that exists under `noClobber`, that is a directory, or
+  // whose directory takes no new file (a missing directory, no permission). A target that is no regular file, such as /dev/null, is
+  // written directly.
+  OutputFile(const std::string& target, const std::string& input, bool noClobber);
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  // Removes the temporary file unless Commit put it in place.
+  ~OutputFile();
+
+  int fd() const { return fd_; }
+
+  // Makes the written bytes durable and puts the file in the target's place, with the target's
+  // permissions (a new file: the umask's). Throws OutputError when that fails.
+  void Commit();
+
+ private:
+  std::string target_;     // the file replaced: a link's own target
+  std::string temporary_;  // empty when the target is written directly
+  int fd_ = -1;
+};
+
+}  // namespace quarn::exporter

@@ -1,0 +1,346 @@
+// quarn where things go wrong around it: a full disk or a file-size limit in the middle of an
+// export, the output naming the input, standard streams closed at start, memory running out
+// anywhere, names that hold control bytes, files damaged throughout under a memory limit.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+#include "fault_cases.h"
+#include "fixture.h"
+
+namespace quarn::testing {
+namespace {
+
+using fixture::BuildFixture;
+
+#if defined(QUARN_SANITIZED) || defined(QUARN_TEST_WINDOWS_PROGRAMS)
+// Sanitizer builds reserve far more address space than a limit could allow; wine cannot start
+// under one, and the POSIX file-system faults do not apply to the Windows programs.
+constexpr bool kPosixProgramsUnlimited = false;
+#else
+constexpr bool kPosixProgramsUnlimited = true;
+#endif
+constexpr bool kCanLimit = kPosixProgramsUnlimited && sizeof(PRLIMIT_PATH) > 1;
+
+constexpr std::string_view kOldContent = "the old export\n";
+
+// Cards enough for an export of about 300 KiB, more than the output buffer holds.
+std::string ManyCards() {
+  std::string description = "zeros 62 ";
+  for (int i = 0; i < 2500; ++i) {
+    description += "record { item 0x13 \"山田　太郎\" item 0x18 \"東京都千代田区丸の内一丁目\" } ";
+  }
+  return BuildFixture(description + "u16 0");
+}
+
+void WriteFile(const std::string& path, std::string_view content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs `program` with `args` through the shell command `script`, which gets them as "$@".
+ProgramResult RunThroughShell(const std::string& script, const std::string& program,
+                              const std::vector<std::string>& args) {
+  std::vector<std::string> shellArgs = {"-c", script, program};
+  shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+  return RunProgram("/bin/sh", shellArgs);
+}
+
+ProgramResult RunLimited(const std::string& limit, const std::vector<std::string>& args) {
+  std::vector<std::string> limited = {limit, quarn_PATH};
+  limited.insert(limited.end(), args.begin(), args.end());
+  return RunProgram(PRLIMIT_PATH, limited);
+}
+
+// An export to -o whose writing fails half way: the message with its reason, status 1, the old
+// file as it was and no other file left beside it.
+void ExpectFailedExportKeepsTheOldFile(const ProgramResult& result, const std::string& target,
+                                       const std::string& reason) {
+  ExpectResult(result, {"", "quarn: cannot write the output: " + reason + "\n", 1});
+  EXPECT_EQ(ReadFileBytes(target), kOldContent);
+  EXPECT_EQ(Names(std::filesystem::path(target).parent_path().string()),
+            std::vector<std::string>{std::filesystem::path(target).filename().string()});
+}
+
+// A small file system of its own, where the tests may mount one; unmounted at the end.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const std::string& dir) : dir_(dir) {
+    std::filesystem::create_directory(dir_);
+    mounted_ =
+        RunProgram("/bin/mount", {"-t", "tmpfs", "-o", "size=128k", "tmpfs", dir_}).status == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) RunProgram("/bin/umount", {dir_});
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+};
+
+TEST(OutputFileTest, FullDiskInTheMiddleOfTheExportKeepsTheOldFile) {
+  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX file systems only";
+  const TempFile input(ManyCards());
+  const SmallFileSystem disk(input.dir() + "/disk");
+  if (!disk.mounted()) GTEST_SKIP() << "no file system can be mounted here";
+  const std::string target = input.dir() + "/disk/cards.csv";
+  WriteFile(target, kOldContent);
+  ExpectFailedExportKeepsTheOldFile(RunProgram(quarn_PATH, {"cards", "-o", target, input.path()}),
+                                    target, "No space left on device");
+}
+
+TEST(OutputFileTest, FileSizeLimitInTheMiddleOfTheExportKeepsTheOldFile) {
+  if (!kCanLimit) GTEST_SKIP() << "no file-size limit here";
+  const TempFile input(ManyCards());
+  const std::string out = input.dir() + "/out";
+  std::filesystem::create_directory(out);
+  const std::string target = out + "/cards.csv";
+  WriteFile(target, kOldContent);
+  ExpectFailedExportKeepsTheOldFile(
+      RunLimited("--fsize=100000", {"cards", "-o", target, input.path()}), target,
+      "File too large");
+}
+
+TEST(OutputFileTest, ReplacesTheTargetKeepingItsPermissionsAndANewOneTakesTheUmask) {
+  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX permissions only";
+  const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")));
+  const std::string expected = RunProgram(quarn_PATH, {"cards", input.path()}).out;
+  const std::string old = input.dir() + "/old.csv";
+  WriteFile(old, kOldContent);
+  ASSERT_EQ(chmod(old.c_str(), 0604), 0);
+  const std::string fresh = input.dir() + "/new.csv";
+  for (const std::string& target : {old, fresh}) {
+    ExpectResult(RunThroughShell("umask 027; exec \"$0\" \"$@\"", quarn_PATH,
+                                 {"cards", "-o", target, input.path()}),
+                 {"", "", 0});
+    EXPECT_EQ(ReadFileBytes(target), expected);
+  }
+  struct stat info;
+  ASSERT_EQ(stat(old.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  ASSERT_EQ(stat(fresh.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(Names(input.dir()), (std::vector<std::string>{"input.qdm", "new.csv", "old.csv"}));
+}
+
+// A link stays a link: the file it names is replaced. A device is written as it is.
+TEST(OutputFileTest, LinkKeepsPointingAtTheReplacedFileAndADeviceIsWrittenDirectly) {
+  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX links only";
+  const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")));
+  const std::string expected = RunProgram(quarn_PATH, {"cards", input.path()}).out;
+  const std::string file = input.dir() + "/cards.csv";
+  const std::string link = input.dir() + "/link.csv";
+  WriteFile(file, kOldContent);
+  std::filesystem::create_symlink("cards.csv", link);
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", link, input.path()}), {"", "", 0});
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadFileBytes(file), expected);
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", "/dev/null", input.path()}), {"", "", 0});
+}
+
+TEST(OutputFileTest, InputAsOutputIsRefusedAlsoThroughALink) {
+  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX links only";
+  const std::string sample = ReadFileBytes(SamplePath("MEISHI.QDM"));
+  const TempFile input(sample);
+  const std::string hard = input.dir() + "/hard.qdm";
+  const std::string soft = input.dir() + "/soft.qdm";
+  std::filesystem::create_hard_link(input.path(), hard);
+  std::filesystem::create_symlink("input.qdm", soft);
+  for (const std::string& target : {input.path(), hard, soft}) {
+    ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", target, input.path()}),
+                 {"", "quarn: not writing over '" + target + "': it is the input file\n", 1});
+  }
+  EXPECT_EQ(ReadFileBytes(input.path()), sample);
+}
+
+TEST(OutputFileTest, NoClobberRefusesAnExistingFileOnly) {
+  const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")));
+  const std::string old = input.dir() + "/old.csv";
+  WriteFile(old, kOldContent);
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "--no-clobber", "-o", old, input.path()}),
+               {"", "quarn: not replacing '" + old + "': it exists (--no-clobber)\n", 1});
+  EXPECT_EQ(ReadFileBytes(old), kOldContent);
+  const std::string fresh = input.dir() + "/new.csv";
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "--no-clobber", "-o", fresh, input.path()}),
+               {"", "", 0});
+  EXPECT_EQ(ReadFileBytes(fresh), RunProgram(quarn_PATH, {"cards", input.path()}).out);
+}
+
+// A standard stream closed at start gets the null device: no file opened later takes its
+// number, so no message lands in the export.
+TEST(StandardStreamTest, ClosedStreamsNeverReceiveTheExport) {
+  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX descriptors only";
+  const TempFile input(BuildFixture("zeros 62 record { item 0x05 \"五\" } u16 0"));
+  const std::string target = input.dir() + "/cards.csv";
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", target, input.path()}),
+               {"", RunProgram(quarn_PATH, {"cards", input.path()}).err, 2});
+  const std::string expected = ReadFileBytes(target);
+  for (const char* closing : {"0<&-", "1>&-", "2>&-", "0<&- 1>&- 2>&-"}) {
+    SCOPED_TRACE(closing);
+    std::filesystem::remove(target);
+    const ProgramResult result = RunThroughShell(std::string("exec \"$0\" \"$@\" ") + closing,
+                                                 quarn_PATH, {"cards", "-o", target, input.path()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(Escaped(ReadFileBytes(target)), Escaped(expected));
+  }
+}
+
+// The three programs get the same guard, which changes none of their output.
+TEST(StandardStreamTest, ProgramsListAsEverWithTheirOtherStreamsClosed) {
+  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX descriptors only";
+  for (const ProgramLayout& layout : ProgramLayouts()) {
+    SCOPED_TRACE(layout.name);
+    std::vector<std::string> args = layout.options;
+    args.push_back(SamplePath(layout.ownSample));
+    const ProgramResult open = RunProgram(layout.program, args);
+    const ProgramResult closed =
+        RunThroughShell("exec \"$0\" \"$@\" 0<&- 2>&-", layout.program, args);
+    ExpectResult(closed, {open.out, "", open.status});
+  }
+}
+
+// quarn's own messages are quarn's, in its own words, whatever it was writing.
+TEST(MessageTest, FullOutputGivesQuarnsMessageForEveryCommand) {
+  const std::string sample = SamplePath("MEISHI.QDM");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               {"--version"},
+                                               {"identify", sample},
+                                               {"inspect", sample},
+                                               {"cards", sample}}) {
+    SCOPED_TRACE(args.front());
+    ExpectResult(RunProgram(quarn_PATH, args, "/dev/full"),
+                 {"", "quarn: cannot write the output: No space left on device\n", 1});
+  }
+}
+
+TEST(MessageTest, DirectoryArgumentIsADirectory) {
+  const TempFile file("");
+  ExpectResult(RunProgram(quarn_PATH, {"cards", file.dir()}),
+               {"", "quarn: cannot read '" + file.dir() + "': Is a directory\n", 1});
+}
+
+// A name or value with control bytes is quoted, the bytes escaped; the three programs echo their
+// argument as it stands.
+TEST(MessageTest, ControlBytesInNamesAndValuesNeverReachTheTerminalRaw) {
+  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX file names only";
+  const TempFile file("", "in\x1b[31mred.qdm");
+  const std::string missing = file.dir() + "/no\x1b]0;title\x07.qdm";
+  const std::string quoted = "'" + file.dir() + "/no'$'\\033'']0;title'$'\\a''.qdm'";
+  ExpectResult(RunProgram(quarn_PATH, {"cards", missing}),
+               {"", "quarn: cannot open " + quoted + ": No such file or directory\n", 1});
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "-f", "c\x1b[2Jsv", "f"}),
+               {"",
+                "quarn: invalid format 'c'$'\\033''[2Jsv' (choose csv, tsv, json, jsonl, vcard, "
+                "vcard4)\nTry 'quarn --help' for more information.\n",
+                1});
+  // A damaged file's name starts each of its message lines.
+  const ProgramResult damaged = RunProgram(quarn_PATH, {"cards", file.path()});
+  EXPECT_EQ(damaged.err.find('\x1b'), std::string::npos) << Escaped(damaged.err);
+  EXPECT_EQ(damaged.err.rfind("quarn: '" + file.dir() + "/in'$'\\033''[31mred.qdm': ", 0), 0u)
+      << Escaped(damaged.err);
+  const ProgramResult legacy = RunProgram(BOSTRAN_PATH, {missing});
+  EXPECT_EQ(legacy.err.rfind(missing + " : ", 0), 0u) << Escaped(legacy.err);
+}
+
+// The smallest address space in which quarn starts at all, found by halving.
+std::size_t StartingAddressSpace() {
+  std::size_t low = 1 << 20;
+  std::size_t high = std::size_t{1} << 30;
+  while (high - low > (256 << 10)) {
+    const std::size_t middle = low + (high - low) / 2;
+    (RunLimited("--as=" + std::to_string(middle), {"--version"}).status == 0 ? high : low) = middle;
+  }
+  return high;
+}
+
+// The card file of the benchmark, 4 MiB: every item of an unknown type or holding a code that
+// is no character.
+std::string DamagedThroughout() {
+  std::string file(62, '\0');
+  std::string record;
+  while (record.size() + 10 <= 65533)
+    record += std::string("\x04\x00\x2f\x00\x06\x00\x13\x00\x00\x41", 10);
+  record.insert(0, {static_cast<char>((record.size() + 2) & 0xFF),
+                    static_cast<char>((record.size() + 2) >> 8)});
+  while (file.size() + record.size() < (4 << 20)) file += record;
+  return file + std::string(2, '\0');
+}
+
+// Memory for anomalies is constant: every command and format on a file damaged throughout runs
+// in little more address space than the file itself, and writes a bounded standard error.
+TEST(MemoryTest, FileDamagedThroughoutNeedsLittleMoreThanItsSize) {
+  if (!kCanLimit) GTEST_SKIP() << "the address space cannot be limited here";
+  const std::string bytes = DamagedThroughout();
+  const TempFile file(bytes);
+  const std::size_t limit = StartingAddressSpace() + bytes.size() * 11 / 10 + (8 << 20);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"cards", "-f", "csv"},
+                                               {"cards", "-f", "json"},
+                                               {"cards", "-f", "vcard4"},
+                                               {"cards", "--strict"},
+                                               {"identify"},
+                                               {"inspect"},
+                                               {"inspect", "-t", "cards"}}) {
+    SCOPED_TRACE(args.front() + " " + args.back());
+    std::vector<std::string> run = args;
+    run.push_back(file.path());
+    const ProgramResult result = RunLimited("--as=" + std::to_string(limit), run);
+    EXPECT_EQ(result.status, 2) << Escaped(result.err.substr(result.err.size() - 200));
+    EXPECT_LT(result.err.size(), 16u << 10);
+  }
+}
+
+// Memory running out anywhere, in the load or in the walk, ends the run with quarn's message and
+// status 1, the old output file untouched; with enough memory the export is whole. Limits from
+// below the file's size to well above it meet every allocation of the run.
+TEST(MemoryTest, RunningOutAnywhereEndsCleanlyAndKeepsTheOldFile) {
+  if (!kCanLimit) GTEST_SKIP() << "the address space cannot be limited here";
+  const std::string bytes = DamagedThroughout();
+  const TempFile input(bytes);
+  const std::string out = input.dir() + "/out";
+  std::filesystem::create_directory(out);
+  const std::string target = out + "/cards.csv";
+  const std::vector<std::string> args = {"cards", "-o", target, input.path()};
+  ASSERT_EQ(RunProgram(quarn_PATH, args).status, 2);
+  const std::string whole = ReadFileBytes(target);
+  const std::size_t start = StartingAddressSpace();
+  int ranOut = 0;
+  int finished = 0;
+  for (std::size_t extra = 0; extra <= 3 * bytes.size(); extra += bytes.size() / 8) {
+    SCOPED_TRACE(extra);
+    WriteFile(target, kOldContent);
+    const ProgramResult result = RunLimited("--as=" + std::to_string(start + extra), args);
+    if (result.status == 1) {
+      ++ranOut;
+      EXPECT_TRUE(result.err.ends_with("quarn: out of memory\n")) << Escaped(result.err);
+      EXPECT_EQ(ReadFileBytes(target), kOldContent);
+    } else {
+      ++finished;
+      EXPECT_EQ(result.status, 2) << Escaped(result.err);
+      EXPECT_EQ(ReadFileBytes(target), whole);
+    }
+    EXPECT_EQ(Names(out), std::vector<std::string>{"cards.csv"});
+  }
+  EXPECT_GT(ranOut, 0);
+  EXPECT_GT(finished, 0);
+}
+
+}  // namespace
+}  // namespace quarn::testing
