@@ -108,7 +108,8 @@ void PrepareFolder(const std::string& path) {
       throw OutputOpenError(Quote(path) + " is not empty; nothing written");
     }
   }
-  if (error) throw OutputOpenError("cannot make the folder " + Quote(path) + ": " + error.message());
+  if (error)
+    throw OutputOpenError("cannot make the folder " + Quote(path) + ": " + error.message());
 }
 
 // One warning for each record that held no text and so gave no contact, the first few by
