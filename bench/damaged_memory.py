@@ -80,7 +80,7 @@ def measure(benchrun, quarn, args):
     """(peak RSS bytes, standard error bytes, exit status, wall seconds) of one run."""
     out = subprocess.run([benchrun, "1", "errors", quarn] + args, check=True,
                          capture_output=True, text=True).stdout
-    wall, rss, _cpu, err, status = out.split()
+    wall, rss, _cpu, _faults, err, status = out.split()
     return int(rss), int(err), int(status), int(wall) / 1e9
 
 

@@ -4,7 +4,7 @@
     profile_programs.py --bin-dir BUILD --data DIR [--size MiB]
 
 Runs `perf record -e cpu-clock` on each program over the generated input of the given size
-(made by run_benchmarks.py, or by qdmgen here when missing) with output to /dev/null, and prints
+(made by run_benchmarks.py, or here in the same way when missing) with output to /dev/null, and prints
 the share of the samples that falls in each group of functions, then the functions themselves.
 Needs perf (Debian: linux-perf).
 """
@@ -15,8 +15,7 @@ import re
 import subprocess
 import tempfile
 
-MIB = 1024 * 1024
-SEED = 20261220  # the seed of run_benchmarks.py, so that its inputs serve here too
+from run_benchmarks import MIB, generate  # the same inputs as the benchmarks
 PROGRAMS = [
     ("BOSTRAN", "directory/BOSTRAN", [], "directory"),
     ("TAVIK", "card/TAVIK", [], "card"),
@@ -69,11 +68,8 @@ def main():
     size = args.size * MIB
     with tempfile.TemporaryDirectory() as work:
         for name, binary, options, fmt in PROGRAMS:
-            path = os.path.join(args.data, f"{fmt}-{size}-{SEED}.qdm")
-            if not os.path.exists(path):
-                os.makedirs(args.data, exist_ok=True)
-                subprocess.run([os.path.join(args.bin_dir, "tools", "qdmgen"), fmt, str(size),
-                                str(SEED), path], check=True)
+            os.makedirs(args.data, exist_ok=True)
+            path = generate(os.path.join(args.bin_dir, "tools", "qdmgen"), args.data, fmt, size)
             rows = profile(os.path.join(work, "perf.data"),
                            [os.path.join(args.bin_dir, binary)] + options + [path])
             shares = {group: 0.0 for group, _ in GROUPS}

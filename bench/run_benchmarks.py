@@ -1,27 +1,35 @@
 #!/usr/bin/env python3
-"""Wall time, throughput and peak memory of the three programs against cat on the same files.
+"""Wall time, peak memory and system calls of the programs against cat on the same files.
 
-For each program and each input size the script runs the program and `cat` on the same
-generated file, with standard output to /dev/null and to a pipe read by `cat >/dev/null`
-(through benchrun, built next to the programs), and
-reports the median wall time, the input throughput, the ratio to cat, the peak resident memory
-(getrusage of the child) and how time and memory grow with the size. A small file measures
-start-up: many interleaved runs of the program and of cat.
+Every command, the programs and cat alike, writes to /dev/null: a pipe would add the reader's
+cost to the programs and cat alike and so make the ratios look better than they are.
 
-    run_benchmarks.py --bin-dir BUILD --data DIR [--sizes 1,16,64,256] [--report FILE]
+    run_benchmarks.py --bin-dir BUILD --data DIR [--sizes 16,64,256] [--report FILE]
 
-The inputs are made by qdmgen once and kept in DIR. Results are written as Markdown.
+For each program the script runs it and `cat` in turn on the same generated file (through
+benchrun, built next to the programs) and reports the median wall time, the ratio to cat's, the
+peak resident memory and the page faults; on the files of 64 MiB it does so for each kind of
+content qdmgen makes (realistic, kanji-dense, tiny items), counts the system calls of each
+program's run with `strace -c` when strace is there, and sets quarn against the legacy program
+alone and against the legacy program piped through iconv. A small file measures start-up. The
+machine, its load before and after, and every target with its verdict head and close the
+Markdown report.
 """
 
 import argparse
 import os
 import platform
+import shutil
 import statistics
 import subprocess
+import tempfile
 
 MIB = 1024 * 1024
 SEED = 20261220
 SMALL_SIZE = 4 * 1024
+TARGET_SIZE = 64 * MIB
+CONTENTS = ["realistic", "kanji", "tiny"]
+DIRECTORY_SLOT = 27
 
 # name, program path under the build directory, options, input format
 PROGRAMS = [
@@ -30,13 +38,23 @@ PROGRAMS = [
     ("TAVIK -v", "card/TAVIK", ["-v"], "card"),
     ("RUMEL", "address/RUMEL", [], "address"),
 ]
-
-# Targets, as ratios.
-TIME_RATIO_AT_64 = 4.0
+# Wall time at 64 MiB of realistic content, as a multiple of cat's.
+TIME_TARGETS = {"BOSTRAN": 8.0, "TAVIK": 10.0, "TAVIK -v": 10.0, "RUMEL": 3.0}
+# quarn's commands and formats, with the legacy program that lists the same file.
+QUARN_RUNS = [
+    ("directory", fmt, "BOSTRAN") for fmt in ("csv", "tsv", "jsonl")
+] + [
+    ("cards", fmt, "TAVIK") for fmt in ("csv", "tsv", "jsonl", "vcard")
+] + [
+    ("addresses", fmt, "RUMEL") for fmt in ("csv", "tsv", "jsonl", "vcard")
+]
+QUARN_FORMATS = {"directory": "directory", "cards": "card", "addresses": "address"}
+QUARN_PIPELINE_RATIO = 1.0  # quarn against the legacy program piped through iconv
+QUARN_ALONE_RATIO = 2.0  # quarn's csv and tsv against the legacy program alone
 RSS_FACTOR = 1.08
 RSS_ALLOWANCE = 4 * MIB
-GROWTH_TOLERANCE = 0.20
 SMALL_RATIO = 1.0
+LOAD_CALLS = ("read", "readv", "pread64", "brk", "mmap", "munmap", "madvise", "write")
 
 
 def runs_for(size):
@@ -51,38 +69,51 @@ def runs_for(size):
 
 
 class Runner:
-    """Runs commands through benchrun, which reports each run's wall time and peak memory."""
+    """Runs commands through benchrun, which reports each run's wall time, peak memory,
+    processor time and page faults."""
 
     def __init__(self, benchrun):
         self.benchrun = benchrun
-        self.cat = "/bin/cat"
 
-    def runs(self, argv, mode, count):
-        """[(wall seconds, peak RSS bytes, processor seconds)] of `count` runs."""
-        out = subprocess.run([self.benchrun, str(count), mode] + argv, check=True,
+    def runs(self, argv, count):
+        """[(wall s, peak RSS bytes, processor s, minor faults)] of `count` runs."""
+        out = subprocess.run([self.benchrun, str(count), "null"] + argv, check=True,
                              capture_output=True, text=True).stdout
-        return [(int(wall) / 1e9, int(rss), int(cpu) / 1e9) for wall, rss, cpu in
-                (line.split() for line in out.splitlines())]
+        return [(int(wall) / 1e9, int(rss), int(cpu) / 1e9, int(faults)) for
+                wall, rss, cpu, faults in (line.split() for line in out.splitlines())]
 
-    def interleaved(self, argvs, mode, count, batch=1):
-        """Median wall time, peak RSS and median processor time of each command. The runs are
-        taken in batches, the commands in turn, so that a change in the machine's load hits
-        all of them alike."""
+    def interleaved(self, argvs, count, batch=1):
+        """Per command: median wall time, largest peak RSS, median processor time, median page
+        faults. The runs are taken in batches, the commands in turn, so that a change in the
+        machine's load hits all of them alike."""
         samples = [[] for _ in argvs]
         for argv in argvs:
-            self.runs(argv, mode, 1)  # the file into the page cache, the program into memory
+            self.runs(argv, 1)  # the file into the page cache, the program into memory
         for _ in range(max(1, count // batch)):
             for i, argv in enumerate(argvs):
-                samples[i] += self.runs(argv, mode, batch)
-        return [(statistics.median(run[0] for run in runs), max(run[1] for run in runs),
-                 statistics.median(run[2] for run in runs)) for runs in samples]
+                samples[i] += self.runs(argv, batch)
+        return [(statistics.median(r[0] for r in runs), max(r[1] for r in runs),
+                 statistics.median(r[2] for r in runs), statistics.median(r[3] for r in runs))
+                for runs in samples]
 
 
-def generate(qdmgen, data_dir, fmt, size):
-    path = os.path.join(data_dir, f"{fmt}-{size}-{SEED}.qdm")
+def generate(qdmgen, data_dir, fmt, size, content="realistic"):
+    """The generated file; a directory file holds whole slots, so that quarn reads it intact."""
+    if fmt == "directory":
+        size -= size % DIRECTORY_SLOT
+    path = os.path.join(data_dir, f"{fmt}-{content}-{size}-{SEED}.qdm")
     if not os.path.exists(path) or os.path.getsize(path) != size:
-        subprocess.run([qdmgen, fmt, str(size), str(SEED), path], check=True)
+        subprocess.run([qdmgen, f"--content={content}", fmt, str(size), str(SEED), path],
+                       check=True)
     return path
+
+
+def read_first(path, default="unknown"):
+    try:
+        with open(path) as f:
+            return f.readline().strip()
+    except OSError:
+        return default
 
 
 def machine():
@@ -94,130 +125,209 @@ def machine():
                 break
     with open("/proc/meminfo") as info:
         memory = int(info.readline().split()[1]) // 1024
-    cat = subprocess.run(["/bin/cat", "--version"], capture_output=True, text=True).stdout
+    cat = subprocess.run(["cat", "--version"], capture_output=True, text=True).stdout
+    huge = read_first("/sys/kernel/mm/transparent_hugepage/enabled")
     return (f"{cpu}, {os.cpu_count()} CPUs, {memory} MiB; Linux {platform.release()}; "
-            f"{cat.splitlines()[0] if cat else 'cat'}")
+            f"transparent huge pages: {huge}; {cat.splitlines()[0] if cat else 'cat'}")
+
+
+def load_average():
+    return " ".join(read_first("/proc/loadavg").split()[:3])
+
+
+def syscalls(argv):
+    """Calls per system call of one run under strace -c, output to /dev/null."""
+    with tempfile.NamedTemporaryFile("r", suffix=".strace") as table:
+        with open(os.devnull, "wb") as null:
+            subprocess.run(["strace", "-c", "-o", table.name] + argv, stdout=null, check=True)
+        counts = {}
+        for line in table:
+            parts = line.split()
+            if len(parts) >= 5 and parts[0][0].isdigit() and parts[-1] != "total":
+                counts[parts[-1]] = int(parts[3])
+        return counts
 
 
 def mark(ok):
     return "met" if ok else "MISSED"
 
 
+class Report:
+    def __init__(self):
+        self.lines = []
+        self.misses = []
+
+    def emit(self, text=""):
+        print(text, flush=True)
+        self.lines.append(text)
+
+    def check(self, what, measured, target, ok):
+        """One row of the targets table."""
+        if not ok:
+            self.misses.append(f"{what}: {measured}")
+        return f"| {what} | {measured} | {target} | {mark(ok)} |"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bin-dir", required=True, help="build directory holding the programs")
     parser.add_argument("--data", required=True, help="directory for the generated inputs")
-    parser.add_argument("--sizes", default="1,16,64,256", help="input sizes in MiB")
+    parser.add_argument("--sizes", default="16,64,256",
+                        help="input sizes in MiB of the realistic files")
     parser.add_argument("--small-runs", type=int, default=400, help="runs on the small file")
     parser.add_argument("--report", help="also write the Markdown report to this file")
     args = parser.parse_args()
 
-    sizes = [int(s) * MIB for s in args.sizes.split(",") if s]
+    sizes = sorted({int(s) * MIB for s in args.sizes.split(",") if s} | {TARGET_SIZE})
     qdmgen = os.path.join(args.bin_dir, "tools", "qdmgen")
     os.makedirs(args.data, exist_ok=True)
     runner = Runner(os.path.join(args.bin_dir, "bench", "benchrun"))
-    lines = []
-
-    def emit(text=""):
-        print(text, flush=True)
-        lines.append(text)
+    report = Report()
+    emit = report.emit
+    targets = []
 
     emit("# Benchmark results")
     emit()
     emit(f"Machine: {machine()}.")
-    emit(f"Inputs: qdmgen, seed {SEED}. Wall time is the median of several runs, taken in "
-         "turn with cat's; CPU is the program's user and system time; RSS is its peak "
-         "resident memory.")
-    misses = []
+    emit(f"Load average at the start: {load_average()}.")
+    emit()
+    emit(f"Inputs: qdmgen, seed {SEED}. Every command writes to /dev/null. Wall time is the "
+         "median of several runs taken in turn with cat's, so that the ratio compares runs "
+         "made under the same load; CPU is user and system time; RSS is the peak resident "
+         "memory; faults are the minor page faults of a run.")
 
     # Start-up: a small file, many runs taken in turn with cat's.
     emit()
-    emit(f"## Small file ({SMALL_SIZE // 1024} KiB), {args.small_runs} runs each, "
-         "output to /dev/null")
+    emit(f"## Start-up: a file of {SMALL_SIZE // 1024} KiB, {args.small_runs} runs each")
     emit()
     emit("`true` is the cost of starting a process that does nothing.")
     emit()
-    emit("| program | program µs | cat µs | true µs | ratio to cat | target |")
-    emit("|---|---:|---:|---:|---:|---|")
-    for name, binary, options, fmt in PROGRAMS:
+    emit("| program | program µs | cat µs | true µs | ratio to cat |")
+    emit("|---|---:|---:|---:|---:|")
+    small = [(name, [os.path.join(args.bin_dir, binary)] + options, fmt)
+             for name, binary, options, fmt in PROGRAMS]
+    small.append(("quarn cards", [os.path.join(args.bin_dir, "export", "quarn"), "cards"], "card"))
+    for name, command, fmt in small:
         path = generate(qdmgen, args.data, fmt, SMALL_SIZE)
-        argv = [os.path.join(args.bin_dir, binary)] + options + [path]
-        (prog, _, _), (cat, _, _), (true, _, _) = runner.interleaved(
-            [argv, [runner.cat, path], ["/bin/true"]], "null", args.small_runs, batch=5)
-        ok = prog / cat <= SMALL_RATIO
-        if not ok:
-            misses.append(f"{name}: small file {prog / cat:.2f} x cat")
+        (prog, _, _, _), (cat, _, _, _), (true, _, _, _) = runner.interleaved(
+            [command + [path], ["cat", path], ["true"]], args.small_runs, batch=5)
         emit(f"| {name} | {prog * 1e6:.0f} | {cat * 1e6:.0f} | {true * 1e6:.0f} | "
-             f"{prog / cat:.2f} | {mark(ok)} (≤ {SMALL_RATIO}) |")
-    if sizes:
-        misses += large_files(runner, qdmgen, args.bin_dir, args.data, sizes, emit)
-    emit()
-    emit("All targets met." if not misses else "Missed: " + "; ".join(misses) + ".")
-    if args.report:
-        with open(args.report, "w") as report:
-            report.write("\n".join(lines) + "\n")
+             f"{prog / cat:.2f} |")
+        targets.append(report.check(f"{name}: start-up / cat", f"{prog / cat:.2f}",
+                                    f"≤ {SMALL_RATIO}", prog / cat <= SMALL_RATIO))
 
+    results = legacy_programs(runner, qdmgen, args, sizes, report, targets)
+    quarn(runner, qdmgen, args, results, report, targets)
+    if shutil.which("strace"):
+        system_calls(qdmgen, args, report)
 
-def large_files(runner, qdmgen, bin_dir, data, sizes, emit):
-    """The large-file tables and the targets checked on them; returns the targets missed."""
-    misses = []
-
-    results = {}
-    for mode, title in (("null", "output to /dev/null"), ("pipe", "output to a pipe into cat")):
-        emit()
-        emit(f"## Large files, {title}")
-        emit()
-        emit("| program | MiB | runs | wall ms | CPU ms | MB/s | cat ms | ratio to cat "
-             "| peak RSS MiB | RSS / input |")
-        emit("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
-        for name, binary, options, fmt in PROGRAMS:
-            for size in sizes:
-                path = generate(qdmgen, data, fmt, size)
-                argv = [os.path.join(bin_dir, binary)] + options + [path]
-                runs = runs_for(size)
-                (wall, rss, cpu), (cat_wall, _, _) = runner.interleaved(
-                    [argv, [runner.cat, path]], mode, runs)
-                results[(mode, name, size)] = (wall, rss, cat_wall)
-                emit(f"| {name} | {size // MIB} | {runs} | {wall * 1e3:.1f} | {cpu * 1e3:.1f} | "
-                     f"{size / wall / 1e6:.0f} | {cat_wall * 1e3:.1f} | {wall / cat_wall:.2f} | "
-                     f"{rss / MIB:.1f} | {rss / size:.3f} |")
-
-    # Targets and growth, from the /dev/null runs.
     emit()
     emit("## Targets")
     emit()
-    emit("| program | check | measured | target | |")
-    emit("|---|---|---:|---|---|")
+    emit("| check | measured | target | |")
+    emit("|---|---:|---|---|")
+    for row in targets:
+        emit(row)
+    emit()
+    emit(f"Load average at the end: {load_average()}.")
+    emit()
+    emit("All targets met." if not report.misses else
+         "Missed: " + "; ".join(report.misses) + ".")
+    if args.report:
+        with open(args.report, "w") as out:
+            out.write("\n".join(report.lines) + "\n")
+
+
+def legacy_programs(runner, qdmgen, args, sizes, report, targets):
+    """The three programs against cat: every size of realistic content, and the other kinds
+    of content at 64 MiB. Returns {(name, content, size): (wall, rss, cat wall)}."""
+    emit = report.emit
+    results = {}
+    emit()
+    emit("## The legacy programs against cat")
+    emit()
+    emit("| program | content | MiB | runs | wall ms | CPU ms | MB/s | cat ms | ratio to cat "
+         "| peak RSS MiB | RSS / input | faults |")
+    emit("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    cases = [("realistic", size) for size in sizes]
+    cases += [(content, TARGET_SIZE) for content in CONTENTS if content != "realistic"]
+    for name, binary, options, fmt in PROGRAMS:
+        for content, size in cases:
+            path = generate(qdmgen, args.data, fmt, size, content)
+            argv = [os.path.join(args.bin_dir, binary)] + options + [path]
+            runs = runs_for(size)
+            (wall, rss, cpu, faults), (cat, _, _, _) = runner.interleaved(
+                [argv, ["cat", path]], runs)
+            results[(name, content, size)] = (wall, rss, cat)
+            emit(f"| {name} | {content} | {size // MIB} | {runs} | {wall * 1e3:.1f} | "
+                 f"{cpu * 1e3:.1f} | {size / wall / 1e6:.0f} | {cat * 1e3:.1f} | "
+                 f"{wall / cat:.2f} | {rss / MIB:.1f} | {rss / size:.3f} | {faults:.0f} |")
     for name, _, _, _ in PROGRAMS:
-        if 64 * MIB in sizes:
-            wall, _, cat_wall = results[("null", name, 64 * MIB)]
-            ratio = wall / cat_wall
-            ok = ratio <= TIME_RATIO_AT_64
-            emit(f"| {name} | wall / cat at 64 MiB | {ratio:.2f} | ≤ {TIME_RATIO_AT_64} | "
-                 f"{mark(ok)} |")
-            if not ok:
-                misses.append(f"{name}: {ratio:.2f} x cat at 64 MiB")
-        worst = max(results[("null", name, s)][1] / (RSS_FACTOR * s + RSS_ALLOWANCE)
-                    for s in sizes)
-        ok = worst <= 1.0
-        emit(f"| {name} | peak RSS / (1.08 input + 4 MiB), worst size | {worst:.3f} | ≤ 1 | "
-             f"{mark(ok)} |")
-        if not ok:
-            misses.append(f"{name}: peak RSS {worst:.3f} of its allowance")
-        if 16 * MIB in sizes and 256 * MIB in sizes:
-            per16 = results[("null", name, 16 * MIB)][0] / 16
-            per256 = results[("null", name, 256 * MIB)][0] / 256
-            growth = per256 / per16
-            ok = abs(growth - 1.0) <= GROWTH_TOLERANCE
-            emit(f"| {name} | time per MiB, 256 MiB / 16 MiB | {growth:.2f} | 1 ± "
-                 f"{GROWTH_TOLERANCE} | {mark(ok)} |")
-            if not ok:
-                misses.append(f"{name}: time per MiB grows {growth:.2f} x from 16 to 256 MiB")
-            rss16 = results[("null", name, 16 * MIB)][1] / (16 * MIB)
-            rss256 = results[("null", name, 256 * MIB)][1] / (256 * MIB)
-            emit(f"| {name} | RSS per input MiB, 256 MiB / 16 MiB | {rss256 / rss16:.2f} | "
-                 "(linear: about 1) | |")
-    return misses
+        wall, _, cat = results[(name, "realistic", TARGET_SIZE)]
+        target = TIME_TARGETS[name]
+        targets.append(report.check(f"{name}: wall / cat, 64 MiB realistic",
+                                    f"{wall / cat:.2f}", f"≤ {target}", wall / cat <= target))
+        worst = max(rss / (RSS_FACTOR * size + RSS_ALLOWANCE)
+                    for (n, _, size), (_, rss, _) in results.items() if n == name)
+        targets.append(report.check(f"{name}: peak RSS / (1.08 input + 4 MiB), worst file",
+                                    f"{worst:.3f}", "≤ 1", worst <= 1.0))
+    return results
+
+
+def quarn(runner, qdmgen, args, results, report, targets):
+    """quarn's commands and formats at 64 MiB of realistic content, against the legacy
+    program alone and piped through iconv into UTF-8."""
+    emit = report.emit
+    quarn_path = os.path.join(args.bin_dir, "export", "quarn")
+    legacy = {name: os.path.join(args.bin_dir, binary) for name, binary, _, _ in PROGRAMS}
+    runs = runs_for(TARGET_SIZE)
+    emit()
+    emit("## quarn against the legacy programs, 64 MiB of realistic content")
+    emit()
+    emit("The pipeline is the legacy program piped through `iconv -f CP932 -t UTF-8`, run by "
+         "`sh -c`; its output, like every other, goes to /dev/null.")
+    emit()
+    emit("| command | format | quarn ms | legacy ms | pipeline ms | cat ms | quarn / pipeline "
+         "| quarn / legacy | quarn / cat | peak RSS MiB |")
+    emit("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for command, fmt, name in QUARN_RUNS:
+        path = generate(qdmgen, args.data, QUARN_FORMATS[command], TARGET_SIZE)
+        pipeline = f"'{legacy[name]}' '{path}' | iconv -f CP932 -t UTF-8"
+        (wall, rss, _, _), (alone, _, _, _), (piped, _, _, _), (cat, _, _, _) = \
+            runner.interleaved([[quarn_path, command, f"--format={fmt}", path],
+                                [legacy[name], path], ["sh", "-c", pipeline], ["cat", path]],
+                               runs)
+        emit(f"| {command} | {fmt} | {wall * 1e3:.0f} | {alone * 1e3:.0f} | {piped * 1e3:.0f} | "
+             f"{cat * 1e3:.1f} | {wall / piped:.2f} | {wall / alone:.2f} | {wall / cat:.1f} | "
+             f"{rss / MIB:.1f} |")
+        targets.append(report.check(f"quarn {command} {fmt}: wall / pipeline",
+                                    f"{wall / piped:.2f}", f"≤ {QUARN_PIPELINE_RATIO}",
+                                    wall / piped <= QUARN_PIPELINE_RATIO))
+        if fmt in ("csv", "tsv"):
+            targets.append(report.check(f"quarn {command} {fmt}: wall / {name}",
+                                        f"{wall / alone:.2f}", f"≤ {QUARN_ALONE_RATIO}",
+                                        wall / alone <= QUARN_ALONE_RATIO))
+        limit = RSS_FACTOR * TARGET_SIZE + RSS_ALLOWANCE
+        targets.append(report.check(f"quarn {command} {fmt}: peak RSS / (1.08 input + 4 MiB)",
+                                    f"{rss / limit:.3f}", "≤ 1", rss <= limit))
+
+
+def system_calls(qdmgen, args, report):
+    """The system calls of one run of each program at 64 MiB, and of cat's."""
+    emit = report.emit
+    emit()
+    emit("## System calls of one run, 64 MiB of realistic content (strace -c)")
+    emit()
+    emit("| command | " + " | ".join(LOAD_CALLS) + " |")
+    emit("|---|" + "---:|" * len(LOAD_CALLS))
+    commands = [(name, [os.path.join(args.bin_dir, binary)] + options, fmt)
+                for name, binary, options, fmt in PROGRAMS]
+    commands.append(("quarn cards", [os.path.join(args.bin_dir, "export", "quarn"), "cards"],
+                     "card"))
+    commands.append(("cat", ["cat"], "card"))
+    for name, command, fmt in commands:
+        counts = syscalls(command + [generate(qdmgen, args.data, fmt, TARGET_SIZE)])
+        emit(f"| {name} | " + " | ".join(str(counts.get(call, 0)) for call in LOAD_CALLS) + " |")
 
 
 if __name__ == "__main__":

@@ -1,11 +1,13 @@
 // qdmgen: writes a large well-formed QDM file of one format, of a chosen size, for benchmarks.
 //
-//   qdmgen directory|card|address SIZE SEED OUTPUT
+//   qdmgen [--content=realistic|kanji|tiny] directory|card|address SIZE SEED OUTPUT
 //
 // SIZE is a byte count with an optional suffix K, M or G (powers of 1024); the file has exactly
-// that size. The same format, size and seed always give the same file. The content looks like
-// real data: names, companies and addresses in kanji and kana, readings in half-width katakana,
-// numbers in full-width and half-width digits, line breaks, spaces and fill codes.
+// that size. The same content, format, size and seed always give the same file. Realistic
+// content, the default, looks like real data: names, companies and addresses in kanji and kana,
+// readings in half-width katakana, numbers in full-width and half-width digits, line breaks,
+// spaces and fill codes. Kanji content fills every text with long runs of kanji; tiny content
+// makes every text one character or none, so that the cost per item and per line shows.
 //
 // An address file states the length of its packet area in a 16-bit word, so no more than the
 // first 64 KiB of packets are ever walked; the generator fills that area and writes further
@@ -120,9 +122,21 @@ Vocabulary BuildVocabulary() {
   return v;
 }
 
+enum class Content { kRealistic, kKanji, kTiny };
+
+// Kanji of everyday text, for the kanji content.
+constexpr std::string_view kKanji =
+    "日本語文書作成管理株式会社営業技術開発本部総務経理品質製造企画東京大阪北海道神奈川愛知福岡"
+    "京都宮城県市区町村丁目番地号議事録見積請求案内状報告年賀住所日記手紙";
+
 class Generator {
  public:
-  Generator(std::uint64_t seed) : random_(seed), v_(BuildVocabulary()) {}
+  Generator(std::uint64_t seed, Content content)
+      : random_(seed), v_(BuildVocabulary()), content_(content) {
+    for (std::size_t i = 0; i < kKanji.size(); i += 3) {
+      kanji_.push_back(DeviceText(kKanji.substr(i, 3)));
+    }
+  }
 
   std::string Directory(std::size_t size);
   std::string Cards(std::size_t size);
@@ -186,11 +200,26 @@ class Generator {
     return text;
   }
 
+  // `count` kanji picked at random.
+  std::string Kanji(std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += random_.Pick(kanji_);
+    return out;
+  }
+  // What a text field holds: `realistic` itself, long kanji, or one character.
+  std::string Text(std::string realistic) {
+    if (content_ == Content::kKanji) return Kanji(40 + random_.Below(80));
+    if (content_ == Content::kTiny) return Kanji(1);
+    return realistic;
+  }
+
   std::string Card();
   std::string AddressEntry(std::uint16_t kind);
 
   Random random_;
   Vocabulary v_;
+  Content content_;
+  std::vector<std::string> kanji_;  // device text of one kanji each
 };
 
 std::string Generator::Directory(std::size_t size) {
@@ -202,9 +231,9 @@ std::string Generator::Directory(std::size_t size) {
     out.push_back(static_cast<char>(kKinds[random_.Below(std::size(kKinds))]));
     std::string name = random_.Pick(v_.documentNames);
     if (random_.Percent(50)) name += random_.Pick(v_.halfDigits) + random_.Pick(v_.halfDigits);
-    out += Fixed(name, 16);
+    out += Fixed(Text(name), 16);
     std::string password;
-    const std::size_t length = random_.Below(6);
+    const std::size_t length = content_ == Content::kTiny ? 0 : random_.Below(6);
     for (std::size_t i = 0; i < length; ++i) password += random_.Pick(v_.passwordChars);
     out += Fixed(password, 10);
   }
@@ -219,15 +248,15 @@ std::string Generator::Card() {
   std::string body;
   if (random_.Percent(80)) AppendItem(body, 0x10, v_.companyReadings[company]);
   AppendItem(body, 0x11, person.reading);
-  if (random_.Percent(90)) AppendItem(body, 0x12, v_.companies[company]);
-  AppendItem(body, 0x13, FullName(person));
-  AppendItem(body, 0x14, Telephone());
-  if (random_.Percent(70)) AppendItem(body, 0x15, random_.Pick(v_.departments));
-  if (random_.Percent(60)) AppendItem(body, 0x16, random_.Pick(v_.titles));
-  AppendItem(body, 0x17, PostalCode());
-  AppendItem(body, 0x18, Address());
-  if (random_.Percent(30)) AppendItem(body, 0x19, DeviceText("携帯 ") + Telephone());
-  if (random_.Percent(20)) AppendItem(body, 0x1E, random_.Pick(v_.remarks));
+  if (random_.Percent(90)) AppendItem(body, 0x12, Text(v_.companies[company]));
+  AppendItem(body, 0x13, Text(FullName(person)));
+  AppendItem(body, 0x14, Text(Telephone()));
+  if (random_.Percent(70)) AppendItem(body, 0x15, Text(random_.Pick(v_.departments)));
+  if (random_.Percent(60)) AppendItem(body, 0x16, Text(random_.Pick(v_.titles)));
+  AppendItem(body, 0x17, Text(PostalCode()));
+  AppendItem(body, 0x18, Text(Address()));
+  if (random_.Percent(30)) AppendItem(body, 0x19, Text(DeviceText("携帯 ") + Telephone()));
+  if (random_.Percent(20)) AppendItem(body, 0x1E, Text(random_.Pick(v_.remarks)));
   std::string record;
   AppendU16(record, body.size() + 2);
   return record + body;
@@ -275,22 +304,23 @@ std::string Generator::AddressEntry(std::uint16_t kind) {
   std::string out;
   if (kind == 11) {
     AppendItem(out, 0x01, person.readingText);
-    AppendItem(out, 0x02, FullName(person));
-    AppendItem(out, 0x03, company);
-    AppendItem(out, 0x04, department);
+    AppendItem(out, 0x02, Text(FullName(person)));
+    AppendItem(out, 0x03, Text(company));
+    AppendItem(out, 0x04, Text(department));
     AppendItem(out, 0x05, DeviceText("様"));
-    AppendItem(out, 0x06, Telephone());
-    AppendItem(out, 0x07, random_.Percent(50) ? Telephone() : std::string());
-    AppendItem(out, 0x08, PostalCode());
-    AppendItem(out, 0x09, Address());
-    AppendItem(out, 0x0A, random_.Percent(40) ? random_.Pick(v_.remarks) : std::string());
-    AppendItem(out, 0x0B, random_.Percent(20) ? random_.Pick(v_.people).given : std::string());
+    AppendItem(out, 0x06, Text(Telephone()));
+    AppendItem(out, 0x07, random_.Percent(50) ? Text(Telephone()) : std::string());
+    AppendItem(out, 0x08, Text(PostalCode()));
+    AppendItem(out, 0x09, Text(Address()));
+    AppendItem(out, 0x0A, random_.Percent(40) ? Text(random_.Pick(v_.remarks)) : std::string());
+    AppendItem(out, 0x0B,
+               random_.Percent(20) ? Text(random_.Pick(v_.people).given) : std::string());
   } else {
-    AppendItem(out, 0x02, FullName(person));
-    AppendItem(out, 0x03, company);
-    AppendItem(out, 0x04, department);
-    AppendItem(out, 0x08, PostalCode());
-    AppendItem(out, 0x09, Address());
+    AppendItem(out, 0x02, Text(FullName(person)));
+    AppendItem(out, 0x03, Text(company));
+    AppendItem(out, 0x04, Text(department));
+    AppendItem(out, 0x08, Text(PostalCode()));
+    AppendItem(out, 0x09, Text(Address()));
     AppendItem(out, 0x0B, std::string());
   }
   return out;
@@ -359,14 +389,31 @@ std::size_t ParseSize(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fputs("usage: qdmgen directory|card|address SIZE SEED OUTPUT\n", stderr);
+  constexpr std::string_view kUsage =
+      "usage: qdmgen [--content=realistic|kanji|tiny] directory|card|address SIZE SEED OUTPUT\n";
+  constexpr std::string_view kContentOption = "--content=";
+  Content content = Content::kRealistic;
+  int first = 1;
+  if (argc > 1 && std::string_view(argv[1]).starts_with(kContentOption)) {
+    const std::string_view name = std::string_view(argv[1]).substr(kContentOption.size());
+    if (name == "kanji") {
+      content = Content::kKanji;
+    } else if (name == "tiny") {
+      content = Content::kTiny;
+    } else if (name != "realistic") {
+      std::fputs(kUsage.data(), stderr);
+      return 2;
+    }
+    ++first;
+  }
+  if (argc - first != 4) {
+    std::fputs(kUsage.data(), stderr);
     return 2;
   }
   try {
-    const std::string format = argv[1];
-    const std::size_t size = ParseSize(argv[2]);
-    Generator generator(std::stoull(argv[3], nullptr, 0));
+    const std::string format = argv[first];
+    const std::size_t size = ParseSize(argv[first + 1]);
+    Generator generator(std::stoull(argv[first + 2], nullptr, 0), content);
     std::string file;
     if (format == "directory") {
       file = generator.Directory(size);
@@ -377,10 +424,11 @@ int main(int argc, char** argv) {
     } else {
       throw std::invalid_argument("unknown format " + format);
     }
-    std::FILE* out = std::fopen(argv[4], "wb");
+    const char* output = argv[first + 3];
+    std::FILE* out = std::fopen(output, "wb");
     if (out == nullptr || std::fwrite(file.data(), 1, file.size(), out) != file.size() ||
         std::fclose(out) != 0) {
-      std::fprintf(stderr, "qdmgen: cannot write %s\n", argv[4]);
+      std::fprintf(stderr, "qdmgen: cannot write %s\n", output);
       return 1;
     }
   } catch (const std::exception& error) {
