@@ -1,7 +1,13 @@
 #include "quarn/shift_jis.h"
 
+#include <bit>
+
 #include "quarn/code_page.h"
 #include "quarn/half_width_table.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace quarn {
 namespace {
@@ -39,7 +45,65 @@ constexpr std::array<std::uint16_t, 1 << 16> BuildCharacterTable() {
   return table;
 }
 
+#ifdef __SSE2__
+// The Shift-JIS codes of eight grid codes at once, by the arithmetic of JisToShiftJis: each
+// 16-bit lane holds the row in its low byte and the cell in its high one, as loaded from the
+// big-endian codes, and gets the lead byte low and the trail byte high, as they are stored.
+__m128i ShiftJisOfGridCodes(__m128i codes) {
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i row = _mm_and_si128(codes, _mm_set1_epi16(0x00FF));
+  const __m128i cell = _mm_srli_epi16(codes, 8);
+  // Lead: (row - 1) / 2 + 0x71, or + 0xB1 from row 0x5F on.
+  __m128i lead = _mm_add_epi16(_mm_srli_epi16(_mm_sub_epi16(row, one), 1), _mm_set1_epi16(0x71));
+  lead = _mm_add_epi16(
+      lead, _mm_and_si128(_mm_cmpgt_epi16(row, _mm_set1_epi16(0x5E)), _mm_set1_epi16(0x40)));
+  // Trail: cell + 0x7E in an even row; in an odd one cell + 0x1F, or + 0x20 from cell 0x60 on.
+  const __m128i odd = _mm_cmpeq_epi16(_mm_and_si128(row, one), one);
+  const __m128i oddTrail =
+      _mm_add_epi16(_mm_add_epi16(cell, _mm_set1_epi16(0x1F)),
+                    _mm_and_si128(_mm_cmpgt_epi16(cell, _mm_set1_epi16(0x5F)), one));
+  const __m128i evenTrail = _mm_add_epi16(cell, _mm_set1_epi16(0x7E));
+  const __m128i trail =
+      _mm_or_si128(_mm_and_si128(odd, oddTrail), _mm_andnot_si128(odd, evenTrail));
+  return _mm_or_si128(lead, _mm_slli_epi16(trail, 8));
+}
+
+// A bit pair per code of the sixteen bytes, set where the byte lies in 0x21-0x7E (signed
+// comparison: bytes from 0x80 on are negative).
+unsigned GridBytes(__m128i bytes) {
+  const __m128i valid = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                      _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
+  return static_cast<unsigned>(_mm_movemask_epi8(valid));
+}
+#endif
+
 }  // namespace
+
+int GridRunToShiftJisOneByOne(const std::uint8_t* data, int codes, char* out) {
+  int n = 0;
+  for (; n < codes && IsGridByte(data[2 * n]) && IsGridByte(data[2 * n + 1]); ++n) {
+    const std::uint16_t sj =
+        JisToShiftJis(static_cast<std::uint16_t>(data[2 * n] << 8 | data[2 * n + 1]));
+    out[2 * n] = static_cast<char>(sj >> 8);
+    out[2 * n + 1] = static_cast<char>(sj & 0xFF);
+  }
+  return n;
+}
+
+int GridRunToShiftJis(const std::uint8_t* data, int codes, char* out) {
+  int n = 0;
+#ifdef __SSE2__
+  // Eight codes converted and stored at once; where one of them lies outside the grid, the
+  // codes before it are the end of the run.
+  for (; n + 8 <= codes; n += 8) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * n));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * n), ShiftJisOfGridCodes(bytes));
+    const unsigned grid = GridBytes(bytes);
+    if (grid != 0xFFFF) return n + std::countr_one(grid) / 2;
+  }
+#endif
+  return n + GridRunToShiftJisOneByOne(data + 2 * n, codes - n, out + 2 * n);
+}
 
 constinit const std::array<std::uint16_t, 1 << 16> CharacterTable = BuildCharacterTable();
 

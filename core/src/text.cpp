@@ -14,9 +14,20 @@ constexpr std::int16_t kChunk = 4096;  // even, so that a chunk ends between two
 // The pieces of stored text written as Shift-JIS straight into room reserved in the writer's
 // buffer, with escapes for what is no character.
 struct ShiftJisWriter {
+  // Two bytes stored whatever the length, and the end moved by the length: no branch on
+  // the kind of character, which text mixes unpredictably. The room reserved allows the spare
+  // byte.
   void Char(std::uint16_t sj) {
-    if (sj >= 256) *end++ = static_cast<char>(sj >> 8);
-    *end++ = static_cast<char>(sj & 0xFF);
+    const bool wide = sj >= 256;
+    const std::uint16_t lead = wide ? sj : static_cast<std::uint16_t>(sj << 8);
+    end[0] = static_cast<char>(lead >> 8);
+    end[1] = static_cast<char>(lead & 0xFF);
+    end += 1 + wide;
+  }
+  int GridRun(const std::uint8_t* data, int codes) {
+    const int written = GridRunToShiftJis(data, codes, end);
+    end += 2 * written;
+    return written;
   }
   void LineBreak() {
     end[0] = '\\';

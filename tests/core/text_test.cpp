@@ -10,6 +10,7 @@
 #include "capture.h"
 #include "fixture.h"
 #include "quarn/half_width_table.h"
+#include "quarn/shift_jis.h"
 #include "quarn/text_pieces.h"
 #include "run_program.h"
 
@@ -147,37 +148,99 @@ struct StepsSink {
   std::string text;
 };
 
+// The states a code can meet: mask, pending requests, code page.
+struct TextState {
+  std::int16_t mask, fromBit15, fromBit7;
+  int codePage;
+};
+constexpr TextState kTextStates[] = {{0, 0, 0, 932}, {0, 1, 0, 932}, {0, 0, 1, 932},
+                                     {1, 0, 0, 932}, {1, 0, 1, 932}, {0, 0, 0, 1252},
+                                     {0, 1, 0, 1252}};
+
+// Renders `codes` from `state`: the text written and the requests left must be those of the
+// decoding steps, code by code.
+::testing::AssertionResult FollowsTheSteps(CapturedOutput& output, const TextState& state,
+                                           const std::vector<std::uint16_t>& codes) {
+  const auto set = [&] {
+    HostCodePage = state.codePage;
+    RunSettings.mask = state.mask;
+    halfWidthFromBit15 = state.fromBit15;
+    halfWidthFromBit7 = state.fromBit7;
+  };
+  set();
+  StepsSink steps;
+  std::string bytes;
+  for (const std::uint16_t code : codes) {
+    DecodeCode(code, steps);
+    bytes += Codes({code});
+  }
+  const std::int16_t stepsFlags[] = {halfWidthFromBit15, halfWidthFromBit7};
+  set();
+  const std::string written = RenderDevice(output, bytes);
+  if (written == steps.text && halfWidthFromBit15 == stepsFlags[0] &&
+      halfWidthFromBit7 == stepsFlags[1]) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << Escaped(written) << " and requests " << halfWidthFromBit15 << halfWidthFromBit7
+         << " instead of " << Escaped(steps.text) << " and " << stepsFlags[0] << stepsFlags[1]
+         << " for " << Escaped(bytes) << ", mask " << state.mask << ", requests " << state.fromBit15
+         << state.fromBit7 << ", code page " << state.codePage;
+}
+
 TEST(DeviceTextTest, EveryCodeInEveryStateFollowsTheDecodingSteps) {
   CapturedOutput output;
-  struct State {
-    std::int16_t mask, fromBit15, fromBit7;
-    int codePage;
-  };
-  for (const State state :
-       {State{0, 0, 0, 932}, State{0, 1, 0, 932}, State{0, 0, 1, 932}, State{1, 0, 0, 932},
-        State{1, 0, 1, 932}, State{0, 0, 0, 1252}, State{0, 1, 0, 1252}}) {
-    HostCodePage = state.codePage;
+  for (const TextState state : kTextStates) {
     for (unsigned code = 0; code < 0x10000; ++code) {
-      const auto set = [&] {
-        RunSettings.mask = state.mask;
-        halfWidthFromBit15 = state.fromBit15;
-        halfWidthFromBit7 = state.fromBit7;
-      };
-      set();
-      StepsSink steps;
-      DecodeCode(static_cast<std::uint16_t>(code), steps);
-      const std::int16_t stepsFlags[] = {halfWidthFromBit15, halfWidthFromBit7};
-      set();
-      const std::string written = RenderDevice(output, Codes({static_cast<std::uint16_t>(code)}));
-      ASSERT_EQ(Escaped(written), Escaped(steps.text))
-          << "code " << code << ", mask " << state.mask << ", requests " << state.fromBit15
-          << state.fromBit7 << ", code page " << state.codePage;
-      ASSERT_EQ(halfWidthFromBit15, stepsFlags[0]) << "code " << code;
-      ASSERT_EQ(halfWidthFromBit7, stepsFlags[1]) << "code " << code;
+      ASSERT_TRUE(FollowsTheSteps(output, state, {static_cast<std::uint16_t>(code)}));
     }
   }
   HostCodePage = kShiftJisCodePage;
   ResetRunState();
+}
+
+// Long runs of grid codes take the vector path: every code, in every state, within the first
+// eight codes of such a run and within the next eight renders as the steps say.
+TEST(DeviceTextTest, EveryCodeAmidLongRunsFollowsTheDecodingSteps) {
+  CapturedOutput output;
+  constexpr std::uint16_t kGrid = 0x3021;  // 亜
+  for (const TextState state : kTextStates) {
+    for (unsigned code = 0; code < 0x10000; ++code) {
+      const auto c = static_cast<std::uint16_t>(code);
+      ASSERT_TRUE(FollowsTheSteps(
+          output, state,
+          {kGrid, kGrid, c, kGrid, kGrid, kGrid, kGrid, kGrid, kGrid, kGrid, kGrid, c, kGrid}));
+    }
+  }
+  HostCodePage = kShiftJisCodePage;
+  ResetRunState();
+}
+
+// The vector conversion of grid runs against the one code at a time: runs of every length up
+// to two vectors and a tail, and every code at the places of a vector, of the second one and of
+// the tail.
+TEST(GridRunTest, VectorPathAgreesWithOneByOne) {
+  constexpr std::uint8_t kGrid[] = {0x30, 0x21};
+  for (int length = 0; length <= 19; ++length) {
+    for (int place = 0; place <= length; ++place) {
+      const bool everyCode = length == 19 && (place < 8 || place == 12 || place == 17);
+      for (unsigned code = 0; code < 0x10000; code += everyCode ? 1 : 0x10000) {
+        std::vector<std::uint8_t> data;
+        for (int i = 0; i < length; ++i) data.insert(data.end(), kGrid, kGrid + 2);
+        if (place < length) {
+          data[2 * place] = static_cast<std::uint8_t>(code >> 8);
+          data[2 * place + 1] = static_cast<std::uint8_t>(code & 0xFF);
+        }
+        char vector[64] = {};
+        char single[64] = {};
+        const int n = GridRunToShiftJis(data.data(), length, vector);
+        ASSERT_EQ(n, GridRunToShiftJisOneByOne(data.data(), length, single))
+            << "length " << length << ", code " << code << " at " << place;
+        ASSERT_EQ(std::string(vector, 2 * n), std::string(single, 2 * n))
+            << "length " << length << ", code " << code << " at " << place;
+      }
+    }
+  }
 }
 
 TEST(DeviceTextTest, OtherCodePagesHaveNoHalfWidthForms) {

@@ -23,6 +23,20 @@ constexpr std::uint16_t JisToShiftJis(std::uint16_t jis) {
   return static_cast<std::uint16_t>(s1 << 8 | s2);
 }
 
+// True for a byte of a JIS X 0208 code in the 94 x 94 grid.
+constexpr bool IsGridByte(std::uint8_t byte) {
+  return byte >= 0x21 && byte <= 0x7E;
+}
+
+// Writes at `out` the Shift-JIS codes, lead byte first, of the leading codes of the `codes`
+// big-endian 2-byte codes at `data` that lie in the grid, both bytes 0x21-0x7E: two bytes of
+// output for two of input. Returns how many codes it wrote; it stops at the first code outside
+// the grid. Where the processor has vector instructions eight codes are converted at a time, and
+// up to 16 bytes are stored even when the run is shorter: `out` must have room for them.
+int GridRunToShiftJis(const std::uint8_t* data, int codes, char* out);
+// The same one code at a time: the reference for the vector path.
+int GridRunToShiftJisOneByOne(const std::uint8_t* data, int codes, char* out);
+
 // The 1-byte form of a full-width Shift-JIS code (from HalfWidthTable) under code page 932,
 // otherwise `sj` unchanged.
 std::uint16_t ToHalfWidth(std::uint16_t sj);

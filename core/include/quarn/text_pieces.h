@@ -3,6 +3,10 @@
 //
 // A sink receives, in order:
 //   Char(sj)               a character as its Shift-JIS code; below 256 a 1-byte character
+//   GridRun(data, codes)   where the sink has it, and nothing is masked or pending: the
+//                          `codes` codes from `data` on (eight or more), of which the first lies
+//                          in the grid; the sink writes those up to the first outside the grid,
+//                          as GridRunToShiftJis does, and returns how many
 //   LineBreak()            the line break code (0x0D21 or 0x0DA1)
 //   BadCode(first, second) a code outside the 94 x 94 grid, its bytes after the attribute bits
 //                          were cleared
@@ -119,6 +123,15 @@ inline void DecodeDeviceText(const std::uint8_t* data, std::int16_t count, Sink&
     const auto code = static_cast<std::uint16_t>(data[i] << 8 | data[i + 1]);
     // Fill, which pads most fixed-width fields, gives nothing whatever the state.
     if (code == device_code::kFill) continue;
+    // A sink that takes runs of grid codes whole gets those of eight codes or more so; shorter
+    // ones cost less code by code.
+    if constexpr (requires { sink.GridRun(data, 0); }) {
+      if (now == State::kPlain && count - i >= 16 && IsGridByte(data[i]) &&
+          IsGridByte(data[i + 1])) {
+        i += 2 * sink.GridRun(data + i, (count - i) / 2) - 2;
+        continue;
+      }
+    }
     if (now == State::kPlain && (code & slowBits) == 0) {
       const std::uint16_t sj = CharacterTable[code];
       if (sj != 0) {
