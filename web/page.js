@@ -416,10 +416,11 @@ function renderFile(file) {
     if (file.failure) parts.push(element('p', {}, file.failure));
     else if (!result.kind) parts.push(element('p', {}, t('notQdmExplained')));
     else {
-      parts.push(warningList(file), previewTable(file));
+      parts.push(warningList(file));
       parts.push(element('div', {class: 'downloads'}, formatsFor(file).map((format) =>
         element('button', {type: 'button', onclick: () => downloadOne(file, format)},
           t('download', t(format.id), baseName(exportName(file, format)))))));
+      parts.push(previewTable(file));
     }
     if (!file.failure) {
       parts.push(describeDetails(file, 'identify', 'identifyHeading'),
