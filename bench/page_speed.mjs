@@ -103,7 +103,7 @@ try {
         `${(inPage.milliseconds / native).toFixed(1)} | ${inPage.lateness.toFixed(0)} | ` +
         `${inPage.progressSteps} |`);
   }
-  console.log(`\nAdding the file (read, identify, preview of the first records): ${loaded} ms`);
+  console.log(`\nAdding the file (read, its type found, the preview export): ${loaded} ms`);
 } finally {
   await browser.close();
   fs.rmSync(work, {recursive: true, force: true});
