@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <system_error>
@@ -10,15 +11,19 @@
 namespace quarn::exporter {
 
 const std::string_view kHelp =
-    "Usage: quarn directory|cards|addresses [OPTION]... FILE\n"
+    "Usage: quarn directory|cards|addresses [OPTION]... FILE...\n"
+    "  or:  quarn convert [OPTION]... PATH...\n"
     "  or:  quarn identify FILE\n"
     "  or:  quarn inspect [--type=TYPE] FILE\n"
-    "Export the records of a QDM data file as CSV, TSV, JSON or vCard, in UTF-8.\n"
+    "Export the records of QDM data files as CSV, TSV, JSON or vCard, in UTF-8.\n"
+    "A FILE of - is standard input.\n"
     "\n"
     "Commands:\n"
     "  directory   the document directory (FILENAME.QDM); passwords are shown masked\n"
     "  cards       the business-card file\n"
     "  addresses   the address book\n"
+    "  convert     export each data file among the PATHs, files and folders, into files of\n"
+    "              its own, in the format that identify finds\n"
     "  identify    tell which of the three formats FILE is, with the evidence\n"
     "  inspect     show the structure of FILE with byte offsets, down to where the walk stops\n"
     "\n"
@@ -50,6 +55,22 @@ const std::string_view kHelp =
     "                         write nothing\n"
     "      --max-anomalies=N  report at most N anomalies of each kind (default 10)\n"
     "      --all-anomalies    report every anomaly\n"
+    "      --force            export a FILE that reads as another format, or as none\n"
+    "The records of several FILEs follow each other: after one header line, in one JSON\n"
+    "document, as one list of vCards.\n"
+    "\n"
+    "Options of convert:\n"
+    "  -o, --output=DIR       write the files into DIR (made if need be), not the current\n"
+    "                         folder; each is named after its data file: MEISHI.QDM gives\n"
+    "                         MEISHI.vcf and MEISHI.csv\n"
+    "  -r, --recursive        look into the folders inside the folders too\n"
+    "  -f, --format=FORMAT    the formats to write, repeated or as a list such as vcard,csv;\n"
+    "                         by default vCard 3.0 and CSV for cards and addresses, CSV for\n"
+    "                         the directory, which has no vCard\n"
+    "      --force            replace files that exist already; an input never is\n"
+    "  and the options above but --output-dir, --no-clobber and --strict, for the formats\n"
+    "  they apply to\n"
+    "\n"
     "Option of inspect:\n"
     "  -t, --type=TYPE        read FILE as directory, cards or addresses\n"
     "\n"
@@ -64,8 +85,10 @@ const std::string_view kHelp =
     "\n"
     "Exit status: 0 on success; 1 for a usage error, a file that cannot be read or output\n"
     "that cannot be written; 2 for damaged input, whose output is therefore partial (with\n"
-    "--strict: not written), for a directory file given to cards or addresses, and from\n"
-    "identify for a file that is none of the formats intact.\n";
+    "--strict: not written), for a file that reads as another format than the command's, or\n"
+    "as none, and from identify for a file that is none of the formats intact. convert exits\n"
+    "with 2 when a data file is damaged or a FILE it was given is none of the formats; the\n"
+    "files of a folder that are none of them are listed as skipped.\n";
 
 const std::string_view kTryHelp = "Try 'quarn --help' for more information.\n";
 
@@ -78,7 +101,8 @@ struct Named {
 };
 
 // The commands besides those named after the file types.
-constexpr Named<Command> kCommands[] = {{"identify", Command::kIdentify},
+constexpr Named<Command> kCommands[] = {{"convert", Command::kConvert},
+                                        {"identify", Command::kIdentify},
                                         {"inspect", Command::kInspect}};
 constexpr Named<Format> kFormats[] = {
     {"csv", Format::kCsv},     {"tsv", Format::kTsv},      {"json", Format::kJson},
@@ -90,7 +114,7 @@ constexpr Named<std::string_view> kNewlines[] = {{"lf", "\n"}, {"crlf", "\r\n"}}
 constexpr Named<bool> kFolds[] = {{"75", true}, {"none", false}};
 constexpr Named<bool> kPhones[] = {{"stored", false}, {"dialable", true}};
 
-// The name of identify or inspect.
+// The name of convert, identify or inspect.
 std::string_view CommandName(Command command) {
   for (const Named<Command>& entry : kCommands) {
     if (entry.value == command) return entry.name;
@@ -140,6 +164,19 @@ std::size_t Count(const std::string& digits) {
   return count;
 }
 
+// "--format=vcard,csv": each format of the list, once.
+void AddFormats(CommandLine& line, const std::string& names) {
+  for (std::size_t start = 0; start <= names.size();) {
+    const std::size_t comma = std::min(names.find(',', start), names.size());
+    const Format format =
+        Lookup(kFormats, std::string_view(names).substr(start, comma - start), "format");
+    if (std::find(line.formats.begin(), line.formats.end(), format) == line.formats.end()) {
+      line.formats.push_back(format);
+    }
+    start = comma + 1;
+  }
+}
+
 // A long option, its short form (0: none), and what it sets: with `set`, from its argument;
 // with `flag`, to true.
 struct OptionSpec {
@@ -159,10 +196,7 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"format", 'f',
-     [](CommandLine& line, const std::string& name) {
-       line.format = Lookup(kFormats, name, "format");
-     }},
+    {"format", 'f', AddFormats},
     {"encoding", 'e',
      [](CommandLine& line, const std::string& name) {
        line.encoding = Lookup(kEncodings, name, "encoding");
@@ -186,6 +220,8 @@ constexpr OptionSpec kOptions[] = {
      [](CommandLine& line, const std::string& count) { line.anomaliesShown = Count(count); }},
     {"all-anomalies", 0, nullptr, &CommandLine::allAnomalies},
     {"escape-formulas", 0, nullptr, &CommandLine::escapeFormulas},
+    {"force", 0, nullptr, &CommandLine::force},
+    {"recursive", 'r', nullptr, &CommandLine::recursive},
     {"type", 't',
      [](CommandLine& line, const std::string& name) {
        const FileTypeTraits* traits = Find(kFileTypes, name);
@@ -233,10 +269,8 @@ void SetCommand(CommandLine& line, const std::string& name) {
 void SetOperand(CommandLine& line, const std::string& operand) {
   if (!line.command) {
     SetCommand(line, operand);
-  } else if (line.file.empty()) {
-    line.file = operand;
   } else {
-    throw UsageError("extra operand " + Quote(operand));
+    line.files.push_back(operand);
   }
 }
 
@@ -300,24 +334,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
-void CheckCommandLine(const CommandLine& line) {
-  if (!line.command) throw UsageError("missing command");
-  if (line.file.empty()) throw UsageError("missing FILE");
-  const bool exporting = *line.command == Command::kExport;
-  if (!exporting &&
-      (line.format || line.encoding || line.newline || line.noHeader || line.output ||
-       line.noClobber || line.outputDir || line.fold || line.dialablePhones || line.strict ||
-       line.anomaliesShown || line.allAnomalies || line.escapeFormulas)) {
-    throw UsageError("the export options do not apply to " +
-                     std::string(CommandName(*line.command)));
+namespace {
+
+bool IsVcard(Format format) {
+  return format == Format::kVcard3 || format == Format::kVcard4;
+}
+bool IsJson(Format format) {
+  return format == Format::kJson || format == Format::kJsonl;
+}
+bool IsDelimited(Format format) {
+  return format == Format::kCsv || format == Format::kTsv;
+}
+
+void CheckExportFormat(const CommandLine& line) {
+  if (line.formats.size() > 1) {
+    throw UsageError("one format at a time; 'quarn convert' writes several");
   }
-  if (line.type && *line.command != Command::kInspect) {
-    throw UsageError("--type applies to inspect only");
-  }
-  if (!exporting) return;
-  const Format format = line.format.value_or(Format::kCsv);
-  const bool vcard = format == Format::kVcard3 || format == Format::kVcard4;
-  const bool json = format == Format::kJson || format == Format::kJsonl;
+  const Format format = ExportFormat(line);
+  const bool vcard = IsVcard(format);
+  const bool json = IsJson(format);
   if (vcard && line.exported == FileType::kDirectory) {
     throw UsageError("vCard output is for cards and addresses");
   }
@@ -332,26 +367,101 @@ void CheckCommandLine(const CommandLine& line) {
   if (line.noClobber && (!line.output || *line.output == "-")) {
     throw UsageError("--no-clobber applies to --output");
   }
-  if (line.anomaliesShown && line.allAnomalies) {
-    throw UsageError("--max-anomalies and --all-anomalies exclude each other");
-  }
   if (!vcard && (line.outputDir || line.fold)) {
     throw UsageError(std::string(line.fold ? "--fold" : "--output-dir") + " applies to vCard");
   }
-  if (line.outputDir && line.output)
+  if (line.outputDir && line.output) {
     throw UsageError("--output and --output-dir exclude each other");
+  }
   if (line.dialablePhones && (vcard || line.exported == FileType::kDirectory)) {
     throw UsageError("--phones applies to the csv, tsv and json of cards and addresses");
   }
+  if (std::count(line.files.begin(), line.files.end(), kStandardInput) > 1) {
+    throw UsageError("standard input (-) can be read only once");
+  }
 }
 
-WriteOptions ExportOptions(const CommandLine& line) {
+// convert writes several formats: an option is wrong only where none of them takes it.
+void CheckConvertFormats(const CommandLine& line) {
+  const std::vector<Format>& formats = line.formats;
+  if (std::count_if(formats.begin(), formats.end(), IsVcard) > 1) {
+    throw UsageError("vcard and vcard4 would both be written to .vcf files; choose one");
+  }
+  const bool delimited =
+      formats.empty() || std::any_of(formats.begin(), formats.end(), IsDelimited);
+  const bool lines = delimited || std::any_of(formats.begin(), formats.end(), IsJson);
+  const bool vcard = formats.empty() || std::any_of(formats.begin(), formats.end(), IsVcard);
+  if ((line.encoding || line.noHeader || line.escapeFormulas) && !delimited) {
+    throw UsageError(std::string(line.encoding   ? "--encoding"
+                                 : line.noHeader ? "--no-header"
+                                                 : "--escape-formulas") +
+                     " applies to csv and tsv");
+  }
+  if (line.newline && !lines) throw UsageError("vCard lines always end in crlf");
+  if (line.dialablePhones && !lines) {
+    throw UsageError("--phones applies to the csv, tsv and json of cards and addresses");
+  }
+  if (line.fold && !vcard) throw UsageError("--fold applies to vCard");
+  if (line.strict || line.noClobber || line.outputDir) {
+    throw UsageError(std::string(line.strict      ? "--strict"
+                                 : line.noClobber ? "--no-clobber"
+                                                  : "--output-dir") +
+                     " applies to directory, cards and addresses");
+  }
+  if (std::find(line.files.begin(), line.files.end(), kStandardInput) != line.files.end()) {
+    throw UsageError("convert names its files after its inputs, so it reads no standard input");
+  }
+}
+
+}  // namespace
+
+void CheckCommandLine(const CommandLine& line) {
+  if (!line.command) throw UsageError("missing command");
+  const Command command = *line.command;
+  if (line.files.empty()) {
+    throw UsageError(command == Command::kConvert ? "missing PATH" : "missing FILE");
+  }
+  if (line.type && command != Command::kInspect) {
+    throw UsageError("--type applies to inspect only");
+  }
+  if (line.recursive && command != Command::kConvert) {
+    throw UsageError("--recursive applies to convert only");
+  }
+  if (line.anomaliesShown && line.allAnomalies) {
+    throw UsageError("--max-anomalies and --all-anomalies exclude each other");
+  }
+  switch (command) {
+    case Command::kExport:
+      CheckExportFormat(line);
+      return;
+    case Command::kConvert:
+      CheckConvertFormats(line);
+      return;
+    case Command::kIdentify:
+    case Command::kInspect:
+      break;
+  }
+  if (!line.formats.empty() || line.encoding || line.newline || line.noHeader || line.output ||
+      line.noClobber || line.outputDir || line.fold || line.dialablePhones || line.strict ||
+      line.anomaliesShown || line.allAnomalies || line.escapeFormulas || line.force) {
+    throw UsageError("the export options do not apply to " + std::string(CommandName(command)));
+  }
+  if (line.files.size() > 1) throw UsageError("extra operand " + Quote(line.files[1]));
+}
+
+Format ExportFormat(const CommandLine& line) {
+  return line.formats.empty() ? Format::kCsv : line.formats.front();
+}
+
+WriteOptions ExportOptions(const CommandLine& line, Format format) {
   WriteOptions options;
-  options.format = line.format.value_or(Format::kCsv);
-  options.encoding = line.encoding.value_or(Encoding::kUtf8);
-  options.header = !line.noHeader;
-  options.newline = line.newline.value_or(options.format == Format::kCsv ? "\r\n" : "\n");
-  options.escapeFormulas = line.escapeFormulas;
+  options.format = format;
+  if (IsDelimited(format)) {
+    options.encoding = line.encoding.value_or(Encoding::kUtf8);
+    options.header = !line.noHeader;
+    options.escapeFormulas = line.escapeFormulas;
+  }
+  options.newline = line.newline.value_or(format == Format::kCsv ? "\r\n" : "\n");
   options.fold = line.fold.value_or(true);
   options.dialablePhones = line.dialablePhones.value_or(false);
   return options;

@@ -13,17 +13,21 @@
 namespace quarn::exporter {
 
 // The export commands are named after the file type they export.
-enum class Command { kExport, kIdentify, kInspect };
+enum class Command { kExport, kConvert, kIdentify, kInspect };
+
+// The name that stands for standard input among the files.
+inline constexpr std::string_view kStandardInput = "-";
 
 struct CommandLine {
   std::optional<Command> command;
   FileType exported = FileType::kDirectory;  // what the export command names
-  std::string file;
-  std::optional<Format> format;
+  // FILE...: the export commands take one or more, identify and inspect one; convert's PATHs.
+  std::vector<std::string> files;
+  std::vector<Format> formats;  // --format, each once, in the order given
   std::optional<Encoding> encoding;
   std::optional<std::string_view> newline;  // the bytes that end a record line
   bool noHeader = false;
-  std::optional<std::string> output;
+  std::optional<std::string> output;  // convert: the folder
   bool noClobber = false;
   std::optional<std::string> outputDir;  // vCard: one file per contact in this folder
   std::optional<bool> fold;              // vCard: lines folded at 75 octets
@@ -32,6 +36,8 @@ struct CommandLine {
   std::optional<std::size_t> anomaliesShown;  // of each kind; none: the default
   bool allAnomalies = false;
   bool escapeFormulas = false;
+  bool force = false;      // export whatever the file reads as; convert: replace existing files
+  bool recursive = false;  // convert: walk the folders' folders too
   std::optional<FileType> type;  // --type
   bool help = false;
   bool version = false;
@@ -59,8 +65,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // make no sense together.
 void CheckCommandLine(const CommandLine& line);
 
-// The writer's options that the command line chooses, with the defaults of the format.
-WriteOptions ExportOptions(const CommandLine& line);
+// The writer's options that the command line chooses for `format`, with the format's defaults.
+WriteOptions ExportOptions(const CommandLine& line, Format format);
+// The format of the export commands: the one chosen, or CSV.
+Format ExportFormat(const CommandLine& line);
 
 // How many anomalies of each kind an export shows on standard error; none: all of them.
 std::optional<std::size_t> AnomaliesShown(const CommandLine& line);

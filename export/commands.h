@@ -13,6 +13,17 @@ namespace quarn::exporter {
 // of them. Returns true when it is one of them, intact.
 bool IdentifyInput(OutputWriter& out);
 
+// What identify finds the loaded input to be.
+struct Identification {
+  std::optional<FileType> type;  // the format it reads best as; none: no walk reads it as its own
+  bool intact = false;           // the walk of `type` finds no anomaly
+  bool empty = false;            // the file holds no byte
+
+  // "a card file", "a damaged card file", "an empty file", "none of the three formats".
+  std::string Phrase() const;
+};
+Identification IdentifyLoadedInput();
+
 // The format the loaded input is best read as, as identify finds it; none when no walk reads
 // it as its format, or with `intactOnly` when no walk reads it without an anomaly.
 std::optional<FileType> GuessFileType(bool intactOnly = false);

@@ -243,6 +243,24 @@ const Candidate* BestReading(const std::vector<Candidate>& candidates) {
 
 }  // namespace
 
+std::string Identification::Phrase() const {
+  if (!type) return empty ? "an empty file" : "none of the three formats";
+  if (intact) return std::string(TraitsOf(*type).phrase);
+  return "a damaged " + std::string(TraitsOf(*type).Noun());
+}
+
+Identification IdentifyLoadedInput() {
+  const std::vector<Candidate> candidates = ReadEveryWay();
+  const Candidate* best = BestReading(candidates);
+  Identification found;
+  if (best != nullptr) {
+    found.type = best->type;
+    found.intact = best->reading.verdict == Verdict::kIntact;
+  }
+  found.empty = InputIsEmpty();
+  return found;
+}
+
 std::optional<FileType> GuessFileType(bool intactOnly) {
   const std::vector<Candidate> candidates = ReadEveryWay(intactOnly);
   const Candidate* best = BestReading(candidates);

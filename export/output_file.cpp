@@ -146,10 +146,13 @@ std::string Resolved(const std::string& target) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& target, const std::string& input, bool noClobber)
+OutputFile::OutputFile(const std::string& target, const std::vector<std::string>& inputs,
+                       bool noClobber)
     : target_(Resolved(target)) {
-  if (SameFile(target, input)) {
-    throw OutputOpenError("not writing over " + Quote(target) + ": it is the input file");
+  for (const std::string& input : inputs) {
+    if (SameFile(target, input)) {
+      throw OutputOpenError("not writing over " + Quote(target) + ": it is the input file");
+    }
   }
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(target_, error);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quarn::exporter {
 
@@ -16,11 +17,11 @@ class OutputOpenError {
 
 class OutputFile {
  public:
-  // Opens the temporary file for `target`. Throws OutputOpenError for a target that is the file
-  // at `input` (also through a link), that exists under `noClobber`, that is a directory, or
-  // whose directory takes no new file (a missing directory, no permission). A target that is no regular file, such as /dev/null, is
-  // written directly.
-  OutputFile(const std::string& target, const std::string& input, bool noClobber);
+  // Opens the temporary file for `target`. Throws OutputOpenError for a target that is one of
+  // the files at `inputs` (also through a link), that exists under `noClobber`, that is a
+  // directory, or whose directory takes no new file (a missing directory, no permission). A target
+  // that is no regular file, such as /dev/null, is written directly.
+  OutputFile(const std::string& target, const std::vector<std::string>& inputs, bool noClobber);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   // Removes the temporary file unless Commit put it in place.

@@ -9,6 +9,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -17,6 +18,9 @@
 #include "anomaly_report.h"
 #include "command_line.h"
 #include "commands.h"
+#include "convert.h"
+#include "export_run.h"
+#include "files.h"
 #include "output_file.h"
 #include "quarn/code_page.h"
 #include "quarn/mem_bin_file.h"
@@ -30,19 +34,15 @@
 #endif
 
 namespace quarn::exporter {
-namespace {
 
 void Complain(std::string_view text) {
   WriteErrorMessage(std::string("quarn: ").append(text).append("\n"));
 }
 
-// A message about FILE: its name first, quoted where it needs it.
-void Complain(const std::string& file, std::string_view text) {
-  Complain(QuoteIfNeeded(file).append(": ").append(text));
-}
+namespace {
 
-// Why FILE, opened, could not be read whole.
-std::string CannotRead(const std::string& path) {
+// Why the file at `path`, opened, could not be read whole.
+std::string CannotRead(const std::filesystem::path& path) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) return std::strerror(EISDIR);
   const std::uintmax_t size = std::filesystem::file_size(path, error);
@@ -52,27 +52,108 @@ std::string CannotRead(const std::string& path) {
   return "a read error";
 }
 
-// Loads FILE as the run's input; false, with a message, when it cannot be read.
-bool LoadFile(const std::string& path) {
-  switch (LoadInputFile(path.c_str())) {
+}  // namespace
+
+std::string LoadFileAt(const std::filesystem::path& path, const std::string& shown) {
+  switch (LoadInputAt(path)) {
     case LoadResult::kLoaded:
-      return true;
+      return "";
     case LoadResult::kCannotOpen:
-      Complain("cannot open " + Quote(path) + ": " + std::strerror(errno));
-      return false;
+      return "cannot open " + Quote(shown) + ": " + std::strerror(errno);
     case LoadResult::kCannotRead:
       break;
   }
-  Complain("cannot read " + Quote(path) + ": " + CannotRead(path));
-  return false;
+  return "cannot read " + Quote(shown) + ": " + CannotRead(path);
 }
+
+std::string NameInMessages(const std::string& file) {
+  return file == kStandardInput ? "(standard input)" : QuoteIfNeeded(file);
+}
+
+FileExport::FileExport(const std::string& file, std::optional<std::size_t> anomaliesShown)
+    : name_(NameInMessages(file)),
+      report_("quarn: " + name_ + ": ", anomaliesShown),
+      diagnostics_(&report_) {}
+
+void FileExport::Walk(FileType type, RecordSink& sink) {
+  table_ = CollectRecords(type, diagnostics_, &sink);
+}
+
+void FileExport::ReportDamage() const {
+  if (!diagnostics_.Any()) return;
+  Complain(name_ + ": " + std::to_string(table_.recordsRead) + " records read, " +
+           std::to_string(table_.recordsWritten) + " written; " + report_.Summary(diagnostics_));
+}
+
+void WarnOfEmptyRecords(const std::string& file, const EmptyRecords& empty) {
+  const std::string prefix = "quarn: " + NameInMessages(file) + ": ";
+  std::string text;
+  for (const std::uint32_t offset : empty.offsets) {
+    text += prefix + "offset " + std::to_string(offset) +
+            ": the record holds no text; no vCard written\n";
+  }
+  if (empty.count > empty.offsets.size()) {
+    text += prefix + std::to_string(empty.count - empty.offsets.size()) +
+            " more records without text\n";
+  }
+  WriteErrorMessage(text);
+}
+
+void Complain(const std::string& file, std::string_view text) {
+  Complain(NameInMessages(file).append(": ").append(text));
+}
+
+namespace {
+
+// The files of one run, loaded one at a time. Standard input can be read only once: what it
+// held is kept aside while the other files are loaded.
+class InputFiles {
+ public:
+  explicit InputFiles(const std::vector<std::string>& files) : files_(files) {}
+  InputFiles(const InputFiles&) = delete;
+  InputFiles& operator=(const InputFiles&) = delete;
+  ~InputFiles() {
+    if (standardInput_ != InputCursor) delete standardInput_;
+  }
+
+  // Makes file `index` the run's input; false, with a message, when it cannot be read.
+  bool Load(std::size_t index) {
+    if (index == loaded_) return true;
+    loaded_ = kNone;
+    if (InputCursor == standardInput_) InputCursor = nullptr;  // kept, not destroyed
+    const std::string& file = files_[index];
+    if (file != kStandardInput) {
+      const std::string failure = LoadFileAt(PathFromArgument(file), file);
+      if (!failure.empty()) {
+        Complain(failure);
+        return false;
+      }
+    } else if (standardInput_ != nullptr) {
+      InputCursor = standardInput_;
+      RewindInput();
+    } else if (LoadStandardInput() == LoadResult::kLoaded) {
+      standardInput_ = InputCursor;
+    } else {
+      Complain("cannot read the standard input: a read error, or 4 GiB or more");
+      return false;
+    }
+    loaded_ = index;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kNone = SIZE_MAX;
+  const std::vector<std::string>& files_;
+  std::size_t loaded_ = kNone;
+  MemBinFile* standardInput_ = nullptr;
+};
 
 // Writes through `writer` to the file of --output, or to standard output for "-" or none.
 class OutputTarget {
  public:
   explicit OutputTarget(const CommandLine& line) {
     if (!line.output || *line.output == "-") return;
-    file_.emplace(*line.output, line.file, line.noClobber);
+    file_.emplace(*line.output, line.files, line.noClobber);
     own_.emplace(file_->fd());
   }
   OutputWriter& writer() { return own_ ? *own_ : Out; }
@@ -112,89 +193,128 @@ void PrepareFolder(const std::string& path) {
     throw OutputOpenError("cannot make the folder " + Quote(path) + ": " + error.message());
 }
 
-// One warning for each record that held no text and so gave no contact, the first few by
-// offset and the rest counted.
-void WarnOfEmptyRecords(const std::string& file, const EmptyRecords& empty) {
-  const std::string prefix = "quarn: " + QuoteIfNeeded(file) + ": ";
-  std::string text;
-  for (const std::uint32_t offset : empty.offsets) {
-    text += prefix + "offset " + std::to_string(offset) +
-            ": the record holds no text; no vCard written\n";
-  }
-  if (empty.count > empty.offsets.size()) {
-    text += prefix + std::to_string(empty.count - empty.offsets.size()) +
-            " more records without text\n";
-  }
-  WriteErrorMessage(text);
-}
-
 class Discard final : public RecordSink {
  public:
   void OnRecord(Record&&) override {}
 };
 
-// Keeps nothing in memory beyond the record at hand: the records go to the writer as the
-// walk finishes them, the anomalies to standard error as the walk finds them. With --strict a
-// first walk, ended by the first anomaly, looks for one before anything is written.
-int RunExport(const CommandLine& line, FileType type) {
+void RefuseToShowPasswords(const std::string& file) {
+  Complain(file,
+           "this reads as a directory file; nothing written, so that its "
+           "passwords stay masked: try 'quarn directory'");
+}
+
+// True when the loaded input reads as `type`, intact or damaged, or `force` asks for it to be
+// read so whatever it is; otherwise one line says what it reads as. Read as cards or
+// addresses, a directory file would show its passwords: it is refused even with `force`.
+bool KindFits(const std::string& file, FileType type, bool force) {
+  if (force) {
+    if (!WouldShowPasswords(type)) return true;
+    RefuseToShowPasswords(file);
+    return false;
+  }
+  const Identification found = IdentifyLoadedInput();
+  if (found.type == type) return true;
+  if (found.type == FileType::kDirectory) {
+    RefuseToShowPasswords(file);
+    return false;
+  }
+  Complain(file, "this reads as " + found.Phrase() + "; nothing written: " +
+                     (found.type ? "try 'quarn " + std::string(TraitsOf(*found.type).name) + "'"
+                                 : std::string("'quarn identify' tells why")) +
+                     ", or --force reads it as " + std::string(TraitsOf(type).phrase));
+  return false;
+}
+
+// --strict: true when the loaded input reads as `type` without an anomaly; otherwise the first
+// anomaly, from a walk that ends there, and a line saying that nothing is written.
+bool ReadsIntact(const std::string& file, FileType type, bool force) {
+  AnomalyReport first("quarn: " + NameInMessages(file) + ": ", 1);
+  Diagnostics diagnostics(&first, true);
+  Discard discard;
+  try {
+    CollectRecords(type, diagnostics, &discard);
+  } catch (const StopAtAnomaly&) {
+  }
+  if (!diagnostics.Any()) return true;
+  Complain(file, "damaged input; nothing written (--strict)");
+  if (force) HintAtTheRightCommand(file, type);
+  return false;
+}
+
+// Every file is read and checked before anything is written, so that a refusal writes
+// nothing; the columns are then those that every file needs: cards take a sixteenth where an
+// item asks for it. Returns kExitOk when every file may be exported, else the exit status.
+int CheckEveryFile(const CommandLine& line, InputFiles& inputs,
+                   std::span<const std::string_view>& columns) {
+  int status = kExitOk;
+  for (std::size_t i = 0; i < line.files.size(); ++i) {
+    const std::string& file = line.files[i];
+    if (!inputs.Load(i)) return kExitFailure;
+    if (!KindFits(file, line.exported, line.force) ||
+        (line.strict && !ReadsIntact(file, line.exported, line.force))) {
+      status = kExitDamaged;
+    } else if (const auto wanted = ColumnsOf(line.exported); wanted.size() > columns.size()) {
+      columns = wanted;
+    }
+  }
+  return status;
+}
+
+// The records of each file in turn go to `writer` as the walk finishes them, the anomalies to
+// standard error as the walk finds them; `end` runs after the last walk, before its messages;
+// each file's records that gave no vCard are named after its walk.
+template <class Writer, class End>
+int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End end) {
+  int status = kExitOk;
+  for (std::size_t i = 0; i < line.files.size(); ++i) {
+    const std::string& file = line.files[i];
+    if (!inputs.Load(i)) return kExitFailure;
+    FileExport walk(file, AnomaliesShown(line));
+    walk.Walk(line.exported, writer);
+    if (i + 1 == line.files.size()) end();
+    WarnOfEmptyRecords(file, writer.TakeEmpty());
+    if (walk.anomalies() == 0) continue;
+    walk.ReportDamage();
+    if (line.force) HintAtTheRightCommand(file, line.exported);
+    status = kExitDamaged;
+  }
+  return status;
+}
+
+int RunExport(const CommandLine& line) {
   OutputTarget target(line);
-  const std::string prefix = "quarn: " + QuoteIfNeeded(line.file) + ": ";
-  if (WouldShowPasswords(type)) {
-    Complain(line.file,
-             "this reads as a directory file; nothing written, so that its "
-             "passwords stay masked: try 'quarn directory'");
-    return kExitDamaged;
-  }
-  if (line.strict) {
-    AnomalyReport first(prefix, 1);
-    Diagnostics diagnostics(&first, true);
-    Discard discard;
-    try {
-      CollectRecords(type, diagnostics, &discard);
-    } catch (const StopAtAnomaly&) {
-    }
-    if (diagnostics.Any()) {
-      Complain(line.file, "damaged input; nothing written (--strict)");
-      HintAtTheRightCommand(line.file, type);
-      return kExitDamaged;
-    }
-  }
-  AnomalyReport report(prefix, AnomaliesShown(line));
-  Diagnostics diagnostics(&report);
-  const WriteOptions options = ExportOptions(line);
-  Table table;
+  InputFiles inputs(line.files);
+  std::span<const std::string_view> columns;
+  if (const int status = CheckEveryFile(line, inputs, columns); status != kExitOk) return status;
+  const WriteOptions options = ExportOptions(line, ExportFormat(line));
   if (line.outputDir) {
     PrepareFolder(*line.outputDir);
-    VcardFolderWriter folder(type, *line.outputDir,
+    VcardFolderWriter folder(line.exported, *line.outputDir,
                              {options.format == Format::kVcard4, options.fold});
-    table = CollectRecords(type, diagnostics, &folder);
-    WarnOfEmptyRecords(line.file, folder.Empty());
-  } else {
-    RecordWriter records(type, ColumnsOf(type), options, target.writer());
-    records.Begin();
-    table = CollectRecords(type, diagnostics, &records);
+    return ExportEach(line, inputs, folder, [] {});
+  }
+  RecordWriter records(line.exported, columns, options, target.writer());
+  records.Begin();
+  return ExportEach(line, inputs, records, [&] {
     records.End();
     target.Commit();
-    WarnOfEmptyRecords(line.file, records.Empty());
-  }
-  if (!diagnostics.Any()) return kExitOk;
-  Complain(line.file, std::to_string(table.recordsRead) + " records read, " +
-                          std::to_string(table.recordsWritten) + " written; " +
-                          report.Summary(diagnostics));
-  HintAtTheRightCommand(line.file, type);
-  return kExitDamaged;
+  });
 }
 
 int RunCommand(const CommandLine& line) {
-  if (!LoadFile(line.file)) return kExitFailure;
   switch (*line.command) {
     case Command::kExport:
-      return RunExport(line, line.exported);
+      return RunExport(line);
+    case Command::kConvert:
+      return RunConvert(line);
     case Command::kIdentify:
-      return IdentifyInput(Out) ? kExitOk : kExitDamaged;
     case Command::kInspect:
       break;
   }
+  InputFiles inputs(line.files);
+  if (!inputs.Load(0)) return kExitFailure;
+  if (*line.command == Command::kIdentify) return IdentifyInput(Out) ? kExitOk : kExitDamaged;
   return InspectInput(line.type, Out) ? kExitOk : kExitDamaged;
 }
 

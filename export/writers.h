@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "records.h"
 #include "text_output.h"
@@ -56,6 +57,8 @@ class RecordWriter final : public RecordSink {
 
   // The records that held no text at all, and so gave no vCard.
   const EmptyRecords& Empty() const { return empty_; }
+  // The same, given up: the next are counted from none.
+  EmptyRecords TakeEmpty() { return std::exchange(empty_, {}); }
 
  private:
   FileType type_;
@@ -80,6 +83,8 @@ class VcardFolderWriter final : public RecordSink {
       : type_(type), folder_(std::move(folder)), options_(options) {}
   void OnRecord(Record&& record) override;
   const EmptyRecords& Empty() const { return empty_; }
+  // The same, given up: the next are counted from none.
+  EmptyRecords TakeEmpty() { return std::exchange(empty_, {}); }
 
  private:
   FileType type_;

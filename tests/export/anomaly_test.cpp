@@ -89,7 +89,8 @@ TEST(AnomalyReportTest, ShowsTheFirstOfEachKindThenCountsThemAll) {
        {ShownCase{{}, 10}, ShownCase{{"--max-anomalies=2"}, 2},
         ShownCase{{"--max-anomalies", "0"}, 0}, ShownCase{{"--all-anomalies"}, std::nullopt}}) {
     SCOPED_TRACE(c.options.empty() ? "default" : c.options.front());
-    std::vector<std::string> args = {"cards", "-f", "tsv", "--no-header"};
+    // Damaged throughout, the file reads as none of the formats: --force reads it as cards.
+    std::vector<std::string> args = {"cards", "--force", "-f", "tsv", "--no-header"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back(file.path());
     const ProgramResult result = RunProgram(quarn_PATH, args);

@@ -289,7 +289,8 @@ class SameItemsAsTheCardProgramTest(unittest.TestCase):
                 with open(path, "wb") as out:
                     out.write(damaged_cards(random.Random(seed)))
                 with self.subTest(seed=seed):
-                    result = subprocess.run([QUARN, "cards", "--format=jsonl", path],
+                    # Damage may leave too little of a card file for identify: --force.
+                    result = subprocess.run([QUARN, "cards", "--force", "--format=jsonl", path],
                                             capture_output=True, check=False)
                     self.assertIn(result.returncode, (0, 2))
                     ours = [(item["type"], item["text"])

@@ -29,7 +29,7 @@ void PrintTo(const ParseCase& c, std::ostream* os) {
 CommandLine Line(Command command, std::string file) {
   CommandLine line;
   line.command = command;
-  line.file = std::move(file);
+  line.files = {std::move(file)};
   return line;
 }
 
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "-o", "x", "--strict", "f"},
                                 With(Export(FileType::kCards, "f"),
                                      [](CommandLine& l) {
-                                       l.format = Format::kTsv;
+                                       l.formats = {Format::kTsv};
                                        l.encoding = Encoding::kCp932;
                                        l.newline = "\n";
                                        l.noHeader = true;
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 With(Export(FileType::kAddresses, "f"),
                                      [](CommandLine& l) {
                                        l.help = l.version = true;
-                                       l.format = Format::kVcard4;
+                                       l.formats = {Format::kVcard4};
                                      })},
                       ParseCase{"DashIsAFileAndDoubleDashEndsTheOptions",
                                 {"inspect", "-t", "directory", "--", "-"},

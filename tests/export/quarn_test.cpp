@@ -2,6 +2,7 @@
 // output against golden files or expected text, standard error and exit status byte for byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,10 @@ TEST_P(DamagedInputTest, StrictWritesNothingAndReportsTheFirstAnomaly) {
 
 const std::vector<std::string> kCardsTsv = {"cards", "-f", "tsv", "--no-header"};
 const std::vector<std::string> kAddressesTsv = {"addresses", "-f", "tsv", "--no-header"};
+// For files so damaged that identify finds none of the formats in them.
+const std::vector<std::string> kForcedCardsTsv = {"cards", "-f", "tsv", "--no-header", "--force"};
+const std::vector<std::string> kForcedAddressesTsv = {"addresses", "-f", "tsv", "--no-header",
+                                                      "--force"};
 const std::vector<std::string> kDirectoryTsv = {"directory", "-f", "tsv", "--no-header"};
 // Fifteen card columns.
 std::string CardLine(int column, const std::string& text) {
@@ -163,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "texts are joined with a line break\n"
                     "quarn: FILE: 1 records read, 1 written; 2 anomalies: 1 unknown item type, 1 "
                     "repeated column\n"},
-        DamagedCase{"CodesThatAreNoCharacter", kCardsTsv,
+        DamagedCase{"CodesThatAreNoCharacter", kForcedCardsTsv,
                     "zeros 62 record { item 0x13 { codes 2422 0041 7E7E raw 30 } "
                     "item 0x11 { raw 41 7f } } u16 0",
                     "\tA\xEF\xBF\xBD\t\t\xE3\x81\x82\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
@@ -174,11 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "no character\n"
                     "quarn: FILE: 1 records read, 1 written; 2 anomalies: 2 fields with codes that "
                     "are no character\n"},
-        DamagedCase{"HeaderAlone", kCardsTsv, "zeros 62", "",
+        DamagedCase{"HeaderAlone", kForcedCardsTsv, "zeros 62", "",
                     "quarn: FILE: offset 62: the data ends without the record of length 0 that "
                     "ends the cards\n"
                     "quarn: FILE: 0 records read, 0 written; 1 anomaly: 1 missing end mark\n"},
-        DamagedCase{"HeaderCut", kCardsTsv, "zeros 30", "",
+        DamagedCase{"HeaderCut", kForcedCardsTsv, "zeros 30", "",
                     "quarn: FILE: offset 30: the file ends inside the 62-byte card file header\n"
                     "quarn: FILE: 0 records read, 0 written; 1 anomaly: 1 damaged file header\n"}),
     [](const auto& info) { return info.param.name; });
@@ -211,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "data at offset 67\n"
                     "quarn: FILE: 2 records read, 1 written; 4 anomalies: 1 damaged file header, 3 "
                     "parts cut short by the end of the data\n"},
-        DamagedCase{"DataLengthInsideTheHeader", kAddressesTsv, "zeros 16 u16 10 zeros 32", "",
+        DamagedCase{"DataLengthInsideTheHeader", kForcedAddressesTsv, "zeros 16 u16 10 zeros 32",
+                    "",
                     "quarn: FILE: offset 16: the data length 10 ends the packet area inside the "
                     "header, before offset 50\n"
                     "quarn: FILE: 0 records read, 0 written; 1 anomaly: 1 damaged file header\n"},
@@ -357,13 +363,65 @@ INSTANTIATE_TEST_SUITE_P(
                       2}),
     [](const auto& info) { return std::to_string(info.index); });
 
-// A file given to the wrong command reads as damage; the last line says which command reads it.
-TEST(WrongCommandTest, NamesTheCommandThatReadsTheFileIntact) {
+// A file that reads as another format than the command's, or as none, is refused with one
+// line saying what it reads as; nothing is written, not even the file that -o names.
+struct WrongKindCase {
+  const char* name;
+  const char* command;
+  std::string file;  // a sample's name, or a fixture description
+  std::string said;  // after "FILE: this reads as "
+};
+
+void PrintTo(const WrongKindCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WrongKindTest : public ::testing::TestWithParam<WrongKindCase> {};
+
+TEST_P(WrongKindTest, WritesNothingAndSaysWhatTheFileReadsAs) {
+  const std::string& file = GetParam().file;
+  const TempFile fixture(file.ends_with(".QDM") ? ReadBinaryFile(SamplePath(file))
+                                                : BuildFixture(file));
+  const std::string target = fixture.dir() + "/out.csv";
   for (const bool strict : {false, true}) {
-    std::vector<std::string> args = {"cards", SamplePath("ADDRESS.QDM")};
+    std::vector<std::string> args = {GetParam().command, "-o", target, fixture.path()};
+    if (strict) args.push_back("--strict");
+    ExpectResult(RunProgram(quarn_PATH, args),
+                 {"", "quarn: " + fixture.path() + ": this reads as " + GetParam().said + "\n", 2});
+    EXPECT_FALSE(std::filesystem::exists(target));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WrongKindTest,
+    ::testing::Values(
+        WrongKindCase{"AddressFileAsCards", "cards", "ADDRESS.QDM",
+                      "an address file; nothing written: try 'quarn addresses', or --force "
+                      "reads it as a card file"},
+        WrongKindCase{"CardFileAsAddresses", "addresses", "MEISHI.QDM",
+                      "a card file; nothing written: try 'quarn cards', or --force reads it as "
+                      "an address file"},
+        WrongKindCase{"DamagedCardFileAsAddresses", "addresses",
+                      "zeros 62 record { item 0x13 \"甲\" }",
+                      "a damaged card file; nothing written: try 'quarn cards', or --force "
+                      "reads it as an address file"},
+        WrongKindCase{"TextAsCards", "cards", "raw 23 20 51 75 61 72 6e 0a 0a 48 69 0a",
+                      "none of the three formats; nothing written: 'quarn identify' tells why, "
+                      "or --force reads it as a card file"},
+        WrongKindCase{"EmptyFileAsAddresses", "addresses", "",
+                      "an empty file; nothing written: 'quarn identify' tells why, or --force "
+                      "reads it as an address file"}),
+    [](const auto& info) { return info.param.name; });
+
+// With --force a file is read as the command says whatever it reads as; the damage that
+// follows ends with the command that reads the file intact.
+TEST(WrongKindTest, ForceReadsItAnywayAndNamesTheCommandThatReadsItIntact) {
+  for (const bool strict : {false, true}) {
+    std::vector<std::string> args = {"cards", "--force", SamplePath("ADDRESS.QDM")};
     if (strict) args.push_back("--strict");
     const ProgramResult result = RunProgram(quarn_PATH, args);
     EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out.empty(), strict);
     const std::string hint = "quarn: " + SamplePath("ADDRESS.QDM") +
                              ": this reads as an address file; try 'quarn addresses'\n";
     ASSERT_GE(result.err.size(), hint.size());
@@ -419,10 +477,37 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NoArguments", {}, "missing command"},
         UsageCase{"UnknownCommand",
                   {"export", "f"},
-                  "invalid command 'export' (choose directory, cards, addresses, identify, "
-                  "inspect)"},
+                  "invalid command 'export' (choose directory, cards, addresses, convert, "
+                  "identify, inspect)"},
         UsageCase{"MissingFile", {"cards"}, "missing FILE"},
-        UsageCase{"ExtraOperand", {"cards", "f", "g"}, "extra operand 'g'"},
+        UsageCase{"ExtraOperand", {"identify", "f", "g"}, "extra operand 'g'"},
+        UsageCase{"MissingPath", {"convert", "-r"}, "missing PATH"},
+        UsageCase{"StandardInputTwice",
+                  {"cards", "-", "f", "-"},
+                  "standard input (-) can be read only once"},
+        UsageCase{"StandardInputForConvert",
+                  {"convert", "-"},
+                  "convert names its files after its inputs, so it reads no standard input"},
+        UsageCase{"TwoFormatsForAnExport",
+                  {"cards", "-f", "csv,json", "f"},
+                  "one format at a time; 'quarn convert' writes several"},
+        UsageCase{"BothVcardVersionsForConvert",
+                  {"convert", "-f", "vcard", "-fvcard4", "d"},
+                  "vcard and vcard4 would both be written to .vcf files; choose one"},
+        UsageCase{"EncodingWithoutCsvForConvert",
+                  {"convert", "-f", "vcard,json", "-e", "cp932", "d"},
+                  "--encoding applies to csv and tsv"},
+        UsageCase{"StrictForConvert",
+                  {"convert", "--strict", "d"},
+                  "--strict applies to directory, cards and addresses"},
+        UsageCase{
+            "RecursiveForAnExport", {"cards", "-r", "f"}, "--recursive applies to convert only"},
+        UsageCase{"ForceForInspect",
+                  {"inspect", "--force", "f"},
+                  "the export options do not apply to inspect"},
+        UsageCase{"UnknownFormatInAList",
+                  {"convert", "-f", "vcard,xls", "d"},
+                  "invalid format 'xls' (choose csv, tsv, json, jsonl, vcard, vcard4)"},
         UsageCase{
             "UnknownLongOption", {"cards", "--colour", "f"}, "unrecognized option '--colour'"},
         UsageCase{"AmbiguousAbbreviation", {"cards", "--n", "f"}, "option '--n' is ambiguous"},
@@ -505,7 +590,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLineTest, HelpAndVersionGoToStandardOutput) {
   for (const char* option : {"--help", "-h", "--he"}) {
     const ProgramResult help = RunProgram(quarn_PATH, {option});
-    EXPECT_EQ(help.out.rfind("Usage: quarn directory|cards|addresses [OPTION]... FILE\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: quarn directory|cards|addresses [OPTION]... FILE...\n", 0),
+              0u);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.status, 0);
   }

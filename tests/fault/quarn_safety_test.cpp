@@ -317,7 +317,8 @@ TEST(MemoryTest, RunningOutAnywhereEndsCleanlyAndKeepsTheOldFile) {
   const std::string out = input.dir() + "/out";
   std::filesystem::create_directory(out);
   const std::string target = out + "/cards.csv";
-  const std::vector<std::string> args = {"cards", "-o", target, input.path()};
+  // Damaged throughout, the file reads as none of the formats: --force reads it as cards.
+  const std::vector<std::string> args = {"cards", "--force", "-o", target, input.path()};
   ASSERT_EQ(RunProgram(quarn_PATH, args).status, 2);
   const std::string whole = ReadFileBytes(target);
   const std::size_t start = StartingAddressSpace();

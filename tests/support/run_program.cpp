@@ -41,8 +41,21 @@ void DrainPipes(int outFd, int errFd, std::string& out, std::string& err) {
 
 enum class Streams { kSeparate, kCombined, kStdoutToPath };
 
+// The test's environment with `changes` made: NAME=value sets, NAME removes.
+std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& changes) {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable)
+    variables.emplace_back(*variable);
+  for (const std::string& change : changes) {
+    const std::string name = change.substr(0, change.find('='));
+    std::erase_if(variables, [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; });
+    if (change.size() > name.size()) variables.push_back(change);
+  }
+  return variables;
+}
+
 ProgramResult Spawn(const std::string& program, const std::vector<std::string>& args,
-                    Streams streams, const std::string& stdoutPath) {
+                    Streams streams, const std::string& stdoutPath, const RunSetup& setup = {}) {
   int outPipe[2] = {-1, -1};
   int errPipe[2];
   const bool outPiped = streams == Streams::kSeparate;
@@ -51,7 +64,10 @@ ProgramResult Spawn(const std::string& program, const std::vector<std::string>& 
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, setup.stdinPath.c_str(), O_RDONLY, 0);
+  if (!setup.directory.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, setup.directory.c_str());
+  }
   if (outPiped) {
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
@@ -70,8 +86,14 @@ ProgramResult Spawn(const std::string& program, const std::vector<std::string>& 
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
+  std::vector<std::string> variables = ChangedEnvironment(setup.environment);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
   pid_t pid;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (outPiped) close(outPipe[1]);
   close(errPipe[1]);
@@ -91,6 +113,11 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
                          const std::string& stdoutPath) {
   return Spawn(program, args, stdoutPath.empty() ? Streams::kSeparate : Streams::kStdoutToPath,
                stdoutPath);
+}
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const RunSetup& setup) {
+  return Spawn(program, args, Streams::kSeparate, "", setup);
 }
 
 std::string RunProgramCombined(const std::string& program, const std::vector<std::string>& args) {

@@ -19,6 +19,16 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& stdoutPath = "");
 
+// How a program under test is started, where it differs from RunProgram's way.
+struct RunSetup {
+  std::string stdinPath = "/dev/null";  // the file that standard input reads
+  std::string directory;                // the working directory; empty: the test's
+  // Variables set (NAME=value) or, as NAME alone, removed from the test's environment.
+  std::vector<std::string> environment;
+};
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const RunSetup& setup);
+
 // Runs `program` with standard output and standard error on one pipe, as a terminal shows
 // them, and returns what arrived there in order.
 std::string RunProgramCombined(const std::string& program, const std::vector<std::string>& args);

@@ -1,0 +1,103 @@
+#include "files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace quarn::exporter {
+namespace {
+
+constexpr int kStderr = 2;
+
+#ifdef _WIN32
+struct FileCloser {
+  void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+#endif
+
+}  // namespace
+
+#ifdef _WIN32
+
+std::filesystem::path PathFromArgument(const std::string& argument) {
+  const int length = ::MultiByteToWideChar(CP_ACP, 0, argument.data(),
+                                           static_cast<int>(argument.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, argument.data(), static_cast<int>(argument.size()), wide.data(),
+                        length);
+  return std::filesystem::path(wide);
+}
+
+std::string ShownPath(const std::filesystem::path& path) {
+  const std::wstring& wide = path.native();
+  const int length = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                           nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(),
+                        length, nullptr, nullptr);
+  return narrow;
+}
+
+LoadResult LoadInputAt(const std::filesystem::path& path) {
+  const std::unique_ptr<std::FILE, FileCloser> stream(::_wfopen(path.c_str(), L"rb"));
+  if (stream == nullptr) return LoadResult::kCannotOpen;
+  return LoadInputFromStream(stream.get()) != 0 ? LoadResult::kLoaded : LoadResult::kCannotRead;
+}
+
+// The C runtime opens standard input in text mode, which would drop each "\r" before "\n" and
+// end the data at the first 0x1A.
+LoadResult LoadStandardInput() {
+  ::_setmode(::_fileno(stdin), _O_BINARY);
+  return LoadInputFromStream(stdin) != 0 ? LoadResult::kLoaded : LoadResult::kCannotRead;
+}
+
+bool ErrorsGoToATerminal() {
+  return ::_isatty(kStderr) != 0;
+}
+
+void WriteToTerminal(std::string_view text) {
+  ::_write(kStderr, text.data(), static_cast<unsigned int>(text.size()));
+}
+
+#else
+
+std::filesystem::path PathFromArgument(const std::string& argument) {
+  return std::filesystem::path(argument);
+}
+
+std::string ShownPath(const std::filesystem::path& path) {
+  return path.native();
+}
+
+LoadResult LoadInputAt(const std::filesystem::path& path) {
+  return LoadInputFile(path.c_str());
+}
+
+LoadResult LoadStandardInput() {
+  return LoadInputFromStream(stdin) != 0 ? LoadResult::kLoaded : LoadResult::kCannotRead;
+}
+
+bool ErrorsGoToATerminal() {
+  return ::isatty(kStderr) != 0;
+}
+
+void WriteToTerminal(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(kStderr, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+#endif
+
+}  // namespace quarn::exporter

@@ -1,0 +1,33 @@
+// quarn's files: the paths of the command line and of the folders it walks, loaded as the
+// run's input and shown in messages; and the terminal. Windows names files in UTF-16; the
+// paths stay wide there so that a name outside the code page still opens.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "quarn/mem_bin_file.h"
+
+namespace quarn::exporter {
+
+// A path as the command line gives it, in the system's narrow encoding.
+std::filesystem::path PathFromArgument(const std::string& argument);
+
+// A path as messages show it and narrow file functions take it: the bytes the command line
+// would give for it.
+std::string ShownPath(const std::filesystem::path& path);
+
+// Loads the file at `path` as the run's input.
+LoadResult LoadInputAt(const std::filesystem::path& path);
+
+// Loads standard input, read to its end, as the run's input.
+LoadResult LoadStandardInput();
+
+// True when standard error is a terminal.
+bool ErrorsGoToATerminal();
+// Writes `text` on standard error as it stands, past any capture: for a terminal's progress
+// line, which is no message.
+void WriteToTerminal(std::string_view text);
+
+}  // namespace quarn::exporter
