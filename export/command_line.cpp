@@ -233,12 +233,14 @@ constexpr OptionSpec kOptions[] = {
 };
 
 // The long option that `name` names, exactly or as an unambiguous abbreviation; `written` is
-// the argument as given, for the message.
+// the argument as given, for the message. A whole name wins over the longer names it begins.
 const OptionSpec& FindLongOption(std::string_view name, std::string_view written) {
-  const OptionSpec* found = nullptr;
   for (const OptionSpec& option : kOptions) {
     if (option.name == name) return option;
-    if (option.name.substr(0, name.size()) == name) {
+  }
+  const OptionSpec* found = nullptr;
+  for (const OptionSpec& option : kOptions) {
+    if (option.name.starts_with(name)) {
       if (found != nullptr) throw UsageError("option " + Quote(written) + " is ambiguous");
       found = &option;
     }
