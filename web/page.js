@@ -52,6 +52,7 @@ const kTexts = {
     bytes: (n) => `${n.toLocaleString('en')} bytes`,
     atByte: (n) => `At byte ${n.toLocaleString('en')}`,
     warningsHeading: 'Warnings',
+    moreWarnings: (shown, total) => `The first few of each kind are listed: ${shown} of ${total}.`,
     previewLabel: (name) => `Preview of ${name}`,
     previewCaption: (shown, total) => shown === total ? `All ${total} records` :
         `The first ${shown} of ${total} records`,
@@ -127,6 +128,7 @@ const kTexts = {
     bytes: (n) => `${n.toLocaleString('ja')} バイト`,
     atByte: (n) => `${n.toLocaleString('ja')} バイト目`,
     warningsHeading: '警告',
+    moreWarnings: (shown, total) => `種類ごとに最初のいくつかを示しています（${total} か所のうち ${shown} か所）。`,
     previewLabel: (name) => `${name} のプレビュー`,
     previewCaption: (shown, total) => shown === total ? `全 ${total} 件` :
         `全 ${total} 件のうち最初の ${shown} 件`,
@@ -332,16 +334,20 @@ function updateZipButton() {
   document.getElementById('zip').disabled = !state.files.some((file) => formatsFor(file).length);
 }
 
-// quarn's messages on standard error, as warnings in plain words with their offsets.
+// quarn's messages on standard error, as warnings in plain words with their offsets, and the
+// count of all anomalies from quarn's summary (it lists only the first few of each kind).
 function warningsOf(errors) {
-  const warnings = [];
+  const list = [];
+  let total = 0;
   for (const line of errors.split('\n')) {
     const match = /^quarn: .*?: offset (\d+): (.*)$/.exec(line);
+    const summary = /; (\d+) anomal(?:y|ies)\b/.exec(line);
+    if (summary) total = Number(summary[1]);
     if (!match) continue;
     const kind = kWarningKinds.find(([, pattern]) => pattern.test(match[2]));
-    warnings.push({offset: Number(match[1]), kind: kind ? kind[0] : 'other', text: line});
+    list.push({offset: Number(match[1]), kind: kind ? kind[0] : 'other', text: line});
   }
-  return warnings;
+  return {list, total: Math.max(total, list.length)};
 }
 
 function columnLabel(key) {
@@ -376,15 +382,16 @@ function stateFact(file) {
 }
 
 function warningList(file) {
-  const warnings = warningsOf(file.result.errors || '');
-  if (warnings.length === 0) return null;
+  const {list, total} = warningsOf(file.result.errors || '');
+  if (list.length === 0) return null;
   const headingId = `file-${file.id}-warnings`;
   return element('section', {'aria-labelledby': headingId},
     element('h4', {id: headingId}, t('warningsHeading')),
-    element('p', {}, t('damagedExplained', warnings.length)),
-    element('ul', {class: 'warnings'}, warnings.map((warning) => element('li', {},
+    element('p', {}, t('damagedExplained', total)),
+    element('ul', {class: 'warnings'}, list.map((warning) => element('li', {},
       element('strong', {}, t('atByte', warning.offset)), ': ', t('kinds')[warning.kind],
-      element('span', {class: 'technical', lang: 'en'}, warning.text)))));
+      element('span', {class: 'technical', lang: 'en'}, warning.text)))),
+    total > list.length ? element('p', {}, t('moreWarnings', list.length, total)) : null);
 }
 
 // A section that asks the worker for quarn's own account of the file when it is first opened.

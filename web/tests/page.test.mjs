@@ -41,10 +41,11 @@ const inputs = {
   addresses: path.join(samples, 'ADDRESS.QDM'),
   large: path.join(work, 'LARGE.QDM'),
   damaged: path.join(work, 'DAMAGED.QDM'),
+  unknown: path.join(work, 'UNKNOWN.QDM'),
   other: path.join(work, 'notes.txt'),
 };
 const kinds = {cards: 'cards', directory: 'directory', addresses: 'addresses', large: 'cards',
-  damaged: 'cards'};
+  damaged: 'cards', unknown: 'cards'};
 
 // Each format the page offers: its checkbox label, quarn's format, the download's suffix.
 const formats = [
@@ -63,6 +64,12 @@ before(async () => {
   fs.mkdirSync(screenshots, {recursive: true});
   assert.equal(run(qdmgen, ['card', '3M', '7', inputs.large]).status, 0);
   fs.writeFileSync(inputs.damaged, fs.readFileSync(inputs.cards).subarray(0, 300));
+  // A card header, one record of 20 name readings ("AB") and 12 items of a type that cards do
+  // not have, the end record: more anomalies of each kind than quarn lists.
+  const items = Buffer.from([...Array(20).fill([6, 0, 0x11, 0, 0x41, 0x42]).flat(),
+    ...Array(12).fill([4, 0, 0x2f, 0]).flat()]);
+  fs.writeFileSync(inputs.unknown, Buffer.concat([Buffer.alloc(62),
+    Buffer.from([items.length + 2, 0]), items, Buffer.from([0, 0])]));
   fs.writeFileSync(inputs.other, 'Shopping list\nmilk\nbread\n');
   browser = await launchChromium();
 });
@@ -150,6 +157,7 @@ describe('the page opened from disk', () => {
       addresses: {Kind: 'Address book', State: 'Intact'},
       large: {Kind: 'Business cards', State: 'Intact'},
       damaged: {Kind: 'Business cards', State: 'Damaged: partly readable'},
+      unknown: {Kind: 'Business cards', State: 'Damaged: partly readable'},
       other: {Kind: '—', State: 'Not a file of the device'},
     };
     for (const [key, want] of Object.entries(expected)) {
@@ -181,14 +189,21 @@ describe('the page opened from disk', () => {
     });
 
   test('tells where a damaged file is damaged, at the offsets quarn reports', async () => {
-    const native = nativeExport('cards', 'csv', '', inputs.damaged);
-    assert.equal(native.status, 2);
-    const offsets = [...native.stderr.toString().matchAll(/: offset (\d+): /g)]
-      .map((match) => `At byte ${Number(match[1]).toLocaleString('en')}`);
-    assert.ok(offsets.length > 0);
-    const warnings = fileView(page, 'DAMAGED.QDM').locator('.warnings li');
-    assert.deepEqual(await warnings.locator('strong').allTextContents(), offsets);
-    assert.match(await warnings.first().textContent(), /The file ends too early here/);
+    for (const [key, words, total] of [['damaged', /The file ends too early here/, 1],
+      ['unknown', /The same field appears twice/, 42]]) {
+      const native = nativeExport('cards', 'csv', '', inputs[key]);
+      assert.equal(native.status, 2);
+      const offsets = [...native.stderr.toString().matchAll(/: offset (\d+): /g)]
+        .map((match) => `At byte ${Number(match[1]).toLocaleString('en')}`);
+      const view = fileView(page, path.basename(inputs[key]));
+      const warnings = view.locator('.warnings li');
+      assert.deepEqual(await warnings.locator('strong').allTextContents(), offsets, key);
+      assert.match(await warnings.first().textContent(), words);
+      const places = total === 1 ? 'One place needs' : `${total} places need`;
+      const region = await view.getByRole('region', {name: 'Warnings'}).textContent();
+      assert.match(region, new RegExp(places), key);
+      if (offsets.length < total) assert.ok(region.includes(`listed: ${offsets.length} of ${total}.`));
+    }
     await fileView(page, 'DAMAGED.QDM').screenshot({path: path.join(screenshots, 'damaged.png')});
   });
 
