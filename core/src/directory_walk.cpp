@@ -37,12 +37,12 @@ std::string_view DirectoryKindLabel(std::uint8_t kind) {
 int ListNextEntry(DirectoryVisitor& visitor) {
   DirectoryEntry entry;
   entry.offset = BytesConsumed;
-  // Most slots lie whole inside the current block: read in place, and moved past at once.
+  // Most slots lie whole inside the current block: read where they lie, and moved past at once.
   MemBinFile* file = InputCursor;
   if (file->InPlaceLimit() > kDirectorySlotSize) {
     const std::uint8_t* slot = file->InPlace();
     entry.kind = slot[0];
-    MemBinFile::CopyShort(entry.body.data(), slot + 1, kDirectoryBodySize);
+    entry.body = slot + 1;
     ConsumeInPlace(file, kDirectorySlotSize);
     visitor.OnEntry(entry);
     return 1;
@@ -50,7 +50,8 @@ int ListNextEntry(DirectoryVisitor& visitor) {
   const std::int16_t kind = ReadByte(InputCursor);
   if (kind < 0) return 0;
   entry.kind = static_cast<std::uint8_t>(kind);
-  const std::uint32_t got = ReadBytes(InputCursor, entry.body.data(), kDirectoryBodySize);
+  const std::uint32_t got = ReadBytes(InputCursor, entry.copy.data(), kDirectoryBodySize);
+  entry.body = entry.copy.data();
   if (got < kDirectoryBodySize) {
     visitor.OnTruncatedEntry(entry.offset, entry.kind, static_cast<int>(got));
     return 0;

@@ -19,12 +19,19 @@ inline constexpr int kDirectorySlotSize = 1 + kDirectoryBodySize;  // the kind b
 inline constexpr std::uint8_t kEmptySlot = 0x00;
 
 struct DirectoryEntry {
-  std::uint32_t offset;  // of the kind byte
-  std::uint8_t kind;
-  std::array<std::uint8_t, kDirectoryBodySize> body;
+  DirectoryEntry() = default;
+  // Not copied: `body` may point into `copy`.
+  DirectoryEntry(const DirectoryEntry&) = delete;
+  DirectoryEntry& operator=(const DirectoryEntry&) = delete;
 
-  const std::uint8_t* Name() const { return body.data(); }
-  const std::uint8_t* Password() const { return body.data() + kDirectoryNameSize; }
+  const std::uint8_t* Name() const { return body; }
+  const std::uint8_t* Password() const { return body + kDirectoryNameSize; }
+
+  std::uint32_t offset = 0;  // of the kind byte
+  std::uint8_t kind = 0;
+  // The body where it lies in the loaded file, or in `copy` for a slot across two blocks.
+  const std::uint8_t* body = nullptr;
+  std::array<std::uint8_t, kDirectoryBodySize> copy;
 };
 
 // The label of a document kind in Shift-JIS, 10 bytes wide, space-padded; empty for a kind
