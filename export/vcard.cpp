@@ -9,6 +9,7 @@
 
 #include "address_parts.h"
 #include "char_forms.h"
+#include "contact.h"
 #include "contact_fields.h"
 #include "record_uid.h"
 #include "writers.h"
@@ -18,125 +19,6 @@ namespace {
 
 constexpr std::size_t kFoldWidth = 75;
 constexpr std::string_view kProductId = "PRODID:-//quarn//quarn//EN";
-
-struct Telephone {
-  std::string number;  // DialableForm
-  unsigned types;      // TelephoneType bits
-};
-
-// The fields of a contact, as Unicode, from either file type.
-struct Contact {
-  std::u32string name;
-  std::u32string nameReading;
-  std::u32string company;
-  std::u32string companyReading;
-  std::u32string department;
-  std::u32string title;
-  std::vector<Telephone> telephones;
-  std::vector<std::string> emails;
-  std::vector<std::string> urls;
-  std::u32string postalCode;
-  std::u32string address;
-  std::vector<std::u32string> notes;
-  bool business = false;  // a business card: telephone, e-mail and address are of work
-};
-
-std::u32string Unicode(const Text& text) {
-  std::u32string out;
-  for (const TextChar& c : text) out += c.cp;
-  return out;
-}
-
-template <class Column>
-std::u32string Cell(const Record& record, Column column) {
-  const std::optional<Text>& cell = record.Cell(column);
-  return cell ? Unicode(*cell) : std::u32string();
-}
-
-// A name split at its first space, full- or half-width, into family and given name.
-std::pair<std::u32string, std::u32string> SplitName(const std::u32string& name) {
-  std::size_t space = 0;
-  while (space < name.size() && !IsSpace(name[space])) ++space;
-  std::size_t given = space;
-  while (given < name.size() && IsSpace(name[given])) ++given;
-  return {name.substr(0, space), name.substr(given)};
-}
-
-// A note line: the label of the field, ": " and its text; the text alone without a label.
-std::u32string NoteLine(std::u32string_view label, const std::u32string& text) {
-  return label.empty() ? text : std::u32string(label) + U": " + text;
-}
-
-// The e-mail, web addresses and telephone numbers of a free text or telephone field; the text
-// also goes to the notes unless they say all of it.
-void AddFreeText(Contact& contact, const std::u32string& text, std::u32string_view label,
-                 bool telephoneField, unsigned defaultTypes) {
-  if (text.empty()) return;
-  const RecognisedText recognised = RecogniseContactFields(text, telephoneField);
-  for (const ContactField& field : recognised.fields) {
-    switch (field.kind) {
-      case ContactField::Kind::kEmail:
-        contact.emails.push_back(field.value);
-        break;
-      case ContactField::Kind::kUrl:
-        contact.urls.push_back(field.value);
-        break;
-      case ContactField::Kind::kTelephone:
-        contact.telephones.push_back({field.value, field.types != 0 ? field.types : defaultTypes});
-        break;
-    }
-  }
-  if (!recognised.whole) contact.notes.push_back(NoteLine(label, text));
-}
-
-Contact CardContact(const Record& record) {
-  Contact contact;
-  contact.business = true;
-  contact.companyReading = ToFullWidthKana(Cell(record, CardColumn::kCompanyReading));
-  contact.nameReading = ToFullWidthKana(Cell(record, CardColumn::kNameReading));
-  contact.company = Cell(record, CardColumn::kCompany);
-  contact.name = Cell(record, CardColumn::kName);
-  contact.department = Cell(record, CardColumn::kDepartment);
-  contact.title = Cell(record, CardColumn::kJobTitle);
-  contact.postalCode = Cell(record, CardColumn::kPostalCode);
-  contact.address = Cell(record, CardColumn::kAddress);
-  for (const Item& item : record.items) {
-    if (item.column == ColumnIndex(CardColumn::kTelephone)) {
-      AddFreeText(contact, Unicode(item.text), U"電話番号", true, kWork | kVoice);
-    }
-  }
-  // "その他 N", as the labelled listing names the free items.
-  const int firstOther = ColumnIndex(CardColumn::kOther1);
-  for (int column = firstOther; column < static_cast<int>(record.cells.size()); ++column) {
-    const std::u32string label = column < ColumnIndex(CardColumn::kColumn15)
-                                     ? U"その他 " + std::u32string(1, U'1' + (column - firstOther))
-                                     : U"column 15";
-    AddFreeText(contact, Cell(record, column), label, false, kVoice);
-  }
-  return contact;
-}
-
-Contact AddressContact(const Record& record) {
-  Contact contact;
-  contact.nameReading = ToFullWidthKana(Cell(record, AddressColumn::kReading));
-  contact.name = Cell(record, AddressColumn::kName);
-  contact.company = Cell(record, AddressColumn::kCompany);
-  contact.title = Cell(record, AddressColumn::kDepartmentPosition);
-  AddFreeText(contact, Cell(record, AddressColumn::kTelephone1), U"電話１", true, kVoice);
-  AddFreeText(contact, Cell(record, AddressColumn::kTelephone2), U"電話２", true, kVoice);
-  contact.postalCode = Cell(record, AddressColumn::kPostalCode);
-  contact.address = Cell(record, AddressColumn::kAddress);
-  AddFreeText(contact, Cell(record, AddressColumn::kRemarks), U"", false, kVoice);
-  if (!Cell(record, AddressColumn::kJointNames).empty()) {
-    contact.notes.push_back(NoteLine(U"連名", Cell(record, AddressColumn::kJointNames)));
-  }
-  // A form of address, not part of the name: a note keeps it through every contacts
-  // application and back, where an honorific suffix of N would be shown as part of the name.
-  if (!Cell(record, AddressColumn::kHonorific).empty()) {
-    contact.notes.push_back(NoteLine(U"敬称", Cell(record, AddressColumn::kHonorific)));
-  }
-  return contact;
-}
 
 // A text value: backslash, comma, semicolon and line break escaped.
 std::string Value(const std::u32string& text) {
@@ -182,25 +64,6 @@ std::string_view ReadingScript(const std::u32string& reading) {
   return katakana == hiragana ? "Hrkt" : katakana ? "Kana" : "Hira";
 }
 
-// The name that FN shows, never empty while the contact holds anything: the name, else the
-// company, a reading, an e-mail address, a telephone number, a web address, the address or
-// the first note.
-std::u32string DisplayName(const Contact& c) {
-  for (const std::u32string* text : {&c.name, &c.company, &c.nameReading, &c.companyReading}) {
-    if (!text->empty()) return *text;
-  }
-  const auto ascii = [](const std::string& text) {
-    return std::u32string(text.begin(), text.end());
-  };
-  if (!c.emails.empty()) return ascii(c.emails.front());
-  if (!c.telephones.empty()) return ascii(c.telephones.front().number);
-  if (!c.urls.empty()) return ascii(c.urls.front());
-  for (const std::u32string* text : {&c.department, &c.title, &c.address, &c.postalCode}) {
-    if (!text->empty()) return *text;
-  }
-  return c.notes.empty() ? std::u32string() : c.notes.front();
-}
-
 class VcardWriter {
  public:
   VcardWriter(TextOutput& out, const VcardOptions& options) : out_(out), options_(options) {}
@@ -226,11 +89,8 @@ class VcardWriter {
     }
     for (const std::string& url : c.urls) Line("URL:" + url);
     WriteAddress(c);
-    if (!c.notes.empty()) {
-      std::u32string note;
-      for (const std::u32string& part : c.notes) note += (note.empty() ? U"" : U"\n") + part;
-      Line("NOTE:" + Value(note));
-    }
+    const std::u32string note = NoteText(c);
+    if (!note.empty()) Line("NOTE:" + Value(note));
     Line("END:VCARD");
   }
 
@@ -255,9 +115,7 @@ class VcardWriter {
 
   void WriteName(const Contact& c) {
     const auto [family, given] = SplitName(c.name);
-    // A name without a space is the family name alone, and so its reading is the family's.
-    auto [familyReading, givenReading] = SplitName(c.nameReading);
-    if (!c.name.empty() && given.empty()) familyReading = c.nameReading, givenReading.clear();
+    const auto [familyReading, givenReading] = NameReadings(c);
     const std::string components = ";;;";
     if (!version4()) {
       Line("N:" + Value(family) + ";" + Value(given) + components);
@@ -354,20 +212,11 @@ class VcardWriter {
   VcardOptions options_;
 };
 
-bool HoldsText(const Record& record) {
-  for (const std::optional<Text>& cell : record.cells) {
-    if (cell && !cell->empty()) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool WriteVcard(FileType type, const Record& record, const VcardOptions& options, TextOutput& out) {
   if (!HoldsText(record)) return false;
-  VcardWriter(out, options)
-      .Write(type == FileType::kCards ? CardContact(record) : AddressContact(record),
-             RecordUid(type, record));
+  VcardWriter(out, options).Write(ContactOf(type, record), RecordUid(type, record));
   return true;
 }
 
