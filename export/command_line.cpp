@@ -35,6 +35,11 @@ const std::string_view kHelp =
     "      --newline=NL       lf or crlf: the end of each record line; crlf by default for\n"
     "                         csv, lf for tsv, json and jsonl; vCard lines always end in crlf\n"
     "      --no-header        csv and tsv: leave out the line of column names\n"
+    "      --layout=LAYOUT    csv of cards and addresses: records (the default), one column\n"
+    "                         for each stored field; google, the columns that Google\n"
+    "                         Contacts imports; atena, the Japanese columns of the programs\n"
+    "                         that print addresses on New Year's cards, in utf-8-bom unless\n"
+    "                         --encoding says otherwise (cp932 for the older ones)\n"
     "      --escape-formulas  csv and tsv: put a ' before each field that starts with =, +,\n"
     "                         -, @, a tab or a carriage return, so that a spreadsheet\n"
     "                         opening the file shows it as text instead of running it as a\n"
@@ -111,6 +116,8 @@ constexpr Named<Format> kFormats[] = {
 constexpr Named<Encoding> kEncodings[] = {
     {"utf-8", Encoding::kUtf8}, {"utf-8-bom", Encoding::kUtf8Bom}, {"cp932", Encoding::kCp932}};
 constexpr Named<std::string_view> kNewlines[] = {{"lf", "\n"}, {"crlf", "\r\n"}};
+constexpr Named<Layout> kLayouts[] = {
+    {"records", Layout::kRecords}, {"google", Layout::kGoogle}, {"atena", Layout::kAtena}};
 constexpr Named<bool> kFolds[] = {{"75", true}, {"none", false}};
 constexpr Named<bool> kPhones[] = {{"stored", false}, {"dialable", true}};
 
@@ -208,6 +215,10 @@ constexpr OptionSpec kOptions[] = {
     {"no-header", 0, nullptr, &CommandLine::noHeader},
     {"output", 'o', [](CommandLine& line, const std::string& path) { line.output = path; }},
     {"no-clobber", 0, nullptr, &CommandLine::noClobber},
+    {"layout", 0,
+     [](CommandLine& line, const std::string& name) {
+       line.layout = Lookup(kLayouts, name, "layout");
+     }},
     {"output-dir", 0, [](CommandLine& line, const std::string& path) { line.outputDir = path; }},
     {"fold", 0,
      [](CommandLine& line, const std::string& name) { line.fold = Lookup(kFolds, name, "fold"); }},
@@ -375,6 +386,13 @@ void CheckExportFormat(const CommandLine& line) {
   if (line.outputDir && line.output) {
     throw UsageError("--output and --output-dir exclude each other");
   }
+  const bool contacts = line.layout && *line.layout != Layout::kRecords;
+  if (contacts && (format != Format::kCsv || line.exported == FileType::kDirectory)) {
+    throw UsageError("--layout applies to the csv of cards and addresses");
+  }
+  if (contacts && line.dialablePhones) {
+    throw UsageError("--phones applies to the records layout; the others are always dialable");
+  }
   if (line.dialablePhones && (vcard || line.exported == FileType::kDirectory)) {
     throw UsageError("--phones applies to the csv, tsv and json of cards and addresses");
   }
@@ -404,6 +422,11 @@ void CheckConvertFormats(const CommandLine& line) {
     throw UsageError("--phones applies to the csv, tsv and json of cards and addresses");
   }
   if (line.fold && !vcard) throw UsageError("--fold applies to vCard");
+  const bool csv =
+      formats.empty() || std::find(formats.begin(), formats.end(), Format::kCsv) != formats.end();
+  if (line.layout && *line.layout != Layout::kRecords && !csv) {
+    throw UsageError("--layout applies to the csv of cards and addresses");
+  }
   if (line.strict || line.noClobber || line.outputDir) {
     throw UsageError(std::string(line.strict      ? "--strict"
                                  : line.noClobber ? "--no-clobber"
@@ -444,8 +467,9 @@ void CheckCommandLine(const CommandLine& line) {
       break;
   }
   if (!line.formats.empty() || line.encoding || line.newline || line.noHeader || line.output ||
-      line.noClobber || line.outputDir || line.fold || line.dialablePhones || line.strict ||
-      line.anomaliesShown || line.allAnomalies || line.escapeFormulas || line.force) {
+      line.noClobber || line.outputDir || line.fold || line.dialablePhones || line.layout ||
+      line.strict || line.anomaliesShown || line.allAnomalies || line.escapeFormulas ||
+      line.force) {
     throw UsageError("the export options do not apply to " + std::string(CommandName(command)));
   }
   if (line.files.size() > 1) throw UsageError("extra operand " + Quote(line.files[1]));
@@ -459,7 +483,11 @@ WriteOptions ExportOptions(const CommandLine& line, Format format) {
   WriteOptions options;
   options.format = format;
   if (IsDelimited(format)) {
-    options.encoding = line.encoding.value_or(Encoding::kUtf8);
+    options.layout =
+        format == Format::kCsv ? line.layout.value_or(Layout::kRecords) : Layout::kRecords;
+    // The address-label programs read UTF-8 only with a byte order mark.
+    options.encoding = line.encoding.value_or(options.layout == Layout::kAtena ? Encoding::kUtf8Bom
+                                                                               : Encoding::kUtf8);
     options.header = !line.noHeader;
     options.escapeFormulas = line.escapeFormulas;
   }

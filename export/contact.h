@@ -18,7 +18,7 @@ struct Telephone {
 
 struct Contact {
   std::u32string name;
-  std::u32string nameReading;     // full-width
+  std::u32string nameReading;  // full-width
   std::u32string company;
   std::u32string companyReading;  // full-width
   std::u32string department;

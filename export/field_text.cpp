@@ -84,6 +84,38 @@ Text TextFromShiftJis(std::string_view sjis) {
   return text;
 }
 
+Text TextFromUnicode(std::u32string_view unicode) {
+  // Code page 932 by Unicode character, built from the forward table once.
+  static const std::vector<std::uint16_t> kCodes = [] {
+    std::vector<std::uint16_t> codes(0x10000);
+    for (unsigned code = 1; code <= 0xFFFF; ++code) {
+      const char32_t cp = ShiftJisToUnicode(static_cast<std::uint16_t>(code));
+      if (cp != 0 && cp < codes.size() && codes[cp] == 0)
+        codes[cp] = static_cast<std::uint16_t>(code);
+    }
+    return codes;
+  }();
+  Text text;
+  for (const char32_t cp : unicode) {
+    const std::uint16_t code = cp < kCodes.size() ? kCodes[cp] : 0;
+    text.push_back({cp, code != 0 ? code : kReplacementSjis});
+  }
+  return text;
+}
+
+Text TextFromUtf8(std::string_view utf8) {
+  std::u32string unicode;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t cp = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (int k = 1; k < length && i + k < utf8.size(); ++k) cp = cp << 6 | (utf8[i + k] & 0x3F);
+    unicode += cp;
+    i += length;
+  }
+  return TextFromUnicode(unicode);
+}
+
 Text TextFromAscii(std::string_view ascii) {
   Text text;
   for (const char c : ascii)

@@ -35,6 +35,13 @@ Text TextFromShiftJis(std::string_view sjis);
 // ASCII text as Text.
 Text TextFromAscii(std::string_view ascii);
 
+// Unicode text as Text, each character with its code of code page 932 (the first where it has
+// several); "?" for a character that the code page lacks.
+Text TextFromUnicode(std::u32string_view unicode);
+
+// Well-formed UTF-8, such as the column names, as Text.
+Text TextFromUtf8(std::string_view utf8);
+
 // UTF-8 of one code point, appended to `out`.
 void AppendUtf8(std::string& out, char32_t cp);
 // The text as UTF-8.

@@ -90,7 +90,7 @@ void WarnOfEmptyRecords(const std::string& file, const EmptyRecords& empty) {
   std::string text;
   for (const std::uint32_t offset : empty.offsets) {
     text += prefix + "offset " + std::to_string(offset) +
-            ": the record holds no text; no vCard written\n";
+            ": the record holds no text; no contact written\n";
   }
   if (empty.count > empty.offsets.size()) {
     text += prefix + std::to_string(empty.count - empty.offsets.size()) +

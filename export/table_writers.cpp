@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "contact.h"
 #include "contact_fields.h"
 #include "writers.h"
 
@@ -139,11 +140,12 @@ void WriteJsonRecord(FileType type, std::span<const std::string_view> columns, c
   out.Raw('}');
 }
 
+// The header line; the column names are UTF-8.
 void WriteDelimitedHeader(std::span<const std::string_view> columns, bool csv, TextOutput& out) {
   for (std::size_t column = 0; column < columns.size(); ++column) {
     if (column > 0) out.Raw(csv ? ',' : '\t');
     if (csv) {
-      WriteCsvField(TextFromAscii(columns[column]), out);
+      WriteCsvField(TextFromUtf8(columns[column]), out);
     } else {
       out.Raw(columns[column]);
     }
@@ -163,6 +165,15 @@ void WriteDelimitedRecord(std::size_t columns, const Record& record, bool csv, b
       WriteTsvField(text, out, escape);
     }
   }
+}
+
+// The record's contact as a row of `layout`, in the cells of a record.
+Record LayoutRecord(Layout layout, FileType type, const Record& record) {
+  Record row;
+  for (const std::u32string& text : LayoutRow(layout, ContactOf(type, record))) {
+    row.cells.push_back(TextFromUnicode(text));
+  }
+  return row;
 }
 
 // The text in DialableForm where it is one telephone number alone, without a label word.
@@ -197,7 +208,11 @@ Record WithDialablePhones(const Record& record, std::span<const std::string_view
 
 RecordWriter::RecordWriter(FileType type, std::span<const std::string_view> columns,
                            const WriteOptions& options, OutputWriter& out)
-    : type_(type), columns_(columns), options_(options), out_(out, options.encoding) {}
+    : type_(type), options_(options), out_(out, options.encoding) {
+  // A directory holds no contacts: convert gives it the records whatever the layout.
+  if (type == FileType::kDirectory) options_.layout = Layout::kRecords;
+  columns_ = options_.layout == Layout::kRecords ? columns : LayoutColumns(options_.layout);
+}
 
 void RecordWriter::Begin() {
   out_.Begin();
@@ -219,6 +234,10 @@ void RecordWriter::Begin() {
 }
 
 void RecordWriter::Write(const Record& stored) {
+  if (options_.layout != Layout::kRecords) {
+    WriteContactRow(stored);
+    return;
+  }
   std::optional<Record> dialable;
   if (options_.dialablePhones) dialable = WithDialablePhones(stored, columns_);
   const Record& record = dialable ? *dialable : stored;
@@ -246,6 +265,16 @@ void RecordWriter::Write(const Record& stored) {
       break;
   }
   ++written_;
+}
+
+void RecordWriter::WriteContactRow(const Record& record) {
+  if (!HoldsText(record)) {
+    empty_.Add(record.offset);
+    return;
+  }
+  WriteDelimitedRecord(columns_.size(), LayoutRecord(options_.layout, type_, record), true,
+                       options_.escapeFormulas, out_);
+  out_.Raw(options_.newline);
 }
 
 void RecordWriter::End() {

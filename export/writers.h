@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "contact_layouts.h"
 #include "records.h"
 #include "text_output.h"
 
@@ -21,7 +22,8 @@ struct WriteOptions {
   bool fold = true;                   // vCard: lines folded at 75 octets
   // csv and tsv: a field that a spreadsheet would run as a formula gets a leading "'"
   bool escapeFormulas = false;
-  bool dialablePhones = false;  // csv, tsv, json: telephone fields in DialableForm
+  bool dialablePhones = false;       // csv, tsv, json: telephone fields in DialableForm
+  Layout layout = Layout::kRecords;  // csv: the stored fields, or contacts in a layout
 };
 
 struct VcardOptions {
@@ -55,12 +57,15 @@ class RecordWriter final : public RecordSink {
   // The close of the JSON document.
   void End();
 
-  // The records that held no text at all, and so gave no vCard.
+  // The records that held no text at all, and so gave no contact.
   const EmptyRecords& Empty() const { return empty_; }
   // The same, given up: the next are counted from none.
   EmptyRecords TakeEmpty() { return std::exchange(empty_, {}); }
 
  private:
+  // A contact layout's row; nothing for a record without text.
+  void WriteContactRow(const Record& record);
+
   FileType type_;
   std::span<const std::string_view> columns_;
   WriteOptions options_;

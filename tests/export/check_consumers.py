@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""quarn's vCards read by the programs people import them into: the vobject library, ical.js,
-the khard address book (a scratch configuration over a folder of one card per contact) and
-abook, on the samples, on generated files and on fixtures full of free-item shapes. Each
-card is checked field by field: every stored text of its record appears in some property.
+"""quarn's contacts read by the programs people import them into: the vCards by the vobject
+library, ical.js, the khard address book (a scratch configuration over a folder of one card
+per contact) and abook; the Google and address-label CSV layouts by LibreOffice Calc. On the
+samples, on generated files and on fixtures full of free-item shapes, each contact is checked
+field by field: every stored text of its record appears in some property or cell.
 
-check_consumers.py QUARN QDMBUILD QDMGEN SAMPLES_DIR CONSUMERS_DIR NODE
+check_consumers.py QUARN QDMBUILD QDMGEN SAMPLES_DIR CONSUMERS_DIR NODE SOFFICE
 """
+import csv
 import json
 import os
 import re
@@ -17,10 +19,10 @@ import unittest
 
 import vobject
 
-QUARN, QDMBUILD, QDMGEN, SAMPLES, CONSUMERS, NODE = sys.argv[1:7]
+QUARN, QDMBUILD, QDMGEN, SAMPLES, CONSUMERS, NODE, SOFFICE = sys.argv[1:8]
 
 
-EMPTY_RECORD = re.compile(r"quarn: .*: offset \d+: the record holds no text; no vCard written")
+EMPTY_RECORD = re.compile(r"quarn: .*: offset \d+: the record holds no text; no contact written")
 
 
 def run(*args, env=None, warnings=False):
@@ -249,6 +251,70 @@ class AbookTest(unittest.TestCase):
                               if key in entry}
                     self.assertLessEqual(phones, numbers)
                     self.assertEqual(bool(phones), bool(numbers))
+
+
+GOOGLE_HEADER = (["First Name", "Middle Name", "Last Name", "Phonetic First Name",
+                  "Phonetic Middle Name", "Phonetic Last Name", "Name Prefix", "Name Suffix",
+                  "Nickname", "File As", "Organization Name", "Organization Title",
+                  "Organization Department", "Birthday", "Notes", "Photo", "Labels"] +
+                 [f"E-mail {i} - {part}" for i in range(1, 4) for part in ("Label", "Value")] +
+                 [f"Phone {i} - {part}" for i in range(1, 8) for part in ("Label", "Value")] +
+                 ["Address 1 - " + part for part in ("Label", "Formatted", "Street", "City",
+                                                      "PO Box", "Region", "Postal Code",
+                                                      "Country", "Extended Address")] +
+                 [f"Website {i} - {part}" for i in range(1, 3) for part in ("Label", "Value")])
+ATENA_HEADER = ["姓", "名", "姓よみ", "名よみ", "敬称", "郵便番号", "都道府県", "市区町村", "番地",
+                "建物名", "会社名", "部署", "役職", "電話", "携帯電話", "FAX", "メール", "連名1",
+                "連名2", "連名3", "備考"]
+# Calc's CSV filter: comma, double quote, the character set, from line 1.
+CALC_CHARSETS = {"utf-8": 76, "cp932": 64}
+
+
+def calc_rows(paths, charset, work):
+    """The rows of each CSV file as LibreOffice Calc reads them: opened as a spreadsheet in one
+    run of Calc for all, saved as the values of its cells."""
+    out = os.path.join(work, "calc")
+    subprocess.run([SOFFICE, "--headless", "--norestore",
+                    f"-env:UserInstallation=file://{work}/profile",
+                    f"--infilter=CSV:44,34,{CALC_CHARSETS[charset]},1",
+                    "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1",
+                    "--outdir", out, *paths],
+                   check=True, capture_output=True, env=dict(os.environ, HOME=work))
+    rows = []
+    for path in paths:
+        with open(os.path.join(out, os.path.basename(path)), encoding="utf-8",
+                  newline="") as saved:
+            rows.append(list(csv.reader(saved)))
+    return rows
+
+
+class CalcLayoutTest(Checks):
+    def test_every_contact_opens_in_its_row_with_every_text(self):
+        # The Google layout in UTF-8; the address-label layout in its UTF-8 with a byte order
+        # mark, and in code page 932 for the older programs.
+        variants = [("google", "utf-8", []), ("atena", "utf-8", []),
+                    ("atena", "cp932", ["--encoding=cp932"])]
+        with tempfile.TemporaryDirectory() as work:
+            for layout, charset, options in variants:
+                paths = []
+                for number, (command, path) in enumerate(FILES.files):
+                    paths.append(os.path.join(work, f"{layout}-{charset}-{number}.csv"))
+                    run(QUARN, command, f"--layout={layout}", *options, "-o", paths[-1], path,
+                        warnings=True)
+                with open(paths[0], "rb") as written:
+                    self.assertEqual(written.read(3) == b"\xef\xbb\xbf",
+                                     layout == "atena" and charset == "utf-8")
+                header = GOOGLE_HEADER if layout == "google" else ATENA_HEADER
+                for (command, path), rows in zip(FILES.files,
+                                                 calc_rows(paths, charset, work)):
+                    with self.subTest(path=path, layout=layout, charset=charset):
+                        self.assertEqual(rows[0], header)
+                        records = records_with_text(command, path)
+                        self.assertEqual(len(rows) - 1, len(records))
+                        for record, row in zip(records, rows[1:]):
+                            self.assertEqual(len(row), len(header))
+                            # The address is cut into neighbouring columns.
+                            self.assertHoldsEveryText(record, row + ["".join(row)], row[:3])
 
 
 if __name__ == "__main__":

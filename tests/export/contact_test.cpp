@@ -3,12 +3,14 @@
 // stable record UIDs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "address_parts.h"
 #include "char_forms.h"
 #include "contact_fields.h"
+#include "contact_layouts.h"
 #include "phone_number.h"
 #include "record_uid.h"
 
@@ -272,6 +274,46 @@ TEST(RecordUidTest, SameRecordSameUidAndEveryOtherRecordAnother) {
   EXPECT_NE(uid, RecordUid(FileType::kAddresses, record(62, "Sato")));
   EXPECT_EQ(uid.size(), 36u);
   EXPECT_EQ(uid[14], '5');
+}
+
+// The cell of `layout`'s row under the column `name`.
+std::string LayoutCell(Layout layout, const Contact& contact, std::string_view name) {
+  const std::span<const std::string_view> columns = LayoutColumns(layout);
+  const auto at = std::find(columns.begin(), columns.end(), name);
+  EXPECT_NE(at, columns.end()) << name;
+  const std::vector<std::u32string> row = LayoutRow(layout, contact);
+  EXPECT_EQ(row.size(), columns.size());
+  return Utf8(row[at - columns.begin()]);
+}
+
+TEST(ContactLayoutTest, ValuesPastTheirColumnsJoinTheLast) {
+  Contact contact;
+  contact.business = true;
+  for (int i = 1; i <= 9; ++i) contact.telephones.push_back({"0" + std::to_string(i), kVoice});
+  contact.telephones[1].types = kCell;
+  contact.emails = {"a@x.jp", "b@x.jp", "c@x.jp", "d@x.jp"};
+  contact.jointNames = U"花子、一郎，次郎\n三郎";
+  EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "Phone 2 - Label"), "Mobile");
+  EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "Phone 7 - Value"), "07 ::: 08 ::: 09");
+  EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "E-mail 3 - Value"), "c@x.jp ::: d@x.jp");
+  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "電話"), "01、03、04、05、06、07、08、09");
+  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "携帯電話"), "02");
+  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "連名1"), "花子");
+  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "連名3"), "次郎、三郎");
+}
+
+TEST(ContactLayoutTest, AtenaCutsTheBuildingOffAtALineBreakOrElseASpace) {
+  const std::pair<const char*, std::pair<const char*, const char*>> cases[] = {
+      {"大阪府大阪市北区梅田三丁目\n西ビル５階", {"梅田三丁目", "西ビル５階"}},
+      {"東京都港区芝公園４－２－８　東京タワー　２階", {"芝公園４－２－８", "東京タワー　２階"}},
+      {"東京都港区芝公園４－２－８", {"芝公園４－２－８", ""}},
+  };
+  for (const auto& [address, parts] : cases) {
+    Contact contact;
+    contact.address = U32(address);
+    EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "番地"), parts.first) << address;
+    EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "建物名"), parts.second) << address;
+  }
 }
 
 }  // namespace

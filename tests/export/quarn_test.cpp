@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         SampleCase{{"cards", "-f", "jsonl"}, "MEISHI.QDM", "cards.jsonl"},
         SampleCase{{"cards", "-f", "vcard"}, "MEISHI.QDM", "cards.vcf"},
         SampleCase{{"cards", "-f", "vcard4"}, "MEISHI.QDM", "cards.4.vcf"},
-        SampleCase{{"cards", "-e", "cp932", "--newline=lf"}, "MEISHI.QDM", "cards.cp932.csv"}),
+        SampleCase{{"cards", "-e", "cp932", "--newline=lf"}, "MEISHI.QDM", "cards.cp932.csv"},
+        SampleCase{{"cards", "--layout=google"}, "MEISHI.QDM", "cards.google.csv"},
+        SampleCase{{"cards", "--layout", "atena"}, "MEISHI.QDM", "cards.atena.csv"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,7 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
         SampleCase{{"addresses", "-f", "jsonl"}, "ADDRESS.QDM", "addresses.jsonl"},
         SampleCase{{"addresses", "-f", "vcard"}, "ADDRESS.QDM", "addresses.vcf"},
         SampleCase{{"addresses", "-f", "vcard4"}, "ADDRESS.QDM", "addresses.4.vcf"},
-        SampleCase{{"addresses", "-e", "utf-8-bom"}, "ADDRESS.QDM", "addresses.bom.csv"}),
+        SampleCase{{"addresses", "-e", "utf-8-bom"}, "ADDRESS.QDM", "addresses.bom.csv"},
+        SampleCase{{"addresses", "--layout=google"}, "ADDRESS.QDM", "addresses.google.csv"},
+        SampleCase{{"addresses", "--layout=atena"}, "ADDRESS.QDM", "addresses.atena.csv"},
+        SampleCase{{"addresses", "--layout=atena", "-e", "cp932", "--no-header"},
+                   "ADDRESS.QDM",
+                   "addresses.atena.cp932.csv"},
+        SampleCase{{"addresses", "--layout=records", "--phones=dialable"},
+                   "ADDRESS.QDM",
+                   "addresses.csv"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 // Files whose walks meet anomalies: the records that could be read, a warning for each anomaly
@@ -582,6 +592,18 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"PhonesForVcard",
                   {"addresses", "-fvcard4", "--phones=dialable", "f"},
                   "--phones applies to the csv, tsv and json of cards and addresses"},
+        UsageCase{"UnknownLayout",
+                  {"cards", "--layout=outlook", "f"},
+                  "invalid layout 'outlook' (choose records, google, atena)"},
+        UsageCase{"LayoutForTsv",
+                  {"cards", "-ftsv", "--layout=atena", "f"},
+                  "--layout applies to the csv of cards and addresses"},
+        UsageCase{"LayoutOfTheDirectory",
+                  {"directory", "--layout=google", "f"},
+                  "--layout applies to the csv of cards and addresses"},
+        UsageCase{"PhonesWithALayout",
+                  {"cards", "--layout=google", "--phones=dialable", "f"},
+                  "--phones applies to the records layout; the others are always dialable"},
         UsageCase{"ContactOptionForInspect",
                   {"inspect", "--fold=none", "f"},
                   "the export options do not apply to inspect"}),
@@ -676,10 +698,10 @@ TEST(ContactsTest, RecordWithoutTextGivesNoCardAndOneWarning) {
   const TempFile input(BuildFixture(
       "zeros 62 record { item 0x13 \"名\" } record { item 0x13 \"\" } record { } u16 0"));
   const ProgramResult result = RunProgram(quarn_PATH, {"cards", "--format=vcard", input.path()});
-  EXPECT_EQ(result.err,
-            "quarn: " + input.path() +
-                ": offset 70: the record holds no text; no vCard written\nquarn: " + input.path() +
-                ": offset 76: the record holds no text; no vCard written\n");
+  EXPECT_EQ(result.err, "quarn: " + input.path() +
+                            ": offset 70: the record holds no text; no contact written\nquarn: " +
+                            input.path() +
+                            ": offset 76: the record holds no text; no contact written\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(Cards(result.out).size(), 1u);
   // Past the first ten, the rest are counted in one line.
