@@ -1,10 +1,17 @@
 // quarn's walks and writers over arbitrary bytes: the bytes read as each of the three file
 // types and written in every format, then identify and inspect. The output must read back as
 // what it claims to be: CSV of one row per record, JSON lines of one object per record, vCard
-// lines of at most 75 octets, all valid UTF-8; passwords must stay masked.
+// lines of at most 75 octets, all valid UTF-8; passwords must stay masked. Whole runs of quarn
+// on the bytes as a file must stay within the memory bound, however damaged the bytes, with a
+// bounded standard error; --strict must write nothing where it finds an anomaly, and otherwise
+// what the export without it writes.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +19,21 @@
 
 #include "commands.h"
 #include "harness.h"
+#include "quarn.h"
 #include "quarn/output.h"
 #include "records.h"
 #include "writers.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUARN_HEAP_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARN_HEAP_HOOKS 1
+#endif
+#endif
+#ifdef QUARN_HEAP_HOOKS
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace quarn::fuzz {
 namespace {
@@ -143,8 +162,7 @@ void ExportEveryWay() {
     Check(
         Write(exporter::CollectRecords(type, again), Format::kJson) == Write(table, Format::kJson),
         "a second walk read otherwise");
-    Check(again.Count() == diagnostics.Count(),
-          "a second walk found other anomalies");
+    Check(again.Count() == diagnostics.Count(), "a second walk found other anomalies");
     CheckCsv(table);
     CheckJson(table);
     Write(table, Format::kTsv);
@@ -161,6 +179,113 @@ void ExportEveryWay() {
     exporter::InspectInput(type, Out);
 }
 
+// The bytes of the heap in use and the most in use since the last Measure, where the
+// sanitizer's allocator tells them; the sanitizers' build replays the corpus with them too.
+struct HeapUse {
+  std::size_t current = 0;
+  std::size_t peak = 0;
+};
+HeapUse heap;
+
+#ifdef QUARN_HEAP_HOOKS
+void OnMalloc(const volatile void*, std::size_t size) {
+  heap.current += size;
+  heap.peak = std::max(heap.peak, heap.current);
+}
+void OnFree(const volatile void* pointer) {
+  heap.current -= __sanitizer_get_allocated_size(pointer);
+}
+const bool kHooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+#else
+const bool kHooked = false;
+#endif
+
+// quarn's bound: the file held once, with an eighth to spare for its blocks, and a few MiB
+// whatever the file: the record at hand, the buffers, the anomalies shown.
+constexpr std::size_t kMemoryAllowance = 4u << 20;
+// What standard error may hold: ten anomalies of each kind, a summary, a hint.
+constexpr std::size_t kMessageBound = 32u << 10;
+
+struct Run {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// quarn in-process with `args`; its standard output captured, or sent to the null device
+// where `keepOutput` is false, so that the heap holds only what the run itself keeps.
+Run RunWhole(const std::vector<std::string>& args, bool keepOutput) {
+  Run run;
+  int saved = -1;
+  if (keepOutput) {
+    Out.CaptureTo(&run.out);
+  } else {
+    Out.Flush();
+    saved = dup(1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(null);
+  }
+  CaptureErrorsTo(&run.err);
+  run.status = exporter::RunQuarn(args);
+  Out.Flush();
+  CaptureErrorsTo(nullptr);
+  if (keepOutput) {
+    Out.CaptureTo(nullptr);
+  } else {
+    dup2(saved, 1);
+    close(saved);
+  }
+  return run;
+}
+
+void CheckWholeRuns(const std::string& path, std::size_t size) {
+  static constexpr const char* kCommands[] = {"directory", "cards", "addresses"};
+  for (const char* command : kCommands) {
+    const Run strict = RunWhole({command, "--strict", path}, true);
+    const Run plain = RunWhole({command, path}, true);
+    if (strict.status == exporter::kExitDamaged) {
+      Check(strict.out.empty(), "--strict wrote output for damaged input");
+    } else {
+      Check(strict.status == plain.status && strict.out == plain.out,
+            "--strict wrote otherwise than the export of intact input");
+    }
+  }
+  if (!kHooked) return;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"directory", "-f", "json", path},
+        {"cards", "-f", "vcard4", path},
+        {"addresses", "-f", "csv", path},
+        {"identify", path},
+        {"inspect", path}}) {
+    heap.peak = heap.current;
+    const std::size_t before = heap.current;
+    const Run run = RunWhole(args, false);
+    Check(heap.peak - before <= size + size / 8 + kMemoryAllowance,
+          "a run of quarn held more memory than its bound");
+    Check(run.err.size() <= kMessageBound, "a run of quarn wrote an unbounded standard error");
+  }
+}
+
+// The input as a file, for whole runs of quarn: one per process, rewritten for each input and
+// removed at exit.
+struct InputFile {
+  std::string path = "/tmp/quarn-fuzz-" + std::to_string(getpid()) + ".qdm";
+  ~InputFile() { std::remove(path.c_str()); }
+};
+
+const std::string& InputPath() {
+  static const InputFile file;
+  return file.path;
+}
+
+void WriteInput(const std::uint8_t* data, std::size_t size) {
+  std::FILE* file = std::fopen(InputPath().c_str(), "wb");
+  Check(file != nullptr, "the input file cannot be written");
+  Check(std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0,
+        "the input file cannot be written");
+}
+
 }  // namespace
 }  // namespace quarn::fuzz
 
@@ -169,5 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const WalkResult result =
       RunWalk(std::string_view(reinterpret_cast<const char*>(data), size), ExportEveryWay);
   Check(IsUtf8(result.out), "identify or inspect wrote what is not UTF-8");
+  WriteInput(data, size);
+  CheckWholeRuns(InputPath(), size);
   return 0;
 }
