@@ -32,7 +32,12 @@
 #endif
 #endif
 #ifdef QUARN_HEAP_HOOKS
-#include <sanitizer/allocator_interface.h>
+// The allocator interface of the sanitizers' runtime, in GCC's and in clang's; GCC ships no
+// header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* pointer);
 #endif
 
 namespace quarn::fuzz {
