@@ -6,7 +6,8 @@
 # Options that take a value, whether written "--format csv" or "--format=csv".
 _quarn_takes_value() {
   case $1 in
-    -f | --format | -e | --encoding | --newline | -o | --output | -t | --type | --max-anomalies)
+    -f | --format | -e | --encoding | --newline | -o | --output | -t | --type | --max-anomalies | \
+      --layout | --output-dir | --fold | --phones)
       return 0
       ;;
   esac
@@ -27,14 +28,22 @@ _quarn_values() {
     --newline) echo "lf crlf" ;;
     -t | --type) echo "directory cards addresses" ;;
     --max-anomalies) echo "0 10 100" ;;
+    --layout) echo "records google atena" ;;
+    --fold) echo "75 none" ;;
+    --phones) echo "stored dialable" ;;
   esac
 }
 
 _quarn_options() {
   case $1 in
-    directory | cards | addresses)
+    directory)
       echo "-f --format= -e --encoding= --newline= --no-header --escape-formulas -o --output=" \
         "--no-clobber --strict --max-anomalies= --all-anomalies -h --help"
+      ;;
+    cards | addresses)
+      echo "-f --format= -e --encoding= --newline= --no-header --escape-formulas -o --output=" \
+        "--no-clobber --strict --max-anomalies= --all-anomalies -h --help" \
+        "--layout= --output-dir= --fold= --phones="
       ;;
     identify) echo "-h --help" ;;
     inspect) echo "-t --type= -h --help" ;;
