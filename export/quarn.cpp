@@ -129,6 +129,7 @@ class InputFiles {
         return false;
       }
     } else if (standardInput_ != nullptr) {
+      DestroyInput();  // the file loaded before, never standard input itself (put aside above)
       InputCursor = standardInput_;
       RewindInput();
     } else if (LoadStandardInput() == LoadResult::kLoaded) {
