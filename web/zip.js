@@ -27,6 +27,19 @@ function dosDateTime(date) {
   return {time, day};
 }
 
+// The fields that the local header and the central directory share, from "version needed"
+// to the name's length, written at `at`.
+function putEntryFields(view, at, {time, day, crc, size, nameLength}) {
+  view.setUint16(at, 20, true);
+  view.setUint16(at + 2, 0x0800, true);  // the name is UTF-8; stored, no compression
+  view.setUint16(at + 6, time, true);
+  view.setUint16(at + 8, day, true);
+  view.setUint32(at + 10, crc, true);
+  view.setUint32(at + 14, size, true);
+  view.setUint32(at + 18, size, true);
+  view.setUint16(at + 22, nameLength, true);
+}
+
 // `entries`: [{name, pieces}], the pieces being Uint8Arrays that make up the entry's content.
 // Returns a Blob of the archive.
 function makeZip(entries, date = new Date()) {
@@ -37,31 +50,17 @@ function makeZip(entries, date = new Date()) {
   let offset = 0;
   for (const entry of entries) {
     const name = encoder.encode(entry.name);
-    const crc = crc32(entry.pieces);
     const size = entry.pieces.reduce((sum, piece) => sum + piece.length, 0);
+    const fields = {time, day, crc: crc32(entry.pieces), size, nameLength: name.length};
     const local = new DataView(new ArrayBuffer(30));
     local.setUint32(0, 0x04034b50, true);
-    local.setUint16(4, 20, true);
-    local.setUint16(6, 0x0800, true);  // the name is UTF-8
-    local.setUint16(10, time, true);
-    local.setUint16(12, day, true);
-    local.setUint32(14, crc, true);
-    local.setUint32(18, size, true);
-    local.setUint32(22, size, true);
-    local.setUint16(26, name.length, true);
+    putEntryFields(local, 4, fields);
     parts.push(local, name, ...entry.pieces);
 
     const central = new DataView(new ArrayBuffer(46));
     central.setUint32(0, 0x02014b50, true);
     central.setUint16(4, 20, true);
-    central.setUint16(6, 20, true);
-    central.setUint16(8, 0x0800, true);
-    central.setUint16(12, time, true);
-    central.setUint16(14, day, true);
-    central.setUint32(16, crc, true);
-    central.setUint32(20, size, true);
-    central.setUint32(24, size, true);
-    central.setUint16(28, name.length, true);
+    putEntryFields(central, 6, fields);
     central.setUint32(42, offset, true);
     directory.push(central, name);
     offset += 30 + name.length + size;
