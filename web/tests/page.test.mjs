@@ -335,6 +335,25 @@ describe('the page for each reader', () => {
     await page.context().close();
   });
 
+  test('names every control and region for screen readers, in both languages', async () => {
+    const {page} = await openPage();
+    await drop(page, [inputs.cards, inputs.damaged]);
+    await waitForFiles(page, ['MEISHI.QDM', 'DAMAGED.QDM']);
+    await page.locator('progress#zip-progress').evaluate((bar) => (bar.hidden = false));
+    const client = await page.context().newCDPSession(page);
+    for (const language of ['English', '日本語']) {
+      await page.getByRole('button', {name: language, exact: true}).click();
+      const {nodes} = await client.send('Accessibility.getFullAXTree');
+      const controls = nodes.filter((node) => !node.ignored &&
+          ['button', 'checkbox', 'combobox', 'progressbar', 'region', 'table', 'DisclosureTriangle']
+            .includes(node.role?.value));
+      assert.ok(controls.length > 15, language);
+      const unnamed = controls.filter((node) => !node.name?.value?.trim()).map((node) => node.role.value);
+      assert.deepEqual(unnamed, [], language);
+    }
+    await page.context().close();
+  });
+
   test('stays whole at 200 % zoom: nothing wider than the window', async () => {
     const {page} = await openPage('en-US', {width: 640, height: 450});
     await drop(page, [inputs.cards, inputs.damaged]);
