@@ -38,17 +38,32 @@ _quarn_options() {
   case $1 in
     directory)
       echo "-f --format= -e --encoding= --newline= --no-header --escape-formulas -o --output=" \
-        "--no-clobber --strict --max-anomalies= --all-anomalies -h --help"
+        "--no-clobber --strict --force --max-anomalies= --all-anomalies -h --help"
+      ;;
+    convert)
+      echo "-f --format= -e --encoding= --newline= --no-header --escape-formulas -o --output=" \
+        "-r --recursive --force --max-anomalies= --all-anomalies -h --help" \
+        "--layout= --fold= --phones="
       ;;
     cards | addresses)
       echo "-f --format= -e --encoding= --newline= --no-header --escape-formulas -o --output=" \
-        "--no-clobber --strict --max-anomalies= --all-anomalies -h --help" \
+        "--no-clobber --strict --force --max-anomalies= --all-anomalies -h --help" \
         "--layout= --output-dir= --fold= --phones="
       ;;
     identify) echo "-h --help" ;;
     inspect) echo "-t --type= -h --help" ;;
     *) echo "-h --help -V --version" ;;
   esac
+}
+
+# The folders, for the -o of convert.
+_quarn_folders() {
+  if declare -F _filedir >/dev/null; then
+    _filedir -d
+  else
+    compopt -o filenames 2>/dev/null
+    mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+  fi
 }
 
 _quarn_files() {
@@ -94,6 +109,8 @@ _quarn() {
     values=$(_quarn_values "$option" "$command")
     if [[ -n $values ]]; then
       mapfile -t COMPREPLY < <(compgen -W "$values" -- "$cur")
+    elif [[ $command == convert ]]; then
+      _quarn_folders
     else
       _quarn_files
     fi
@@ -106,7 +123,7 @@ _quarn() {
     return
   fi
   if [[ -z $command ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "directory cards addresses identify inspect" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "directory cards addresses convert identify inspect" -- "$cur")
     return
   fi
   _quarn_files

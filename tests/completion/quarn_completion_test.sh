@@ -48,10 +48,10 @@ check() {
 
 # command line typed so far | candidates, sorted
 cases=(
-  "quarn |addresses cards directory identify inspect"
+  "quarn |addresses cards convert directory identify inspect"
   "quarn i|identify inspect"
   "quarn -|--help --version -V -h"
-  "quarn cards --|--all-anomalies --encoding= --escape-formulas --fold= --format= --help --layout= --max-anomalies= --newline= --no-clobber --no-header --output-dir= --output= --phones= --strict"
+  "quarn cards --|--all-anomalies --encoding= --escape-formulas --fold= --force --format= --help --layout= --max-anomalies= --newline= --no-clobber --no-header --output-dir= --output= --phones= --strict"
   "quarn directory --l|"
   "quarn cards --layout=|atena google records"
   "quarn addresses --layout g|google"
@@ -59,6 +59,10 @@ cases=(
   "quarn addresses --phones |dialable stored"
   "quarn cards --output-dir=s|sub"
   "quarn cards --output-dir sub |FILENAME.QDM MEISHI.QDM notes.txt sub"
+  "quarn convert --|--all-anomalies --encoding= --escape-formulas --fold= --force --format= --help --layout= --max-anomalies= --newline= --no-header --output= --phones= --recursive"
+  "quarn c|cards convert"
+  "quarn convert -o |sub"
+  "quarn convert --format=vcard,csv |FILENAME.QDM MEISHI.QDM notes.txt sub"
   "quarn identify -|--help -h"
   "quarn inspect --|--help --type="
   "quarn directory --format |csv json jsonl tsv"

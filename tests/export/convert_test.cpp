@@ -1,0 +1,230 @@
+// quarn convert end to end on a folder as it comes off the device: the three data files, a
+// document, a damaged copy, a file of another kind, a Japanese name and a folder inside. What
+// it writes, skips and reports, its statuses, what it never replaces, and that each file it
+// writes is what the command of that file's format writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+#include "fixture.h"
+#include "golden.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::ArgumentAsReceived;
+using testing::ExpectResult;
+using testing::ProgramResult;
+using testing::ReadBinaryFile;
+using testing::RunProgram;
+using testing::RunSetup;
+using testing::SamplePath;
+using testing::TempFile;
+
+// The separator in the paths that the program under test prints.
+#ifdef QUARN_TEST_WINDOWS_PROGRAMS
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
+// A path in `folder` (empty: the working folder) as the program prints it.
+std::string Printed(const std::string& folder, const std::string& name) {
+  return ArgumentAsReceived(folder.empty() ? name : folder + kSeparator + name);
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const std::string kCards = "名刺.QDM";  // a copy of the card file, under a Japanese name
+
+// The folder copied off the device, in a fresh temporary directory that the runs work in.
+class DeviceFolder {
+ public:
+  DeviceFolder() : place_("") {
+    fs::remove(place_.path());  // the folder holds nothing but the device's
+    const fs::path device = Path("device");
+    fs::create_directories(device / "BACKUP");
+    for (const char* name : {"MEISHI.QDM", "ADDRESS.QDM", "FILENAME.QDM"}) {
+      fs::copy_file(SamplePath(name), device / name);
+    }
+    fs::copy_file(SamplePath("MEISHI.QDM"), device / "BACKUP" / "MEISHI.QDM");
+    fs::copy_file(SamplePath("MEISHI.QDM"), device / fs::u8path(kCards));
+    // A document of the word processor: text of its own kind, none of the three formats.
+    WriteFile(device / "REPORT.QDM",
+              "\x01\x00" + fixture::Sjis("報告書\r\n本日の作業は終わりました。\r\n"));
+    // The address book cut short, as a copy broken off part way.
+    WriteFile(device / "COPY.QDM", ReadBinaryFile(SamplePath("ADDRESS.QDM")).substr(0, 300));
+    WriteFile(device / "photo.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR");
+  }
+
+  fs::path Path(const std::string& name) const { return fs::path(place_.dir()) / fs::u8path(name); }
+
+  ProgramResult Run(std::vector<std::string> args) const {
+    RunSetup setup;
+    setup.directory = place_.dir();
+    return RunProgram(quarn_PATH, args, setup);
+  }
+
+  // The names in folder `name`, sorted.
+  std::set<std::string> Names(const std::string& name) const {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Path(name))) {
+      const std::u8string name = entry.path().filename().u8string();
+      names.emplace(name.begin(), name.end());
+    }
+    return names;
+  }
+
+ private:
+  TempFile place_;
+};
+
+// What convert reports on the device folder when it writes into `out`.
+std::string Report(const std::string& out, bool recursive) {
+  const auto line = [](const std::string& name, const std::string& rest) {
+    return Printed("device", name) + ": " + rest + "\n";
+  };
+  const auto outputs = [&](const std::string& stem, bool vcard) {
+    return (vcard ? Printed(out, stem + ".vcf") + ", " : std::string()) +
+           Printed(out, stem + ".csv");
+  };
+  return line("ADDRESS.QDM", "address file, 3 records, 0 anomalies: " + outputs("ADDRESS", true)) +
+         (recursive ? line("BACKUP" + std::string(1, kSeparator) + "MEISHI.QDM",
+                           "card file, 3 records, 0 anomalies: " + outputs("MEISHI", true))
+                    : line("BACKUP", "skipped: a folder (-r looks into it)")) +
+         line("COPY.QDM",
+              "damaged address file, 2 records, 3 anomalies: " + outputs("COPY", true)) +
+         line("FILENAME.QDM",
+              "directory file, 9 records, 0 anomalies: " + outputs("FILENAME", false)) +
+         line("MEISHI.QDM", "card file, 3 records, 0 anomalies: " +
+                                outputs(recursive ? "MEISHI-2" : "MEISHI", true)) +
+         line("REPORT.QDM", "skipped: none of the three formats") +
+         line("photo.png", "skipped: none of the three formats") +
+         line("名刺.QDM", "card file, 3 records, 0 anomalies: " + outputs("名刺", true));
+}
+
+std::string CopyAnomalies() {
+  const std::string prefix = "quarn: " + Printed("device", "COPY.QDM") + ": ";
+  return prefix +
+         "offset 16: the data length reaches to offset 576, past the end of the file at offset "
+         "300\n" +
+         prefix + "offset 276: entry cut short by the end of the data in its field name\n" +
+         prefix +
+         "offset 50: packet of length 378 cut short by the end of the data at offset 300\n" +
+         prefix +
+         "2 records read, 2 written; 3 anomalies: 1 damaged file header, 2 parts cut "
+         "short by the end of the data\n";
+}
+
+// Each file convert wrote against what the command of its format writes for its input.
+void ExpectSameAsTheCommands(const DeviceFolder& device, const std::string& out) {
+  struct Output {
+    const char* written;
+    std::vector<std::string> command;
+    const char* input;
+  };
+  for (const Output& o :
+       std::vector<Output>{{"MEISHI.vcf", {"cards", "-f", "vcard"}, "MEISHI.QDM"},
+                           {"MEISHI.csv", {"cards"}, "MEISHI.QDM"},
+                           {"名刺.vcf", {"cards", "-f", "vcard"}, "名刺.QDM"},
+                           {"ADDRESS.vcf", {"addresses", "-f", "vcard"}, "ADDRESS.QDM"},
+                           {"ADDRESS.csv", {"addresses"}, "ADDRESS.QDM"},
+                           {"COPY.vcf", {"addresses", "-f", "vcard"}, "COPY.QDM"},
+                           {"COPY.csv", {"addresses"}, "COPY.QDM"},
+                           {"FILENAME.csv", {"directory"}, "FILENAME.QDM"}}) {
+    SCOPED_TRACE(o.written);
+    std::vector<std::string> args = o.command;
+    args.push_back(device.Path("device/" + std::string(o.input)).string());
+    EXPECT_EQ(ReadBinaryFile(device.Path(out + "/" + o.written)), RunProgram(quarn_PATH, args).out);
+  }
+}
+
+TEST(ConvertTest, WritesEachDataFileAsItsCommandWouldAndSkipsTheRest) {
+  const DeviceFolder device;
+  ExpectResult(device.Run({"convert", "device", "-o", "out"}),
+               {Report("out", false), CopyAnomalies(), 2});
+  EXPECT_EQ(device.Names("out"), (std::set<std::string>{"ADDRESS.csv", "ADDRESS.vcf", "COPY.csv",
+                                                        "COPY.vcf", "FILENAME.csv", "MEISHI.csv",
+                                                        "MEISHI.vcf", "名刺.csv", "名刺.vcf"}));
+  ExpectSameAsTheCommands(device, "out");
+}
+
+// With no -o the files go into the working folder; -r looks into BACKUP, whose MEISHI.QDM
+// takes the name first, so that the other takes a number.
+TEST(ConvertTest, LooksIntoFoldersAndWritesIntoTheWorkingFolder) {
+  const DeviceFolder device;
+  ExpectResult(device.Run({"convert", "-r", "device"}), {Report("", true), CopyAnomalies(), 2});
+  EXPECT_EQ(ReadBinaryFile(device.Path("MEISHI-2.csv")), ReadBinaryFile(device.Path("MEISHI.csv")));
+  // The device folder, and two files for each of the six data files but the directory's one.
+  EXPECT_EQ(device.Names(".").size(), 1 + 2 * 6 - 1u);
+}
+
+// A second run replaces nothing without --force, and with it never an input.
+TEST(ConvertTest, ReplacesNoFileUnlessForcedAndNeverAnInput) {
+  const DeviceFolder device;
+  ASSERT_EQ(device.Run({"convert", "device", "-o", "out"}).status, 2);
+  WriteFile(device.Path("out/MEISHI.csv"), "mine");
+  const ProgramResult again = device.Run({"convert", "device", "-o", "out"});
+  EXPECT_EQ(again.status, 1);
+  const std::string refusal = "card file, not converted: '" + Printed("out", "MEISHI.vcf") +
+                              "' exists (--force replaces it)";
+  EXPECT_NE(again.out.find(Printed("device", "MEISHI.QDM") + ": " + refusal + "\n"),
+            std::string::npos)
+      << again.out;
+  EXPECT_NE(again.err.find("quarn: " + Printed("device", "MEISHI.QDM") + ": not converted: "),
+            std::string::npos);
+  EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.csv")), "mine");
+
+  EXPECT_EQ(device.Run({"convert", "--force", "device", "-o", "out"}).status, 2);
+  ExpectSameAsTheCommands(device, "out");
+
+  // An earlier export beside the data files: written there again, it would replace an input.
+  WriteFile(device.Path("device/MEISHI.csv"), "earlier");
+  const ProgramResult inside = device.Run({"convert", "--force", "device", "-o", "device"});
+  EXPECT_EQ(inside.status, 1);
+  EXPECT_NE(inside.out.find(Printed("device", "MEISHI.QDM") + ": card file, not converted: " + "'" +
+                            Printed("device", "MEISHI.csv") + "'" + " is an input\n"),
+            std::string::npos)
+      << inside.out;
+  EXPECT_EQ(ReadBinaryFile(device.Path("device/MEISHI.csv")), "earlier");
+}
+
+// Files named on the command line: 0 when all are data files read clean, 2 for one of no
+// format, 1 for one that cannot be read.
+TEST(ConvertTest, StatusOfNamedFiles) {
+  const DeviceFolder device;
+  const std::string cards = Printed("device", "MEISHI.QDM");
+  ExpectResult(
+      device.Run({"convert", "device/MEISHI.QDM", "-o", "out", "--format=tsv", "-f", "json",
+                  "device/FILENAME.QDM"}),
+      {cards + ": card file, 3 records, 0 anomalies: " + Printed("out", "MEISHI.tsv") + ", " +
+           Printed("out", "MEISHI.json") + "\n" + Printed("device", "FILENAME.QDM") +
+           ": directory file, 9 records, 0 anomalies: " + Printed("out", "FILENAME.tsv") + ", " +
+           Printed("out", "FILENAME.json") + "\n",
+       "", 0});
+  EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.json")),
+            RunProgram(quarn_PATH, {"cards", "-f", "json", SamplePath("MEISHI.QDM")}).out);
+  EXPECT_EQ(ReadBinaryFile(device.Path("out/FILENAME.tsv")),
+            RunProgram(quarn_PATH, {"directory", "-f", "tsv", SamplePath("FILENAME.QDM")}).out);
+  ExpectResult(device.Run({"convert", "device/photo.png", "device/FILENAME.QDM", "-f", "vcard"}),
+               {Printed("device", "photo.png") + ": skipped: none of the three formats\n" +
+                    Printed("device", "FILENAME.QDM") +
+                    ": directory file, not converted: vCard is for cards and addresses\n",
+                "", 2});
+  const std::string missing = ArgumentAsReceived("device/none.QDM");
+  ExpectResult(device.Run({"convert", missing}),
+               {"cannot open '" + missing + "': No such file or directory\n",
+                "quarn: cannot open '" + missing + "': No such file or directory\n", 1});
+  EXPECT_EQ(device.Names("."), (std::set<std::string>{"device", "out"}));
+}
+
+}  // namespace
+}  // namespace quarn
