@@ -36,8 +36,10 @@ std::filesystem::path PathFromArgument(const std::string& argument) {
   return std::filesystem::path(wide);
 }
 
+// With / between the names, as the command line may give them too: a backslash would have the
+// name quoted in every message.
 std::string ShownPath(const std::filesystem::path& path) {
-  const std::wstring& wide = path.native();
+  const std::wstring wide = path.generic_wstring();
   const int length = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
                                            nullptr, 0, nullptr, nullptr);
   std::string narrow(static_cast<std::size_t>(length), '\0');

@@ -12,6 +12,7 @@
 #include "e2e.h"
 #include "fixture.h"
 #include "golden.h"
+#include "quote.h"
 
 namespace quarn {
 namespace {
@@ -27,16 +28,13 @@ using testing::RunSetup;
 using testing::SamplePath;
 using testing::TempFile;
 
-// The separator in the paths that the program under test prints.
-#ifdef QUARN_TEST_WINDOWS_PROGRAMS
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
-
-// A path in `folder` (empty: the working folder) as the program prints it.
+// A path in `folder` (empty: the working folder) as the program receives it, and as its
+// messages show it: quoted where it needs it.
+std::string Raw(const std::string& folder, const std::string& name) {
+  return ArgumentAsReceived(folder.empty() ? name : folder + "/" + name);
+}
 std::string Printed(const std::string& folder, const std::string& name) {
-  return ArgumentAsReceived(folder.empty() ? name : folder + kSeparator + name);
+  return exporter::QuoteIfNeeded(Raw(folder, name));
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
@@ -97,7 +95,7 @@ std::string Report(const std::string& out, bool recursive) {
            Printed(out, stem + ".csv");
   };
   return line("ADDRESS.QDM", "address file, 3 records, 0 anomalies: " + outputs("ADDRESS", true)) +
-         (recursive ? line("BACKUP" + std::string(1, kSeparator) + "MEISHI.QDM",
+         (recursive ? line("BACKUP/MEISHI.QDM",
                            "card file, 3 records, 0 anomalies: " + outputs("MEISHI", true))
                     : line("BACKUP", "skipped: a folder (-r looks into it)")) +
          line("COPY.QDM",
@@ -190,8 +188,8 @@ TEST(ConvertTest, ReplacesNoFileUnlessForcedAndNeverAnInput) {
   WriteFile(device.Path("device/MEISHI.csv"), "earlier");
   const ProgramResult inside = device.Run({"convert", "--force", "device", "-o", "device"});
   EXPECT_EQ(inside.status, 1);
-  EXPECT_NE(inside.out.find(Printed("device", "MEISHI.QDM") + ": card file, not converted: " + "'" +
-                            Printed("device", "MEISHI.csv") + "'" + " is an input\n"),
+  EXPECT_NE(inside.out.find(Printed("device", "MEISHI.QDM") + ": card file, not converted: " +
+                            exporter::Quote(Raw("device", "MEISHI.csv")) + " is an input\n"),
             std::string::npos)
       << inside.out;
   EXPECT_EQ(ReadBinaryFile(device.Path("device/MEISHI.csv")), "earlier");
