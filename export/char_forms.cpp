@@ -64,15 +64,10 @@ std::u32string ToFullWidthKana(std::u32string_view text) {
   return out;
 }
 
-MatchingText MatchingForm(std::u32string_view original) {
-  MatchingText matching;
+std::u32string MatchingForm(std::u32string_view original) {
+  std::u32string matching;
   bool joinable = false;
-  for (std::size_t i = 0; i < original.size(); ++i) {
-    const std::size_t before = matching.text.size();
-    AppendFullWidthKana(matching.text, AsciiForm(original[i]), joinable);
-    if (matching.text.size() > before) matching.origin.push_back(i);
-  }
-  matching.origin.push_back(original.size());
+  for (const char32_t c : original) AppendFullWidthKana(matching, AsciiForm(c), joinable);
   return matching;
 }
 

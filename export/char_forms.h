@@ -2,10 +2,8 @@
 // as ASCII, half-width katakana as full-width.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quarn::exporter {
 
@@ -20,12 +18,7 @@ char32_t AsciiForm(char32_t c);
 std::u32string ToFullWidthKana(std::u32string_view text);
 
 // Text in the form that the recognisers match: AsciiForm of each character, half-width
-// katakana full-width, and for each character of `text` the index of the character in the
-// original it came from.
-struct MatchingText {
-  std::u32string text;
-  std::vector<std::size_t> origin;  // text.size() + 1 entries: the last is the original's size
-};
-MatchingText MatchingForm(std::u32string_view original);
+// katakana full-width.
+std::u32string MatchingForm(std::u32string_view original);
 
 }  // namespace quarn::exporter

@@ -99,7 +99,7 @@ std::string Ascii(std::u32string_view text) {
 class Recogniser {
  public:
   Recogniser(std::u32string_view original, bool telephoneField)
-      : text_(MatchingForm(original).text), used_(text_.size()), telephoneField_(telephoneField) {}
+      : text_(MatchingForm(original)), used_(text_.size()), telephoneField_(telephoneField) {}
 
   RecognisedText Run() {
     FindEmails();

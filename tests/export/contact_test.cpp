@@ -169,10 +169,8 @@ TEST(TelephoneNumberTest, NumbersEndAtTheirLastDigitAndNeedBalancedParentheses) 
   EXPECT_EQ(TelephoneNumberLength(U"1203-3123-4567", 2, false), 0u) << "inside a longer number";
 }
 
-TEST(CharFormsTest, MatchingFormMapsBackToTheOriginal) {
-  const MatchingText matching = MatchingForm(U32("ｶﾞｰＡ　－"));
-  EXPECT_EQ(Utf8(matching.text), "ガーA -");
-  EXPECT_EQ(matching.origin, (std::vector<std::size_t>{0, 2, 3, 4, 5, 6}));
+TEST(CharFormsTest, MatchingFormIsAsciiAndFullWidthKana) {
+  EXPECT_EQ(Utf8(MatchingForm(U32("ｶﾞｰＡ　－０＠‐ﾌｧｯｸｽ"))), "ガーA -0@-ファックス");
 }
 
 struct AddressCase {
