@@ -6,7 +6,7 @@
 # Options that take a value, whether written "--format csv" or "--format=csv".
 _quarn_takes_value() {
   case $1 in
-    -f | --format | -e | --encoding | --newline | -o | --output | -t | --type | --max-anomalies | \
+    -f | --format | -e | --encoding | --newline | --header | -o | --output | -t | --type | --max-anomalies | \
       --layout | --output-dir | --fold | --phones)
       return 0
       ;;
@@ -26,6 +26,7 @@ _quarn_values() {
       ;;
     -e | --encoding) echo "utf-8 utf-8-bom cp932" ;;
     --newline) echo "lf crlf" ;;
+    --header) echo "ascii ja" ;;
     -t | --type) echo "directory cards addresses" ;;
     --max-anomalies) echo "0 10 100" ;;
     --layout) echo "records google atena" ;;
@@ -37,16 +38,16 @@ _quarn_values() {
 _quarn_options() {
   case $1 in
     directory)
-      echo "-f --format= -e --encoding= --newline= --no-header --escape-formulas -o --output=" \
+      echo "-f --format= -e --encoding= --newline= --no-header --header= --escape-formulas -o --output=" \
         "--no-clobber --strict --force --max-anomalies= --all-anomalies -h --help"
       ;;
     convert)
-      echo "-f --format= -e --encoding= --newline= --no-header --escape-formulas -o --output=" \
+      echo "-f --format= -e --encoding= --newline= --no-header --header= --escape-formulas -o --output=" \
         "-r --recursive --force --max-anomalies= --all-anomalies -h --help" \
         "--layout= --fold= --phones="
       ;;
     cards | addresses)
-      echo "-f --format= -e --encoding= --newline= --no-header --escape-formulas -o --output=" \
+      echo "-f --format= -e --encoding= --newline= --no-header --header= --escape-formulas -o --output=" \
         "--no-clobber --strict --force --max-anomalies= --all-anomalies -h --help" \
         "--layout= --output-dir= --fold= --phones="
       ;;

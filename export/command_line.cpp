@@ -35,6 +35,8 @@ const std::string_view kHelp =
     "      --newline=NL       lf or crlf: the end of each record line; crlf by default for\n"
     "                         csv, lf for tsv, json and jsonl; vCard lines always end in crlf\n"
     "      --no-header        csv and tsv: leave out the line of column names\n"
+    "      --header=HEADER    csv and tsv: ascii (the default) names the columns as JSON\n"
+    "                         does; ja with the names the device's own programs used\n"
     "      --layout=LAYOUT    csv of cards and addresses: records (the default), one column\n"
     "                         for each stored field; google, the columns that Google\n"
     "                         Contacts imports; atena, the Japanese columns of the programs\n"
@@ -119,6 +121,7 @@ constexpr Named<std::string_view> kNewlines[] = {{"lf", "\n"}, {"crlf", "\r\n"}}
 constexpr Named<Layout> kLayouts[] = {
     {"records", Layout::kRecords}, {"google", Layout::kGoogle}, {"atena", Layout::kAtena}};
 constexpr Named<bool> kFolds[] = {{"75", true}, {"none", false}};
+constexpr Named<bool> kHeaders[] = {{"ascii", false}, {"ja", true}};
 constexpr Named<bool> kPhones[] = {{"stored", false}, {"dialable", true}};
 
 // The name of convert, identify or inspect.
@@ -213,6 +216,10 @@ constexpr OptionSpec kOptions[] = {
        line.newline = Lookup(kNewlines, name, "newline");
      }},
     {"no-header", 0, nullptr, &CommandLine::noHeader},
+    {"header", 0,
+     [](CommandLine& line, const std::string& name) {
+       line.japaneseHeader = Lookup(kHeaders, name, "header");
+     }},
     {"output", 'o', [](CommandLine& line, const std::string& path) { line.output = path; }},
     {"no-clobber", 0, nullptr, &CommandLine::noClobber},
     {"layout", 0,
@@ -374,6 +381,9 @@ void CheckExportFormat(const CommandLine& line) {
   }
   if (vcard && line.newline) throw UsageError("vCard lines always end in crlf");
   if ((vcard || json) && line.noHeader) throw UsageError("--no-header applies to csv and tsv");
+  if ((vcard || json) && line.japaneseHeader) {
+    throw UsageError("--header applies to csv and tsv");
+  }
   if ((vcard || json) && line.escapeFormulas) {
     throw UsageError("--escape-formulas applies to csv and tsv");
   }
@@ -411,10 +421,12 @@ void CheckConvertFormats(const CommandLine& line) {
       formats.empty() || std::any_of(formats.begin(), formats.end(), IsDelimited);
   const bool lines = delimited || std::any_of(formats.begin(), formats.end(), IsJson);
   const bool vcard = formats.empty() || std::any_of(formats.begin(), formats.end(), IsVcard);
-  if ((line.encoding || line.noHeader || line.escapeFormulas) && !delimited) {
-    throw UsageError(std::string(line.encoding   ? "--encoding"
-                                 : line.noHeader ? "--no-header"
-                                                 : "--escape-formulas") +
+  if ((line.encoding || line.noHeader || line.japaneseHeader || line.escapeFormulas) &&
+      !delimited) {
+    throw UsageError(std::string(line.encoding         ? "--encoding"
+                                 : line.noHeader       ? "--no-header"
+                                 : line.japaneseHeader ? "--header"
+                                                       : "--escape-formulas") +
                      " applies to csv and tsv");
   }
   if (line.newline && !lines) throw UsageError("vCard lines always end in crlf");
@@ -466,10 +478,10 @@ void CheckCommandLine(const CommandLine& line) {
     case Command::kInspect:
       break;
   }
-  if (!line.formats.empty() || line.encoding || line.newline || line.noHeader || line.output ||
-      line.noClobber || line.outputDir || line.fold || line.dialablePhones || line.layout ||
-      line.strict || line.anomaliesShown || line.allAnomalies || line.escapeFormulas ||
-      line.force) {
+  if (!line.formats.empty() || line.encoding || line.newline || line.noHeader ||
+      line.japaneseHeader || line.output || line.noClobber || line.outputDir || line.fold ||
+      line.dialablePhones || line.layout || line.strict || line.anomaliesShown ||
+      line.allAnomalies || line.escapeFormulas || line.force) {
     throw UsageError("the export options do not apply to " + std::string(CommandName(command)));
   }
   if (line.files.size() > 1) throw UsageError("extra operand " + Quote(line.files[1]));
@@ -489,6 +501,7 @@ WriteOptions ExportOptions(const CommandLine& line, Format format) {
     options.encoding = line.encoding.value_or(options.layout == Layout::kAtena ? Encoding::kUtf8Bom
                                                                                : Encoding::kUtf8);
     options.header = !line.noHeader;
+    options.japaneseHeader = line.japaneseHeader.value_or(false);
     options.escapeFormulas = line.escapeFormulas;
   }
   options.newline = line.newline.value_or(format == Format::kCsv ? "\r\n" : "\n");

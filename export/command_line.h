@@ -27,7 +27,8 @@ struct CommandLine {
   std::optional<Encoding> encoding;
   std::optional<std::string_view> newline;  // the bytes that end a record line
   bool noHeader = false;
-  std::optional<std::string> output;  // convert: the folder
+  std::optional<bool> japaneseHeader;  // --header: ja, or ascii
+  std::optional<std::string> output;   // convert: the folder
   bool noClobber = false;
   std::optional<std::string> outputDir;  // vCard: one file per contact in this folder
   std::optional<bool> fold;              // vCard: lines folded at 75 octets

@@ -18,6 +18,10 @@ enum class FileType { kDirectory, kCards, kAddresses };
 // as the CSV header and the JSON keys give them.
 enum class DirectoryColumn { kKind, kName, kPassword };
 inline constexpr std::string_view kDirectoryColumnNames[] = {"kind", "name", "password"};
+// The names of the device's own programs, for --header=ja: the titles of the directory
+// listing's header line without their padding.
+inline constexpr std::string_view kDirectoryColumnNamesJa[] = {"文書の種類", "ファイル名",
+                                                               "パスワード"};
 
 // A card item's column is the low four bits of its type; column_15 only for an item whose
 // type asks for it.
@@ -38,6 +42,12 @@ inline constexpr std::string_view kCardColumnNames[] = {
     "company_reading", "name_reading", "company", "name",     "telephone", "department",
     "job_title",       "postal_code",  "address", "other_1",  "other_2",   "other_3",
     "other_4",         "other_5",      "other_6", "column_15"};
+// The labels of the card program's labelled layout, without their padding; for column_15 its
+// label of the item type 0x1F.
+inline constexpr std::string_view kCardColumnNamesJa[] = {
+    "会社名読み", "名前読み", "会社名",   "名前",     "電話番号", "所属",
+    "役職",       "郵便番号", "住所",     "その他 1", "その他 2", "その他 3",
+    "その他 4",   "その他 5", "その他 6", "項目種1f"};
 
 enum class AddressColumn {
   kReading,
@@ -56,6 +66,10 @@ inline constexpr std::string_view kAddressColumnNames[] = {
     "reading",   "name",        "company",     "department_position",
     "honorific", "telephone_1", "telephone_2", "postal_code",
     "address",   "remarks",     "joint_names"};
+// The address program's header line.
+inline constexpr std::string_view kAddressColumnNamesJa[] = {
+    "よみ",   "名前",     "会社名", "所属役職", "敬称役職", "電話１",
+    "電話２", "郵便番号", "住所",   "備考",     "連名"};
 
 // The index of a column in a record's cells and in its file type's names.
 template <class Column>
@@ -68,6 +82,9 @@ static_assert(ColumnIndex(CardColumn::kColumn15) == kCardItemTypeCount);
 static_assert(std::ssize(kCardColumnNames) == ColumnIndex(CardColumn::kColumn15) + 1);
 static_assert(std::ssize(kAddressColumnNames) == ColumnIndex(AddressColumn::kJointNames) + 1);
 static_assert(std::ssize(kAddressColumnNames) == kAddressEntryFields);
+static_assert(std::ssize(kDirectoryColumnNamesJa) == std::ssize(kDirectoryColumnNames));
+static_assert(std::ssize(kCardColumnNamesJa) == std::ssize(kCardColumnNames));
+static_assert(std::ssize(kAddressColumnNamesJa) == std::ssize(kAddressColumnNames));
 
 struct FileTypeTraits {
   FileType type;
@@ -76,15 +93,18 @@ struct FileTypeTraits {
   // The file type in a sentence, with its article.
   std::string_view phrase;
   std::span<const std::string_view> columns;
+  std::span<const std::string_view> japaneseColumns;  // the same columns, for --header=ja
 
   // The phrase without its article: "card file".
   constexpr std::string_view Noun() const { return phrase.substr(phrase.find(' ') + 1); }
 };
 
 inline constexpr FileTypeTraits kFileTypes[] = {
-    {FileType::kDirectory, "directory", "a directory file", kDirectoryColumnNames},
-    {FileType::kCards, "cards", "a card file", kCardColumnNames},
-    {FileType::kAddresses, "addresses", "an address file", kAddressColumnNames},
+    {FileType::kDirectory, "directory", "a directory file", kDirectoryColumnNames,
+     kDirectoryColumnNamesJa},
+    {FileType::kCards, "cards", "a card file", kCardColumnNames, kCardColumnNamesJa},
+    {FileType::kAddresses, "addresses", "an address file", kAddressColumnNames,
+     kAddressColumnNamesJa},
 };
 
 constexpr const FileTypeTraits& TraitsOf(FileType type) {

@@ -141,13 +141,15 @@ void WriteJsonRecord(FileType type, std::span<const std::string_view> columns, c
 }
 
 // The header line; the column names are UTF-8.
+// The names hold no tab, line break or backslash, so that TSV needs no escape for them.
 void WriteDelimitedHeader(std::span<const std::string_view> columns, bool csv, TextOutput& out) {
   for (std::size_t column = 0; column < columns.size(); ++column) {
     if (column > 0) out.Raw(csv ? ',' : '\t');
+    const Text name = TextFromUtf8(columns[column]);
     if (csv) {
-      WriteCsvField(TextFromUtf8(columns[column]), out);
+      WriteCsvField(name, out);
     } else {
-      out.Raw(columns[column]);
+      for (const TextChar& c : name) out.Char(c);
     }
   }
 }
@@ -220,7 +222,10 @@ void RecordWriter::Begin() {
     case Format::kCsv:
     case Format::kTsv:
       if (!options_.header) break;
-      WriteDelimitedHeader(columns_, options_.format == Format::kCsv, out_);
+      WriteDelimitedHeader(options_.japaneseHeader
+                               ? TraitsOf(type_).japaneseColumns.first(columns_.size())
+                               : columns_,
+                           options_.format == Format::kCsv, out_);
       out_.Raw(options_.newline);
       break;
     case Format::kJson:

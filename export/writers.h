@@ -18,6 +18,7 @@ struct WriteOptions {
   Format format = Format::kCsv;
   Encoding encoding = Encoding::kUtf8;
   bool header = true;                 // csv and tsv: a first line naming the columns
+  bool japaneseHeader = false;        // the names of the device's own programs in that line
   std::string_view newline = "\r\n";  // the end of a record line; vCard always uses CRLF
   bool fold = true;                   // vCard: lines folded at 75 octets
   // csv and tsv: a field that a spreadsheet would run as a formula gets a leading "'"

@@ -299,5 +299,40 @@ class SameItemsAsTheCardProgramTest(unittest.TestCase):
                     self.assertEqual(ours, labelled_items(path))
 
 
+class JapaneseHeaderTest(unittest.TestCase):
+    """--header=ja names the columns as the device's own programs do: the header lines of the
+    directory and address programs, the labels of the card program, in CP932 as they write
+    them and in UTF-8."""
+
+    def test_names_are_the_programs_own(self):
+        with tempfile.TemporaryDirectory() as work:
+            cards = os.path.join(work, "cards.qdm")
+            with open(cards, "wb") as out:  # one card with an item of each type, 0x1F too
+                out.write(bytes(62) + struct.pack("<H", 2 + 16 * 4)
+                          + b"".join(item(t, b"") for t in range(0x10, 0x20)) + b"\0\0")
+            directory = os.path.join(SAMPLES, "FILENAME.QDM")
+            addresses = os.path.join(SAMPLES, "ADDRESS.QDM")
+            labels = [line.split(",", 1)[0].rstrip(" ")
+                      for line in run(TAVIK, "-v", cards).decode("cp932").split("\n") if line]
+            legacy = {
+                "directory": (directory, [title.rstrip(" ") for title in
+                                          run(BOSTRAN, directory).split(b"\n")[0].decode("cp932")
+                                          .split(",")]),
+                "cards": (cards, [label.strip("[]") for label in labels]),
+                "addresses": (addresses, run(RUMEL, addresses).split(b"\n")[0].decode("cp932")
+                              .split(",")),
+            }
+            for command, (path, names) in legacy.items():
+                with self.subTest(command=command):
+                    # The card file's item of type 0x1F reads as damage: --force, status 2.
+                    result = subprocess.run([QUARN, command, "--force", "--header=ja", "-f", "tsv",
+                                             "--encoding=cp932", path], capture_output=True)
+                    self.assertEqual(result.stdout.split(b"\n")[0].decode("cp932").split("\t"),
+                                     names)
+                    utf8 = subprocess.run([QUARN, command, "--force", "--header=ja", path],
+                                          capture_output=True).stdout
+                    self.assertEqual(next(csv.reader(io.StringIO(utf8.decode("utf-8")))), names)
+
+
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=1)

@@ -507,6 +507,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"EncodingWithoutCsvForConvert",
                   {"convert", "-f", "vcard,json", "-e", "cp932", "d"},
                   "--encoding applies to csv and tsv"},
+        UsageCase{"JapaneseHeaderForJson",
+                  {"cards", "-f", "json", "--header=ja", "f"},
+                  "--header applies to csv and tsv"},
+        UsageCase{"UnknownHeader",
+                  {"cards", "--header=kanji", "f"},
+                  "invalid header 'kanji' (choose ascii, ja)"},
         UsageCase{"StrictForConvert",
                   {"convert", "--strict", "d"},
                   "--strict applies to directory, cards and addresses"},
@@ -610,7 +616,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(CommandLineTest, HelpAndVersionGoToStandardOutput) {
-  for (const char* option : {"--help", "-h", "--he"}) {
+  for (const char* option : {"--help", "-h", "--hel"}) {
     const ProgramResult help = RunProgram(quarn_PATH, {option});
     EXPECT_EQ(help.out.rfind("Usage: quarn directory|cards|addresses [OPTION]... FILE...\n", 0),
               0u);
