@@ -62,7 +62,7 @@ async function pageMilliseconds(page, format) {
   const times = [];
   let lateness = 0;
   let progressSteps = 0;
-  const button = page.getByRole('button', {name: new RegExp(`\\${format.suffix}$`)}).first();
+  const button = page.getByRole('button', {name: new RegExp(`: MEISHI\\${format.suffix}$`)});
   for (let i = 0; i < runs; ++i) {
     await page.evaluate(watchMainThread);
     const start = Date.now();
@@ -88,7 +88,7 @@ try {
   const page = await browser.newPage({locale: 'en-US'});
   await page.goto(pageUrl);
   for (const format of formats) {
-    await page.getByRole('checkbox', {name: format.label}).setChecked(true);
+    await page.getByRole('checkbox', {name: format.label, exact: true}).setChecked(true);
   }
   const loadStart = Date.now();
   await page.setInputFiles('#files', file);

@@ -34,12 +34,14 @@ int Run(const std::vector<std::string>& args) {
 
 extern "C" {
 
-// Exports FILE read as `kind` (directory, cards, addresses) in `format`, to `output`; an empty
-// `encoding` leaves quarn's default. Returns quarn's exit status.
+// Exports FILE read as `kind` (directory, cards, addresses) in `format` with the CSV `layout`,
+// to `output`; an empty `encoding` or `layout` leaves quarn's default. Returns quarn's status.
 EMSCRIPTEN_KEEPALIVE int quarn_export(const char* file, const char* kind, const char* format,
-                                      const char* encoding, const char* output) {
+                                      const char* encoding, const char* layout,
+                                      const char* output) {
   std::vector<std::string> args = {kind, std::string("--format=") + format};
   if (*encoding != '\0') args.push_back(std::string("--encoding=") + encoding);
+  if (*layout != '\0') args.push_back(std::string("--layout=") + layout);
   args.insert(args.end(), {std::string("--output=") + output, "--", file});
   return Run(args);
 }

@@ -28,6 +28,8 @@ const kTexts = {
     footer: 'Converted on this computer by',
     csv: 'CSV',
     tsv: 'TSV (tab-separated)',
+    google: 'CSV for Google Contacts',
+    atena: 'CSV for New Year\'s card address programs',
     json: 'JSON',
     vcard3: 'vCard 3.0 (contacts)',
     vcard4: 'vCard 4.0 (contacts)',
@@ -105,6 +107,8 @@ const kTexts = {
     footer: 'このコンピューターの中で変換：',
     csv: 'CSV',
     tsv: 'TSV（タブ区切り）',
+    google: 'Google コンタクト用 CSV',
+    atena: '宛名印刷ソフト用 CSV',
     json: 'JSON',
     vcard3: 'vCard 3.0（連絡先）',
     vcard4: 'vCard 4.0（連絡先）',
@@ -169,6 +173,10 @@ const kTexts = {
 const kFormats = [
   {id: 'csv', format: 'csv', encoded: true, suffix: '.csv'},
   {id: 'tsv', format: 'tsv', encoded: true, suffix: '.tsv'},
+  {id: 'google', format: 'csv', layout: 'google', encoded: true, suffix: '.google.csv',
+    contacts: true},
+  {id: 'atena', format: 'csv', layout: 'atena', encoded: true, suffix: '.atena.csv',
+    contacts: true},
   {id: 'json', format: 'json', suffix: '.json'},
   {id: 'vcard3', format: 'vcard', suffix: '.vcf', contacts: true},
   {id: 'vcard4', format: 'vcard4', suffix: '.v4.vcf', contacts: true},
@@ -278,7 +286,8 @@ async function withProgress(file, label, work) {
 // What the worker needs to export the file in the format, with the encoding chosen.
 function job(file, format) {
   return {id: file.id, name: file.name, size: file.size, kind: file.result.kind,
-    format: format.format, encoding: format.encoded ? currentEncoding() : ''};
+    format: format.format, encoding: format.encoded ? currentEncoding() : '',
+    layout: format.layout ?? ''};
 }
 
 function currentEncoding() {

@@ -50,7 +50,7 @@ function runOn(file, name, types, args) {
 
 // Exports the file, handing each piece of output to `take` and reporting progress as the walk
 // reads on.
-function exportFile(file, kind, format, encoding, take, progress) {
+function exportFile(file, {kind, format, encoding = '', layout = ''}, take, progress) {
   let lastReport = 0;
   sink = (bytes) => {
     take(bytes);
@@ -61,8 +61,8 @@ function exportFile(file, kind, format, encoding, take, progress) {
     }
   };
   try {
-    const status = runOn(file, 'quarn_export', ['string', 'string', 'string', 'string', 'string'],
-      [file.name, kind, format, encoding, kOutputDevice]);
+    const status = runOn(file, 'quarn_export', Array(6).fill('string'),
+      [file.name, kind, format, encoding, layout, kOutputDevice]);
     return {status, errors: text('_quarn_errors', '_quarn_errors_size')};
   } finally {
     sink = null;
@@ -116,7 +116,7 @@ function addFile(message, post) {
     result.kind = kKinds[verdict % 4];
     result.intact = verdict >= 4;
     const lines = lineCollector();
-    const run = exportFile(file, result.kind, 'jsonl', '', (bytes) => lines.take(bytes),
+    const run = exportFile(file, {kind: result.kind, format: 'jsonl'}, (bytes) => lines.take(bytes),
       (done, total) => post({id: file.id, progress: done / total}));
     Object.assign(result, lines.result(), run);
   }
@@ -127,8 +127,7 @@ function addFile(message, post) {
 function exportPieces(job, progress) {
   const file = {id: job.id, name: job.name, size: job.size};
   const pieces = [];
-  const run = exportFile(file, job.kind, job.format, job.encoding,
-    (bytes) => pieces.push(bytes.slice()), progress);
+  const run = exportFile(file, job, (bytes) => pieces.push(bytes.slice()), progress);
   return Object.assign(run, {pieces});
 }
 

@@ -25,9 +25,10 @@ function run(program, args) {
 }
 
 // What native quarn writes for the same command.
-function nativeExport(kind, format, encoding, file) {
+function nativeExport(kind, {format, encoding = '', layout = ''}, file) {
   const args = [kind, `--format=${format}`];
   if (encoding) args.push(`--encoding=${encoding}`);
+  if (layout) args.push(`--layout=${layout}`);
   return run(quarn, [...args, file]);
 }
 
@@ -51,6 +52,10 @@ const kinds = {cards: 'cards', directory: 'directory', addresses: 'addresses', l
 const formats = [
   {label: 'CSV', format: 'csv', suffix: '.csv', encoded: true},
   {label: 'TSV (tab-separated)', format: 'tsv', suffix: '.tsv', encoded: true},
+  {label: 'CSV for Google Contacts', format: 'csv', layout: 'google', suffix: '.google.csv',
+    encoded: true, contacts: true},
+  {label: 'CSV for New Year\'s card address programs', format: 'csv', layout: 'atena',
+    suffix: '.atena.csv', encoded: true, contacts: true},
   {label: 'JSON', format: 'json', suffix: '.json'},
   {label: 'vCard 3.0 (contacts)', format: 'vcard', suffix: '.vcf', contacts: true},
   {label: 'vCard 4.0 (contacts)', format: 'vcard4', suffix: '.v4.vcf', contacts: true},
@@ -131,7 +136,8 @@ async function downloadBytes(page, trigger) {
 
 async function chooseFormats(page, chosen) {
   for (const format of formats) {
-    await page.getByRole('checkbox', {name: format.label}).setChecked(chosen.includes(format));
+    await page.getByRole('checkbox', {name: format.label, exact: true})
+        .setChecked(chosen.includes(format));
   }
 }
 
@@ -191,7 +197,7 @@ describe('the page opened from disk', () => {
   test('tells where a damaged file is damaged, at the offsets quarn reports', async () => {
     for (const [key, words, total] of [['damaged', /The file ends too early here/, 1],
       ['unknown', /The same field appears twice/, 42]]) {
-      const native = nativeExport('cards', 'csv', '', inputs[key]);
+      const native = nativeExport('cards', {format: 'csv'}, inputs[key]);
       assert.equal(native.status, 2);
       const offsets = [...native.stderr.toString().matchAll(/: offset (\d+): /g)]
         .map((match) => `At byte ${Number(match[1]).toLocaleString('en')}`);
@@ -220,7 +226,8 @@ describe('the page opened from disk', () => {
           const {name, bytes} = await downloadBytes(page,
             () => view.getByRole('button', {name: new RegExp(`: ${stem}\\${format.suffix}$`)}).click());
           assert.equal(name, stem + format.suffix);
-          const native = nativeExport(kinds[key], format.format, format.encoded ? encoding : '',
+          const native = nativeExport(kinds[key],
+            {format: format.format, encoding: format.encoded ? encoding : '', layout: format.layout},
             inputs[key]);
           assert.ok(bytes.equals(native.stdout), `${key} ${format.format} ${encoding}`);
         }
@@ -230,7 +237,8 @@ describe('the page opened from disk', () => {
   });
 
   test('downloads all the chosen exports as one ZIP that unzip tools read', async () => {
-    await chooseFormats(page, [formats[0], formats[3]]);
+    const chosen = formats.filter((format) => ['csv', 'atena', 'vcard'].includes(format.layout ?? format.format));
+    await chooseFormats(page, chosen);
     await page.getByLabel('Character encoding of CSV and TSV').selectOption('cp932');
     const {name, bytes} = await downloadBytes(page,
       () => page.getByRole('button', {name: 'Download everything as one ZIP file'}).click());
@@ -246,10 +254,12 @@ with zipfile.ZipFile(sys.argv[1]) as z:
     const entries = JSON.parse(listing.stdout);
     const expected = {};
     for (const key of Object.keys(kinds)) {
-      const stem = path.basename(inputs[key], '.QDM');
-      expected[stem + '.csv'] = nativeExport(kinds[key], 'csv', 'cp932', inputs[key]).stdout;
-      if (kinds[key] !== 'directory') {
-        expected[stem + '.vcf'] = nativeExport(kinds[key], 'vcard', '', inputs[key]).stdout;
+      for (const format of chosen) {
+        if (format.contacts && kinds[key] === 'directory') continue;
+        const options = {format: format.format, layout: format.layout,
+          encoding: format.encoded ? 'cp932' : ''};
+        expected[path.basename(inputs[key], '.QDM') + format.suffix] =
+            nativeExport(kinds[key], options, inputs[key]).stdout;
       }
     }
     assert.deepEqual(Object.keys(entries).sort(), Object.keys(expected).sort());
@@ -385,7 +395,7 @@ describe('the page served over HTTP', () => {
     await waitForFiles(page, ['ADDRESS.QDM']);
     const {bytes} = await downloadBytes(page,
       () => page.getByRole('button', {name: /^Download vCard 3\.0/}).click());
-    assert.ok(bytes.equals(nativeExport('addresses', 'vcard', '', inputs.addresses).stdout));
+    assert.ok(bytes.equals(nativeExport('addresses', {format: 'vcard'}, inputs.addresses).stdout));
     assert.deepEqual(problems, []);
     await page.context().close();
   });
