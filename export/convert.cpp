@@ -150,7 +150,9 @@ class Progress {
   }
   void Erase() {
     if (width_ == 0) return;
-    WriteToTerminal("\r" + std::string(width_, ' ') + "\r");
+    std::string blank(width_ + 2, ' ');
+    blank.front() = blank.back() = '\r';
+    WriteToTerminal(blank);
     width_ = 0;
   }
 
@@ -241,7 +243,7 @@ class Converter {
       std::vector<fs::path> paths;
       for (const Format format : formats) {
         fs::path name = input.stem();
-        if (number > 1) name += "-" + std::to_string(number);
+        if (number > 1) name += std::string("-").append(std::to_string(number));
         name += Extension(format);
         paths.push_back(folder_ / name);
       }

@@ -84,9 +84,14 @@ int OpenDirectly(const std::string& path) {
 int CreateTemporary(std::string& name, const std::string& target) {
   const std::filesystem::path path(target);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    name = (path.parent_path() / ("." + path.filename().string() + ".quarn-" +
-                                  std::to_string(getpid()) + "-" + std::to_string(attempt)))
-               .string();
+    // Appended, not "." + name: GCC 12 warns of an overlap (-Wrestrict) in the prepending.
+    const std::string hidden = std::string(".")
+                                   .append(path.filename().string())
+                                   .append(".quarn-")
+                                   .append(std::to_string(getpid()))
+                                   .append("-")
+                                   .append(std::to_string(attempt));
+    name = (path.parent_path() / hidden).string();
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
