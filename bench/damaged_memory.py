@@ -3,7 +3,8 @@
 
 Each input is damaged throughout: every directory slot's name holds codes that are no
 character; every card item is of an unknown type or holds such a code; every field of every
-address entry holds such a code. For each size and each run (every export format, --strict,
+address entry holds such a code. None reads as its format, so the exports are told to read it so
+with --force. For each size and each run (every export format, --strict,
 identify, inspect) the script runs quarn through benchrun, standard output to /dev/null, and
 checks that its peak resident memory stays within FACTOR x the input + ALLOWANCE and that its
 standard error stays within ERROR_BOUND bytes, whatever the number of anomalies.
@@ -68,8 +69,9 @@ FORMATS = {
 
 def runs_of(command, path):
     """(label, arguments) of every run on the file of `command`."""
-    runs = [(f"{command} -f {fmt}", [command, "-f", fmt, path]) for fmt in FORMATS[command]]
-    runs.append((f"{command} --strict", [command, "--strict", path]))
+    runs = [(f"{command} --force -f {fmt}", [command, "--force", "-f", fmt, path])
+            for fmt in FORMATS[command]]
+    runs.append((f"{command} --force --strict", [command, "--force", "--strict", path]))
     runs.append(("identify", ["identify", path]))
     runs.append(("inspect", ["inspect", path]))
     runs.append((f"inspect -t {command}", ["inspect", "-t", command, path]))

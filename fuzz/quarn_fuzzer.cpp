@@ -247,8 +247,9 @@ Run RunWhole(const std::vector<std::string>& args, bool keepOutput) {
 void CheckWholeRuns(const std::string& path, std::size_t size) {
   static constexpr const char* kCommands[] = {"directory", "cards", "addresses"};
   for (const char* command : kCommands) {
-    const Run strict = RunWhole({command, "--strict", path}, true);
-    const Run plain = RunWhole({command, path}, true);
+    // --force: the walk of the command whatever the bytes read as.
+    const Run strict = RunWhole({command, "--force", "--strict", path}, true);
+    const Run plain = RunWhole({command, "--force", path}, true);
     if (strict.status == exporter::kExitDamaged) {
       Check(strict.out.empty(), "--strict wrote output for damaged input");
     } else {
@@ -258,9 +259,9 @@ void CheckWholeRuns(const std::string& path, std::size_t size) {
   }
   if (!kHooked) return;
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"directory", "-f", "json", path},
-        {"cards", "-f", "vcard4", path},
-        {"addresses", "-f", "csv", path},
+       {std::vector<std::string>{"directory", "--force", "-f", "json", path},
+        {"cards", "--force", "-f", "vcard4", path},
+        {"addresses", "--force", "-f", "csv", path},
         {"identify", path},
         {"inspect", path}}) {
     heap.peak = heap.current;

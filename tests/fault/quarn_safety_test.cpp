@@ -278,26 +278,28 @@ std::string DamagedThroughout() {
   std::string record;
   while (record.size() + 10 <= 65533)
     record += std::string("\x04\x00\x2f\x00\x06\x00\x13\x00\x00\x41", 10);
-  record.insert(0, {static_cast<char>((record.size() + 2) & 0xFF),
-                    static_cast<char>((record.size() + 2) >> 8)});
+  const std::size_t length = record.size() + 2;
+  record = std::string{static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)} + record;
   while (file.size() + record.size() < (4 << 20)) file += record;
   return file + std::string(2, '\0');
 }
 
 // Memory for anomalies is constant: every command and format on a file damaged throughout runs
-// in little more address space than the file itself, and writes a bounded standard error.
+// in little more address space than the file itself, and writes a bounded standard error. The
+// file reads as none of the formats, so the exports are told to read it with --force.
 TEST(MemoryTest, FileDamagedThroughoutNeedsLittleMoreThanItsSize) {
   if (!kCanLimit) GTEST_SKIP() << "the address space cannot be limited here";
   const std::string bytes = DamagedThroughout();
   const TempFile file(bytes);
   const std::size_t limit = StartingAddressSpace() + bytes.size() * 11 / 10 + (8 << 20);
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"cards", "-f", "csv"},
-                                               {"cards", "-f", "json"},
-                                               {"cards", "-f", "vcard4"},
-                                               {"cards", "--strict"},
-                                               {"identify"},
-                                               {"inspect"},
-                                               {"inspect", "-t", "cards"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"cards", "--force", "-f", "csv"},
+        {"cards", "--force", "-f", "json"},
+        {"cards", "--force", "-f", "vcard4"},
+        {"cards", "--force", "--strict"},
+        {"identify"},
+        {"inspect"},
+        {"inspect", "-t", "cards"}}) {
     SCOPED_TRACE(args.front() + " " + args.back());
     std::vector<std::string> run = args;
     run.push_back(file.path());
@@ -321,6 +323,7 @@ TEST(MemoryTest, RunningOutAnywhereEndsCleanlyAndKeepsTheOldFile) {
   const std::vector<std::string> args = {"cards", "--force", "-o", target, input.path()};
   ASSERT_EQ(RunProgram(quarn_PATH, args).status, 2);
   const std::string whole = ReadFileBytes(target);
+  ASSERT_GT(whole.size(), bytes.size() / 4);
   const std::size_t start = StartingAddressSpace();
   int ranOut = 0;
   int finished = 0;
