@@ -2,6 +2,7 @@
 // the in-memory file system, so that the page writes exactly what the program writes.
 #include <emscripten/emscripten.h>
 
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,18 +56,23 @@ EMSCRIPTEN_KEEPALIVE int quarn_inspect(const char* file) {
 }
 
 // The type FILE is best read as (0 directory, 1 cards, 2 addresses), as identify finds it, plus
-// 4 when it reads as that type without an anomaly; -1 when it reads as none, or cannot be read.
+// 4 when it reads as that type without an anomaly; -1 when it reads as none; -2 when it cannot
+// be read or memory runs out.
 EMSCRIPTEN_KEEPALIVE int quarn_guess(const char* file) {
-  int verdict = -1;
+  int verdict = -2;
   try {
     if (quarn::LoadInput(file) != 0) {
       const std::optional<quarn::exporter::FileType> type = quarn::exporter::GuessFileType();
+      verdict = -1;
       if (type) {
         verdict = static_cast<int>(*type);
         if (quarn::exporter::GuessFileType(true) == type) verdict += 4;
       }
     }
   } catch (const quarn::OutOfMemory&) {
+    verdict = -2;
+  } catch (const std::bad_alloc&) {
+    verdict = -2;
   }
   quarn::DestroyInput();
   return verdict;

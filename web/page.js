@@ -49,6 +49,8 @@ const kTexts = {
         `records before the damage are all here, what lies after it may be missing. ` +
         `${count === 1 ? 'One place needs' : `${count} places need`} attention:`,
     failed: 'Could not be read',
+    unreadableExplained: 'The browser could not read this file, or it is too large for the ' +
+        'memory the browser gives the page.',
     reading: (name) => `Reading ${name}`,
     converting: (name) => `Converting ${name}`,
     bytes: (n) => `${n.toLocaleString('en')} bytes`,
@@ -127,6 +129,8 @@ const kTexts = {
         `壊れた箇所より前のデータはすべてありますが、その後ろは欠けているかもしれません。` +
         `注意が必要な箇所：${count} か所`,
     failed: '読めませんでした',
+    unreadableExplained: 'ブラウザーがこのファイルを読めなかったか、ページが使えるメモリーに' +
+        '収まらない大きさです。',
     reading: (name) => `${name} を読んでいます`,
     converting: (name) => `${name} を変換しています`,
     bytes: (n) => `${n.toLocaleString('ja')} バイト`,
@@ -383,7 +387,7 @@ function fact(label, value, attributes = {}) {
 
 function stateFact(file) {
   const result = file.result;
-  if (file.failure) return fact(t('stateLabel'), t('failed'), {class: 'none'});
+  if (file.failure || result.unreadable) return fact(t('stateLabel'), t('failed'), {class: 'none'});
   if (!result.kind) return fact(t('stateLabel'), t('notQdm'), {class: 'none'});
   const damaged = !result.intact || result.status !== 0;
   return fact(t('stateLabel'), t(damaged ? 'damaged' : 'intact'),
@@ -430,6 +434,7 @@ function renderFile(file) {
       fact(t('sizeLabel'), t('bytes', file.size)),
       stateFact(file)));
     if (file.failure) parts.push(element('p', {}, file.failure));
+    else if (result.unreadable) parts.push(element('p', {}, t('unreadableExplained')));
     else if (!result.kind) parts.push(element('p', {}, t('notQdmExplained')));
     else {
       parts.push(warningList(file));

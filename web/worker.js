@@ -111,7 +111,7 @@ function addFile(message, post) {
   quarn.FS.mkdir(folderOf(file.id));
   quarn.FS.writeFile(folderOf(file.id) + '/' + file.name, new Uint8Array(message.bytes));
   const verdict = runOn(file, 'quarn_guess', ['string'], [file.name]);
-  const result = {kind: null, intact: false};
+  const result = {kind: null, intact: false, unreadable: verdict === -2};
   if (verdict >= 0) {
     result.kind = kKinds[verdict % 4];
     result.intact = verdict >= 4;
