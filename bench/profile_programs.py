@@ -35,9 +35,10 @@ GROUPS = [
     ("exit: returning the memory", r"\[k\].*(unmap|zap|tlb|release_pages|free_pages|"
      r"free_unref|exit_mmap|__free)"),
     ("walk: reading the input", r"ReadItemField|Advance|GetBytes|SkipBytes|ListNextEntry|"
-     r"DumpCard\b|DumpPacket|WalkPackets|ReadWord|ReadByte|LeaveBlock"),
+     r"DumpCard\b|DumpPacket|WalkPackets|WalkDirectory|WalkCards|ReadCard\b|ReadWord|ReadByte|"
+     r"LeaveBlock"),
     ("render: stored text to Shift-JIS", r"PrintDeviceText|PrintByteText|PrintJisChar|"
-     r"ToHalfWidth"),
+     r"ToHalfWidth|GridRunToShiftJis"),
     ("print: the programs' layout (labels, quotes, columns)",
      r"Printer|PrintKindLabel|DirectoryKindLabel|PrintCardItem|FinishCardLine|PrintAddress"),
     ("output: the writer and write(2)", r"OutputWriter|Drain|WriteOut|WriteAll|\[k\].*write"),
