@@ -1,5 +1,7 @@
 #include "record_uid.h"
 
+#include <algorithm>
+
 #include "quarn/output.h"
 
 namespace quarn::exporter {
@@ -42,14 +44,18 @@ constexpr std::array<std::uint8_t, 16> kRecordSpace = {
 
 std::array<std::uint8_t, 20> Sha1(std::string_view data) {
   std::array<std::uint32_t, 5> h = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
-  std::string padded(data);
-  padded += '\x80';
-  while (padded.size() % 64 != 56) padded += '\0';
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+  const std::size_t whole = data.size() / 64 * 64;
+  for (std::size_t offset = 0; offset < whole; offset += 64) Sha1Block(h, bytes + offset);
+  // The rest, the 0x80 that ends the message and its length in bits: one block or two.
+  std::uint8_t tail[128] = {};
+  const std::size_t rest = data.size() - whole;
+  std::copy(bytes + whole, bytes + data.size(), tail);
+  tail[rest] = 0x80;
+  const std::size_t tailSize = rest < 56 ? 64 : 128;
   const std::uint64_t bits = static_cast<std::uint64_t>(data.size()) * 8;
-  for (int shift = 56; shift >= 0; shift -= 8) padded += static_cast<char>(bits >> shift);
-  for (std::size_t offset = 0; offset < padded.size(); offset += 64) {
-    Sha1Block(h, reinterpret_cast<const std::uint8_t*>(padded.data()) + offset);
-  }
+  for (int i = 0; i < 8; ++i) tail[tailSize - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  for (std::size_t offset = 0; offset < tailSize; offset += 64) Sha1Block(h, tail + offset);
   std::array<std::uint8_t, 20> digest;
   for (int i = 0; i < 20; ++i)
     digest[i] = static_cast<std::uint8_t>(h[i / 4] >> (24 - 8 * (i % 4)));
@@ -75,7 +81,10 @@ std::string RecordUid(FileType type, const Record& record) {
   std::string name(TraitsOf(type).name);
   name += '@' + std::to_string(record.offset);
   for (const Item& item : record.items) {
-    name += '\n' + std::to_string(item.type) + ':' + ToUtf8(item.text);
+    name += '\n';
+    name += std::to_string(item.type);
+    name += ':';
+    for (const TextChar& c : item.text) AppendUtf8(name, c.cp);
   }
   return NameBasedUuid(kRecordSpace, name);
 }
