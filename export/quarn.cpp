@@ -58,8 +58,13 @@ std::string LoadFileAt(const std::filesystem::path& path, const std::string& sho
   switch (LoadInputAt(path)) {
     case LoadResult::kLoaded:
       return "";
-    case LoadResult::kCannotOpen:
-      return "cannot open " + Quote(shown) + ": " + std::strerror(errno);
+    case LoadResult::kCannotOpen: {
+      // Windows refuses to open a directory at all, where POSIX refuses to read it.
+      const int reason = errno;
+      std::error_code error;
+      if (std::filesystem::is_directory(path, error)) break;
+      return "cannot open " + Quote(shown) + ": " + std::strerror(reason);
+    }
     case LoadResult::kCannotRead:
       break;
   }
