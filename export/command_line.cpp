@@ -400,6 +400,9 @@ void CheckExportFormat(const CommandLine& line) {
   if (contacts && (format != Format::kCsv || line.exported == FileType::kDirectory)) {
     throw UsageError("--layout applies to the csv of cards and addresses");
   }
+  if (contacts && line.japaneseHeader.value_or(false)) {
+    throw UsageError("--header applies to the records layout; the others name their own columns");
+  }
   if (contacts && line.dialablePhones) {
     throw UsageError("--phones applies to the records layout; the others are always dialable");
   }
@@ -491,17 +494,21 @@ Format ExportFormat(const CommandLine& line) {
   return line.formats.empty() ? Format::kCsv : line.formats.front();
 }
 
-WriteOptions ExportOptions(const CommandLine& line, Format format) {
+WriteOptions ExportOptions(const CommandLine& line, FileType type, Format format) {
   WriteOptions options;
   options.format = format;
   if (IsDelimited(format)) {
-    options.layout =
-        format == Format::kCsv ? line.layout.value_or(Layout::kRecords) : Layout::kRecords;
+    // A directory holds no contacts: convert gives it its records whatever the layout.
+    options.layout = format == Format::kCsv && type != FileType::kDirectory
+                         ? line.layout.value_or(Layout::kRecords)
+                         : Layout::kRecords;
     // The address-label programs read UTF-8 only with a byte order mark.
     options.encoding = line.encoding.value_or(options.layout == Layout::kAtena ? Encoding::kUtf8Bom
                                                                                : Encoding::kUtf8);
     options.header = !line.noHeader;
-    options.japaneseHeader = line.japaneseHeader.value_or(false);
+    // The contact layouts name their columns as the programs that import them read them.
+    options.japaneseHeader =
+        options.layout == Layout::kRecords && line.japaneseHeader.value_or(false);
     options.escapeFormulas = line.escapeFormulas;
   }
   options.newline = line.newline.value_or(format == Format::kCsv ? "\r\n" : "\n");

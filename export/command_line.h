@@ -68,7 +68,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 void CheckCommandLine(const CommandLine& line);
 
 // The writer's options that the command line chooses for `format`, with the format's defaults.
-WriteOptions ExportOptions(const CommandLine& line, Format format);
+WriteOptions ExportOptions(const CommandLine& line, FileType type, Format format);
 // The format of the export commands: the one chosen, or CSV.
 Format ExportFormat(const CommandLine& line);
 

@@ -293,7 +293,7 @@ class Converter {
           std::make_unique<OutputFile>(ShownPath(outputs[i]), std::vector<std::string>(), false));
       streams.push_back(std::make_unique<OutputWriter>(files.back()->fd()));
       writers.push_back(std::make_unique<RecordWriter>(
-          type, columns, ExportOptions(line_, formats[i]), *streams.back()));
+          type, columns, ExportOptions(line_, type, formats[i]), *streams.back()));
       writers.back()->Begin();
       fanOut.Add(*writers.back());
     }

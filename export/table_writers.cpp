@@ -211,8 +211,6 @@ Record WithDialablePhones(const Record& record, std::span<const std::string_view
 RecordWriter::RecordWriter(FileType type, std::span<const std::string_view> columns,
                            const WriteOptions& options, OutputWriter& out)
     : type_(type), options_(options), out_(out, options.encoding) {
-  // A directory holds no contacts: convert gives it the records whatever the layout.
-  if (type == FileType::kDirectory) options_.layout = Layout::kRecords;
   columns_ = options_.layout == Layout::kRecords ? columns : LayoutColumns(options_.layout);
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e.h"
@@ -193,6 +194,28 @@ TEST(ConvertTest, ReplacesNoFileUnlessForcedAndNeverAnInput) {
             std::string::npos)
       << inside.out;
   EXPECT_EQ(ReadBinaryFile(device.Path("device/MEISHI.csv")), "earlier");
+}
+
+// A contact layout and Japanese column names go where they apply: the cards and the address
+// book in the layout, with the layout's own names, the directory in its records with the
+// Japanese names, and in UTF-8 without a byte order mark, as its command writes them.
+TEST(ConvertTest, LayoutAndHeaderApplyToTheFilesThatTakeThem) {
+  for (const std::string layout : {"--layout=atena", "--layout=google"}) {
+    SCOPED_TRACE(layout);
+    const DeviceFolder device;
+    const ProgramResult run = device.Run({"convert", "device", layout, "--header=ja", "-o", "out"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    for (const auto& [written, command, input] :
+         std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"MEISHI.csv", "cards", "MEISHI.QDM"},
+             {"ADDRESS.csv", "addresses", "ADDRESS.QDM"},
+             {"FILENAME.csv", "directory", "FILENAME.QDM"}}) {
+      SCOPED_TRACE(written);
+      std::vector<std::string> args = {command, device.Path("device/" + input).string()};
+      args.push_back(command == "directory" ? "--header=ja" : layout);
+      EXPECT_EQ(ReadBinaryFile(device.Path("out/" + written)), RunProgram(quarn_PATH, args).out);
+    }
+  }
 }
 
 // Files named on the command line: 0 when all are data files read clean, 2 for one of no
