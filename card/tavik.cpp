@@ -7,10 +7,10 @@
 
 #include "quarn/card_walk.h"
 #include "quarn/mem_bin_file.h"
-#include "quarn/messages.h"
 #include "quarn/output.h"
 #include "quarn/run_settings.h"
 #include "quarn/text.h"
+#include "quarn/tool_main.h"
 
 namespace quarn {
 namespace {
@@ -126,8 +126,7 @@ int TavikMain(int argc, char** argv) {
     return 1;
   }
   if (LoadInput(argv[first]) == 0) {
-    Out.Write(argv[first]);
-    Out.Write(kReadFailedSuffix);
+    Out.Write(ReadFailedMessage(argv[first]));
     return 1;
   }
   ResetRunSettings();

@@ -186,12 +186,13 @@ void HintAtTheRightCommand(const std::string& file, FileType type) {
 // Makes the folder of --output-dir where it is missing; refuses one that holds anything, so that
 // no file is overwritten that the user did not name.
 void PrepareFolder(const std::string& path) {
+  const std::filesystem::path folder = FileSystemPath(path);
   std::error_code error;
-  if (!std::filesystem::create_directory(path, error) && !error) {
-    if (!std::filesystem::is_directory(path, error)) {
+  if (!std::filesystem::create_directory(folder, error) && !error) {
+    if (!std::filesystem::is_directory(folder, error)) {
       throw OutputOpenError(Quote(path) + " is no folder");
     }
-    if (!std::filesystem::is_empty(path, error) && !error) {
+    if (!std::filesystem::is_empty(folder, error) && !error) {
       throw OutputOpenError(Quote(path) + " is not empty; nothing written");
     }
   }

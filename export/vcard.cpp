@@ -231,7 +231,7 @@ void VcardFolderWriter::OnRecord(Record&& record) {
   }
   buffer.Flush();
   const std::string path = folder_ + "/" + RecordUid(type_, record) + ".vcf";
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenOutputFile(path.c_str()),
                                                              std::fclose);
   if (!file || std::fwrite(written.data(), 1, written.size(), file.get()) != written.size() ||
       std::fflush(file.get()) != 0) {

@@ -232,7 +232,7 @@ int LoadInput(const char* path) {
 }
 
 LoadResult LoadInputFile(const char* path) {
-  UniqueFile stream(std::fopen(path, "rb"));
+  UniqueFile stream(platform::OpenFile(path, "rb"));
   if (stream == nullptr) return LoadResult::kCannotOpen;
   return LoadInputFromStream(stream.get()) != 0 ? LoadResult::kLoaded : LoadResult::kCannotRead;
 }

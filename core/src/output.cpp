@@ -53,4 +53,12 @@ void CaptureErrorsTo(std::string* sink) {
   errorCapture = sink;
 }
 
+std::FILE* OpenOutputFile(const char* path) {
+  return platform::OpenFile(path, "wb");
+}
+
+std::filesystem::path FileSystemPath(const std::string& path) {
+  return platform::FileSystemPath(path);
+}
+
 }  // namespace quarn

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "quarn/code_page.h"
 
@@ -13,6 +14,8 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,6 +39,57 @@ constexpr std::uint64_t kLargestLoadable = std::numeric_limits<std::uint32_t>::m
 }  // namespace
 
 #ifdef _WIN32
+
+namespace {
+
+std::wstring Widen(std::string_view utf8) {
+  const int length = static_cast<int>(utf8.size());
+  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), size);
+  return wide;
+}
+
+std::string Narrow(std::wstring_view wide, UINT codePage) {
+  const int length = static_cast<int>(wide.size());
+  const int size =
+      ::WideCharToMultiByte(codePage, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(codePage, 0, wide.data(), length, bytes.data(), size, nullptr, nullptr);
+  return bytes;
+}
+
+}  // namespace
+
+// The C runtime's argv holds the arguments in the system's code page, in which a name of
+// another script has no bytes; the wide-character command line holds every name.
+char** Arguments(int& argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return argv;
+  static std::vector<std::string> arguments;
+  static std::vector<char*> pointers;
+  for (int i = 0; i < count; ++i) arguments.push_back(Narrow(wide[i], CP_UTF8));
+  ::LocalFree(wide);
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  argc = count;
+  return pointers.data();
+}
+
+std::FILE* OpenFile(const char* path, const char* mode) {
+  return ::_wfopen(Widen(path).c_str(), Widen(mode).c_str());
+}
+
+std::filesystem::path FileSystemPath(const std::string& path) {
+  return std::filesystem::path(Widen(path));
+}
+
+// Default conversion flags: a name written under code page 932 gets the bytes that the C
+// runtime's own argv would have held there.
+std::string PathInShiftJis(std::string_view path) {
+  return Narrow(Widen(path), kShiftJisCodePage);
+}
 
 bool WriteAll(int fd, const char* data, std::size_t length) {
   // _write takes an unsigned int count; larger buffers go out in pieces.
@@ -188,6 +242,22 @@ SpanRead ReadIntoSpans(int fd, std::uint8_t* const* spans, int count, std::size_
     }
   }
   return result;
+}
+
+char** Arguments(int&, char** argv) {
+  return argv;
+}
+
+std::FILE* OpenFile(const char* path, const char* mode) {
+  return std::fopen(path, mode);
+}
+
+std::filesystem::path FileSystemPath(const std::string& path) {
+  return std::filesystem::path(path);
+}
+
+std::string PathInShiftJis(std::string_view path) {
+  return std::string(path);
 }
 
 // fmemopen refuses a size of 0: an empty input reads from /dev/null instead.

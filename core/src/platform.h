@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace quarn::platform {
@@ -60,6 +62,23 @@ class BlockHeap {
   // the C library offers no such control.
   [[maybe_unused]] std::uintptr_t heapEnd_ = 0;
 };
+
+// The program's command-line arguments, `argc` and `argv` replaced. On Windows they are taken
+// from the wide-character command line and held as UTF-8, so that every file name reaches the
+// program whatever the system's code page; elsewhere they are `argv` as it stands.
+char** Arguments(int& argc, char** argv);
+
+// std::fopen of the file named `path`, which on Windows is UTF-8 (see Arguments), so that a
+// file of any name opens.
+std::FILE* OpenFile(const char* path, const char* mode);
+
+// The file-system path named by `path`, which on Windows is UTF-8.
+std::filesystem::path FileSystemPath(const std::string& path);
+
+// `path` as the Shift-JIS programs print it: on Windows converted from UTF-8 to code page 932,
+// the code page of all their text (a character it lacks as the system converts it); elsewhere
+// the bytes as typed.
+std::string PathInShiftJis(std::string_view path);
 
 // The host's multibyte code page, asked once at start-up.
 int DetectHostCodePage();

@@ -21,6 +21,7 @@ constexpr std::string_view kUnhandledError = "no handler active to catch thrown 
 }  // namespace
 
 int RunTool(int (*toolMain)(int, char**), int argc, char** argv) {
+  argv = platform::Arguments(argc, argv);
   platform::OpenStandardStreams();
   platform::SetBinaryStdout();
   HostCodePage = platform::DetectHostCodePage();
@@ -39,6 +40,10 @@ int RunTool(int (*toolMain)(int, char**), int argc, char** argv) {
   }
 }
 
+std::string ReadFailedMessage(const char* path) {
+  return platform::PathInShiftJis(path).append(kReadFailedSuffix);
+}
+
 int RunFileWalk(int argc, char** argv, std::string_view title, std::string_view usage,
                 void (*walk)()) {
   if (argc != 2) {
@@ -47,7 +52,7 @@ int RunFileWalk(int argc, char** argv, std::string_view title, std::string_view 
     return 1;
   }
   if (LoadInput(argv[1]) == 0) {
-    WriteErrorMessage(std::string(argv[1]).append(kReadFailedSuffix));
+    WriteErrorMessage(ReadFailedMessage(argv[1]));
     return 1;
   }
   ResetRunSettings();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -754,6 +755,28 @@ TEST(ContactsTest, PhonesDialableRewritesOnlyFieldsThatAreOneNumber) {
                 "", 0});
   ExpectResult(RunOnBytes(quarn_PATH, file, {"addresses", "--phones=stored"}),
                RunOnBytes(quarn_PATH, file, {"addresses"}));
+}
+
+// Whatever the system's code page: each name opens as input and as output, and a missing one
+// stands in the message as typed, in UTF-8 like the rest of quarn's output.
+TEST(CommandLineTest, FilesNamedInAnyScriptOpenAndAreNamedAsTyped) {
+  const std::string csv = ReadBinaryFile(testing::GoldenPath("cards.csv"));
+  for (const std::string& name : testing::kNamesOfEveryScript) {
+    SCOPED_TRACE(name);
+    const TempFile input(ReadBinaryFile(SamplePath("MEISHI.QDM")), name);
+    ExpectResult(RunProgram(quarn_PATH, {"cards", input.path()}), {csv, "", 0});
+    const std::string output = input.dir() + "/" + name + ".csv";
+    ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", output, input.path()}), {"", "", 0});
+    EXPECT_EQ(ReadBinaryFile(output), csv);
+    const std::string folder = input.dir() + "/" + name + " contacts";
+    ExpectResult(
+        RunProgram(quarn_PATH, {"cards", "--format=vcard", "--output-dir=" + folder, input.path()}),
+        {"", "", 0});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
+    const std::string missing = input.dir() + "/missing " + name;
+    ExpectResult(RunProgram(quarn_PATH, {"cards", missing}),
+                 {"", "quarn: cannot open '" + missing + "': No such file or directory\n", 1});
+  }
 }
 
 TEST(CommandLineTest, UnreadableInputAndUnwritableOutputExitWith1) {

@@ -21,9 +21,9 @@ using fixture::BuildFixture;
 using fixture::Sjis;
 
 // A name with spaces, UTF-8 and raw Shift-JIS bytes, among them "表", whose second byte is a
-// backslash: the path must reach the file system and the messages exactly as typed. A Windows
-// program gets its arguments in Shift-JIS whatever was typed, so there the name is UTF-8 alone,
-// which reaches the program as the same Shift-JIS bytes.
+// backslash: the path must reach the file system and the messages exactly as typed. Windows
+// names are Unicode, which raw Shift-JIS bytes are not, so there the name is UTF-8 alone, which
+// a Windows program prints as the same Shift-JIS bytes.
 #ifdef QUARN_TEST_WINDOWS_PROGRAMS
 const std::string kOddName = "名 前 表ソ.qdm";
 #else
@@ -42,7 +42,7 @@ constexpr bool kSanitized = false;
 // Where a program writes its read-failure message: TAVIK on standard output, the others on
 // standard error.
 ProgramResult ReadFailure(const ProgramLayout& layout, const std::string& path) {
-  const std::string message = ArgumentAsReceived(path) + kReadFailed;
+  const std::string message = PathAsPrinted(path) + kReadFailed;
   if (layout.program == std::string(TAVIK_PATH)) return {message, "", 1};
   return {"", message, 1};
 }
@@ -96,6 +96,17 @@ TEST_P(PathTest, FileWithAnOddNameReadsLikeAnyOther) {
   const std::string sample = SamplePath(GetParam().ownSample);
   const TempFile file(ReadFileBytes(sample), kOddName);
   ExpectResult(RunLayout(GetParam(), file.path()), RunLayout(GetParam(), sample));
+}
+
+// Whatever the system's code page, also one that has none of their characters.
+TEST_P(PathTest, FilesNamedInAnyScriptReadLikeAnyOther) {
+  const std::string sample = SamplePath(GetParam().ownSample);
+  const ProgramResult expected = RunLayout(GetParam(), sample);
+  for (const std::string& name : kNamesOfEveryScript) {
+    SCOPED_TRACE(name);
+    const TempFile file(ReadFileBytes(sample), name);
+    ExpectResult(RunLayout(GetParam(), file.path()), expected);
+  }
 }
 
 // An empty file holds no record: BOSTRAN and RUMEL write their header lines alone, TAVIK, which

@@ -26,10 +26,15 @@ inline ProgramResult RunOnBytes(const std::string& program, const std::string& b
   return RunProgram(program, options);
 }
 
-// The bytes a program under test receives for the command-line argument `text` (UTF-8): the
-// same bytes on POSIX systems; a Windows program gets its arguments in the system code page,
-// Shift-JIS (932) where the tests run it.
-inline std::string ArgumentAsReceived(const std::string& text) {
+// File names in Japanese, with accents and with an emoji: names that no single code page
+// holds, which the programs must open all the same.
+inline const std::vector<std::string> kNamesOfEveryScript = {"名刺.QDM", "Café Müller.QDM",
+                                                             "📇 cards.QDM"};
+
+// The bytes by which the programs that write Shift-JIS name the path `text` (UTF-8) in their
+// messages: the same bytes on POSIX systems, where a path is bytes; a Windows program writes
+// it in Shift-JIS like the rest of the message.
+inline std::string PathAsPrinted(const std::string& text) {
 #ifdef QUARN_TEST_WINDOWS_PROGRAMS
   return fixture::Sjis(text);
 #else

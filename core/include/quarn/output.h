@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -92,5 +94,12 @@ void WriteErrorMessage(std::string_view text);
 // Sends what WriteErrorMessage writes to `sink` (appended) instead of standard error; nullptr
 // restores it. Lets in-process runs of a whole walk see its messages.
 void CaptureErrorsTo(std::string* sink);
+
+// std::fopen of the file named `path` for writing bytes; on Windows `path` is UTF-8, as the
+// tools get their arguments there, so that a file of any name can be written.
+std::FILE* OpenOutputFile(const char* path);
+
+// The file-system path named by `path`, UTF-8 on Windows like OpenOutputFile's.
+std::filesystem::path FileSystemPath(const std::string& path);
 
 }  // namespace quarn
