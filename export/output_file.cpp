@@ -15,6 +15,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <process.h>
 #include <share.h>
 #include <windows.h>
 #else
@@ -34,25 +35,29 @@ namespace {
 // True when both paths name one file; false also when either does not exist.
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ignored;
-  return std::filesystem::equivalent(a, b, ignored);
+  return std::filesystem::equivalent(FileSystemPath(a), FileSystemPath(b), ignored);
 }
 
 #ifdef _WIN32
 
+// Names are UTF-8 (see RunTool): files open by their wide-character names.
 int OpenDirectly(const std::string& path) {
   int fd = -1;
-  _sopen_s(&fd, path.c_str(), _O_WRONLY | _O_BINARY | _O_TRUNC, _SH_DENYNO, _S_IWRITE);
+  _wsopen_s(&fd, FileSystemPath(path).c_str(), _O_WRONLY | _O_BINARY | _O_TRUNC, _SH_DENYNO,
+            _S_IWRITE);
   return fd;
 }
 
 // A new file of a name not taken, opened for writing.
 int CreateTemporary(std::string& name, const std::string& target) {
-  name = target + ".quarn-XXXXXX";
-  if (_mktemp_s(name.data(), name.size() + 1) != 0) return -1;
-  int fd = -1;
-  _sopen_s(&fd, name.c_str(), _O_WRONLY | _O_BINARY | _O_CREAT | _O_EXCL, _SH_DENYNO,
-           _S_IREAD | _S_IWRITE);
-  return fd;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    name = target + ".quarn-" + std::to_string(_getpid()) + "-" + std::to_string(attempt);
+    int fd = -1;
+    _wsopen_s(&fd, FileSystemPath(name).c_str(), _O_WRONLY | _O_BINARY | _O_CREAT | _O_EXCL,
+              _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 void KeepPermissions(int, const std::string&) {}
@@ -62,7 +67,7 @@ bool Durable(int fd) {
 }
 
 bool PutInPlace(const std::string& temporary, const std::string& target) {
-  return MoveFileExA(temporary.c_str(), target.c_str(),
+  return MoveFileExW(FileSystemPath(temporary).c_str(), FileSystemPath(target).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
@@ -144,9 +149,9 @@ void KeepOnSignals() {
 // The file that `target` names: a link's own target, so that the link stays.
 std::string Resolved(const std::string& target) {
   std::error_code error;
-  if (!std::filesystem::is_symlink(target, error)) return target;
-  const std::filesystem::path resolved = std::filesystem::canonical(target, error);
-  return error ? target : resolved.string();
+  if (!std::filesystem::is_symlink(FileSystemPath(target), error)) return target;
+  const std::filesystem::path resolved = std::filesystem::canonical(FileSystemPath(target), error);
+  return error ? target : PathName(resolved);
 }
 
 }  // namespace
@@ -160,7 +165,8 @@ OutputFile::OutputFile(const std::string& target, const std::vector<std::string>
     }
   }
   std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(target_, error);
+  const std::filesystem::file_status status =
+      std::filesystem::status(FileSystemPath(target_), error);
   const bool exists = std::filesystem::exists(status);
   if (exists && noClobber) {
     throw OutputOpenError("not replacing " + Quote(target) + ": it exists (--no-clobber)");
@@ -182,7 +188,8 @@ OutputFile::OutputFile(const std::string& target, const std::vector<std::string>
 OutputFile::~OutputFile() {
   if (fd_ >= 0) Close(fd_);
   if (!temporary_.empty()) {
-    std::remove(temporary_.c_str());
+    std::error_code ignored;
+    std::filesystem::remove(FileSystemPath(temporary_), ignored);
     KeepOnSignals();
   }
 }

@@ -61,4 +61,8 @@ std::filesystem::path FileSystemPath(const std::string& path) {
   return platform::FileSystemPath(path);
 }
 
+std::string PathName(const std::filesystem::path& path) {
+  return platform::PathName(path);
+}
+
 }  // namespace quarn

@@ -85,6 +85,10 @@ std::filesystem::path FileSystemPath(const std::string& path) {
   return std::filesystem::path(Widen(path));
 }
 
+std::string PathName(const std::filesystem::path& path) {
+  return Narrow(path.native(), CP_UTF8);
+}
+
 // Default conversion flags: a name written under code page 932 gets the bytes that the C
 // runtime's own argv would have held there.
 std::string PathInShiftJis(std::string_view path) {
@@ -254,6 +258,10 @@ std::FILE* OpenFile(const char* path, const char* mode) {
 
 std::filesystem::path FileSystemPath(const std::string& path) {
   return std::filesystem::path(path);
+}
+
+std::string PathName(const std::filesystem::path& path) {
+  return path.native();
 }
 
 std::string PathInShiftJis(std::string_view path) {

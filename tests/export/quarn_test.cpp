@@ -766,8 +766,10 @@ TEST(CommandLineTest, FilesNamedInAnyScriptOpenAndAreNamedAsTyped) {
     const TempFile input(ReadBinaryFile(SamplePath("MEISHI.QDM")), name);
     ExpectResult(RunProgram(quarn_PATH, {"cards", input.path()}), {csv, "", 0});
     const std::string output = input.dir() + "/" + name + ".csv";
-    ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", output, input.path()}), {"", "", 0});
-    EXPECT_EQ(ReadBinaryFile(output), csv);
+    for (int run = 0; run < 2; ++run) {  // the second replaces the file
+      ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", output, input.path()}), {"", "", 0});
+      EXPECT_EQ(ReadBinaryFile(output), csv);
+    }
     const std::string folder = input.dir() + "/" + name + " contacts";
     ExpectResult(
         RunProgram(quarn_PATH, {"cards", "--format=vcard", "--output-dir=" + folder, input.path()}),

@@ -99,7 +99,8 @@ void CaptureErrorsTo(std::string* sink);
 // tools get their arguments there, so that a file of any name can be written.
 std::FILE* OpenOutputFile(const char* path);
 
-// The file-system path named by `path`, UTF-8 on Windows like OpenOutputFile's.
+// The file-system path named by `path`, UTF-8 on Windows like OpenOutputFile's; and back.
 std::filesystem::path FileSystemPath(const std::string& path);
+std::string PathName(const std::filesystem::path& path);
 
 }  // namespace quarn
