@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "quarn/output.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -25,28 +27,19 @@ struct FileCloser {
 
 }  // namespace
 
-#ifdef _WIN32
-
 std::filesystem::path PathFromArgument(const std::string& argument) {
-  const int length = ::MultiByteToWideChar(CP_ACP, 0, argument.data(),
-                                           static_cast<int>(argument.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, argument.data(), static_cast<int>(argument.size()), wide.data(),
-                        length);
-  return std::filesystem::path(wide);
+  return FileSystemPath(argument);
 }
 
-// With / between the names, as the command line may give them too: a backslash would have the
-// name quoted in every message.
+// With / between the names on Windows, as the command line may give them too: a backslash would
+// have the name quoted in every message.
 std::string ShownPath(const std::filesystem::path& path) {
-  const std::wstring wide = path.generic_wstring();
-  const int length = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(),
-                        length, nullptr, nullptr);
-  return narrow;
+  // UTF-8 on Windows as the arguments come; elsewhere the bytes as they stand.
+  const std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
 }
+
+#ifdef _WIN32
 
 LoadResult LoadInputAt(const std::filesystem::path& path) {
   const std::unique_ptr<std::FILE, FileCloser> stream(::_wfopen(path.c_str(), L"rb"));
@@ -70,14 +63,6 @@ void WriteToTerminal(std::string_view text) {
 }
 
 #else
-
-std::filesystem::path PathFromArgument(const std::string& argument) {
-  return std::filesystem::path(argument);
-}
-
-std::string ShownPath(const std::filesystem::path& path) {
-  return path.native();
-}
 
 LoadResult LoadInputAt(const std::filesystem::path& path) {
   return LoadInputFile(path.c_str());

@@ -1,6 +1,7 @@
 // quarn's files: the paths of the command line and of the folders it walks, loaded as the
 // run's input and shown in messages; and the terminal. Windows names files in UTF-16; the
-// paths stay wide there so that a name outside the code page still opens.
+// paths stay wide there so that a name outside the code page still opens, and the command line
+// and the messages carry them in UTF-8 (see RunTool).
 #pragma once
 
 #include <filesystem>
@@ -11,11 +12,10 @@
 
 namespace quarn::exporter {
 
-// A path as the command line gives it, in the system's narrow encoding.
+// A path as the command line gives it.
 std::filesystem::path PathFromArgument(const std::string& argument);
 
-// A path as messages show it and narrow file functions take it: the bytes the command line
-// would give for it.
+// A path as messages show it and the command line would give it.
 std::string ShownPath(const std::filesystem::path& path);
 
 // Loads the file at `path` as the run's input.
