@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::ArgumentAsReceived;
 using testing::ExpectResult;
 using testing::ProgramResult;
 using testing::ReadBinaryFile;
@@ -29,10 +28,10 @@ using testing::RunSetup;
 using testing::SamplePath;
 using testing::TempFile;
 
-// A path in `folder` (empty: the working folder) as the program receives it, and as its
-// messages show it: quoted where it needs it.
+// A path in `folder` (empty: the working folder), and as the messages show it: quoted where it
+// needs it. quarn names files in UTF-8 on every system, as typed.
 std::string Raw(const std::string& folder, const std::string& name) {
-  return ArgumentAsReceived(folder.empty() ? name : folder + "/" + name);
+  return folder.empty() ? name : folder + "/" + name;
 }
 std::string Printed(const std::string& folder, const std::string& name) {
   return exporter::QuoteIfNeeded(Raw(folder, name));
@@ -240,7 +239,7 @@ TEST(ConvertTest, StatusOfNamedFiles) {
                     Printed("device", "FILENAME.QDM") +
                     ": directory file, not converted: vCard is for cards and addresses\n",
                 "", 2});
-  const std::string missing = ArgumentAsReceived("device/none.QDM");
+  const std::string missing = "device/none.QDM";
   ExpectResult(device.Run({"convert", missing}),
                {"cannot open '" + missing + "': No such file or directory\n",
                 "quarn: cannot open '" + missing + "': No such file or directory\n", 1});
