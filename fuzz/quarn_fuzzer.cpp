@@ -273,16 +273,12 @@ void CheckWholeRuns(const std::string& path, std::size_t size) {
   }
 }
 
-// The input as a file, for whole runs of quarn: one per process, rewritten for each input and
-// removed at exit.
-struct InputFile {
-  std::string path = "/tmp/quarn-fuzz-" + std::to_string(getpid()) + ".qdm";
-  ~InputFile() { std::remove(path.c_str()); }
-};
-
+// The input as a file, for whole runs of quarn: one name per process, the file written for
+// each input and removed after it, since libFuzzer may end the process without running the
+// destructors of statics.
 const std::string& InputPath() {
-  static const InputFile file;
-  return file.path;
+  static const std::string path = "/tmp/quarn-fuzz-" + std::to_string(getpid()) + ".qdm";
+  return path;
 }
 
 void WriteInput(const std::uint8_t* data, std::size_t size) {
@@ -302,5 +298,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(IsUtf8(result.out), "identify or inspect wrote what is not UTF-8");
   WriteInput(data, size);
   CheckWholeRuns(InputPath(), size);
+  std::remove(InputPath().c_str());
   return 0;
 }
