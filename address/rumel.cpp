@@ -36,7 +36,7 @@ void PrintAddressField(AddressFieldState state, const ItemField& field) {
       break;
     case AddressFieldState::kRead:
       Out.Put(kQuote);
-      PrintDeviceText(field.payload.data(), field.payloadLength);
+      PrintDeviceText(field.Payload(), field.payloadLength);
       Out.Put(kQuote);
       break;
     case AddressFieldState::kCut:

@@ -79,9 +79,9 @@ void PrintCardItem(const ItemField& item) {
   }
   Out.Put(kQuote);
   if (IsReadingItemType(item.itemType)) {
-    PrintByteText(item.payload.data(), item.payloadLength);
+    PrintByteText(item.Payload(), item.payloadLength);
   } else {
-    PrintDeviceText(item.payload.data(), item.payloadLength);
+    PrintDeviceText(item.Payload(), item.payloadLength);
   }
   Out.Write(VerboseMode != 0 ? kLabelledFieldEnd : kCsvFieldEnd);
 }

@@ -150,7 +150,7 @@ class CardCollector final : public CardVisitor {
     const int type = field.itemType;
     const StoredText stored = IsReadingItemType(type) ? StoredText::kByte : StoredText::kDevice;
     Item item{offset, type, CardItemColumn(type), field.totalLength,
-              DecodeText(field.payload.data(), field.payloadLength, stored, offset, diagnostics_)};
+              DecodeText(field.Payload(), field.payloadLength, stored, offset, diagnostics_)};
     if (!IsCardItemType(type)) {
       diagnostics_.Report(AnomalyKind::kUnknownItemType, offset, [&] {
         return "item type " + Hex(type) +
@@ -242,8 +242,8 @@ class AddressCollector final : public AddressVisitor {
       }
       const std::uint32_t fieldOffset = FieldOffset(entry, column);
       Item item{fieldOffset, field.itemType, column, field.totalLength,
-                DecodeText(field.payload.data(), field.payloadLength, StoredText::kDevice,
-                           fieldOffset, diagnostics_)};
+                DecodeText(field.Payload(), field.payloadLength, StoredText::kDevice, fieldOffset,
+                           diagnostics_)};
       record.cells[column] = item.text;
       record.items.push_back(std::move(item));
     }

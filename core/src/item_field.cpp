@@ -16,7 +16,7 @@ void SetHeader(ItemField& field, const std::uint8_t* header) {
 }  // namespace
 
 int ReadItemField(ItemField& field) {
-  // Most fields lie whole inside the current block: read in place, and moved past at once.
+  // Most fields lie whole inside the current block: read where they lie, and moved past at once.
   MemBinFile* file = InputCursor;
   const std::uint32_t limit = file->InPlaceLimit();
   if (limit > kItemHeaderSize) {
@@ -26,7 +26,7 @@ int ReadItemField(ItemField& field) {
     if (kItemHeaderSize + payload < limit) {
       SetHeader(field, bytes);
       field.payloadLength = static_cast<std::int16_t>(payload);
-      MemBinFile::CopyShort(field.payload.data(), bytes + kItemHeaderSize, payload);
+      field.inPlace = bytes + kItemHeaderSize;
       ConsumeInPlace(file, kItemHeaderSize + payload);
       return 1;
     }
@@ -42,7 +42,8 @@ int ReadItemField(ItemField& field) {
   const auto length = static_cast<std::int16_t>(field.totalLength - kItemHeaderSize);
   field.payloadLength = length > 0 ? length : 0;
   const auto wanted = static_cast<std::uint32_t>(field.payloadLength);
-  if (ReadBytes(InputCursor, field.payload.data(), wanted) < wanted) {
+  field.inPlace = nullptr;
+  if (ReadBytes(InputCursor, field.copy.data(), wanted) < wanted) {
     field.payloadLength = 0;
     return 0;
   }

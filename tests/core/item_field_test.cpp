@@ -40,7 +40,7 @@ TEST_P(ReadItemFieldTest, ReadsTheHeaderAsItStandsAndThePayloadItPromises) {
   if (GetParam().result == 1) {
     ASSERT_EQ(field.payloadLength, GetParam().payloadLength);
     if (field.payloadLength == 0) return;
-    EXPECT_EQ(std::string(field.payload.begin(), field.payload.begin() + field.payloadLength),
+    EXPECT_EQ(std::string(field.Payload(), field.Payload() + field.payloadLength),
               GetParam().data.substr(4, static_cast<std::size_t>(field.payloadLength)));
   }
 }
@@ -117,7 +117,7 @@ TEST(ReadItemFieldTest, ReadsFieldsAcrossBlockBoundariesAsTheyStand) {
         break;
       }
       ASSERT_EQ(field.payloadLength, static_cast<std::int16_t>(payload));
-      ASSERT_EQ(std::string(field.payload.begin(), field.payload.begin() + payload),
+      ASSERT_EQ(std::string(field.Payload(), field.Payload() + payload),
                 data.substr(at + 4, payload))
           << "lead " << lead << ", field at " << at;
       at += 4 + payload;

@@ -23,7 +23,12 @@ struct ItemField {
   std::int16_t header3;
   // 0 when the total length is 4 or less (or -1).
   std::int16_t payloadLength;
-  std::array<std::uint8_t, kMaxItemPayload> payload;
+  // The payload where it lies in the loaded file, or null when it is in `copy` (a field across
+  // two blocks).
+  const std::uint8_t* inPlace = nullptr;
+  std::array<std::uint8_t, kMaxItemPayload> copy;
+
+  const std::uint8_t* Payload() const { return inPlace != nullptr ? inPlace : copy.data(); }
 
   // True when the data ended inside the 4 header bytes.
   bool HeaderCut() const { return header3 < 0; }
