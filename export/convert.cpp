@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "export_run.h"
 #include "files.h"
+#include "messages.h"
 #include "output_file.h"
 #include "quarn.h"
 #include "quote.h"
@@ -48,8 +49,9 @@ struct Outcome {
   int status = kExitOk;
 };
 
+// "{0} record" or "{0} records" for `count`.
 std::string Count(std::size_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+  return Say(count == 1 ? one : many, {std::to_string(count)});
 }
 
 // An error outweighs damage.
@@ -175,29 +177,32 @@ class Converter {
   Outcome Convert(const Input& input) {
     const std::string file = ShownPath(input.path);
     const std::string shown = NameInMessages(file);
-    if (!input.skipped.empty()) return {shown + ": skipped: " + input.skipped};
+    if (!input.skipped.empty()) return {Say("{0}: skipped: {1}", {shown, Say(input.skipped)})};
     std::string failure = input.failure;
     if (failure.empty()) failure = LoadFileAt(input.path, file);
     if (!failure.empty()) return Fail(failure);
     const Identification found = IdentifyLoadedInput();
     if (!found.type) {
-      return {shown + ": skipped: " + found.Phrase(), input.named ? kExitDamaged : kExitOk};
+      return {Say("{0}: skipped: {1}", {shown, Say(found.Phrase())}),
+              input.named ? kExitDamaged : kExitOk};
     }
     const FileType type = *found.type;
     const std::string kind =
-        (found.intact ? "" : "damaged ") + std::string(TraitsOf(type).Noun()) + ", ";
+        Say((found.intact ? "" : "damaged ") + std::string(TraitsOf(type).Noun()));
     const int damage = found.intact ? kExitOk : kExitDamaged;
     const std::vector<Format> formats = FormatsOf(type);
     if (formats.empty()) {
-      return {shown + ": " + kind + "not converted: vCard is for cards and addresses", damage};
+      return {Say("{0}: {1}, not converted: {2}",
+                  {shown, kind, Say("vCard is for cards and addresses")}),
+              damage};
     }
     const std::vector<fs::path> outputs = OutputPaths(input.path, formats);
     for (const fs::path& output : outputs) {
       const std::string obstacle = Obstacle(output);
       if (obstacle.empty()) continue;
       progress_.Erase();
-      Complain(shown + ": not converted: " + obstacle);
-      return {shown + ": " + kind + "not converted: " + obstacle, kExitFailure};
+      Complain(Say("{0}: not converted: {1}", {shown, obstacle}));
+      return {Say("{0}: {1}, not converted: {2}", {shown, kind, obstacle}), kExitFailure};
     }
     if (!found.intact) progress_.Erase();  // the walk will report the damage
     Counts counts;
@@ -206,15 +211,16 @@ class Converter {
     } catch (const OutputOpenError& error) {
       return Fail(error.message);
     } catch (const OutputError&) {
-      return Fail("cannot write the files of " + Quote(file));
+      return Fail(Say("cannot write the files of {0}", {Quote(file)}));
     }
     std::string names;
     for (const fs::path& output : outputs) {
       names += (names.empty() ? "" : ", ") + QuoteIfNeeded(ShownPath(output));
       written_.push_back(output);
     }
-    return {shown + ": " + kind + Count(counts.records, "record", "records") + ", " +
-                Count(counts.anomalies, "anomaly", "anomalies") + ": " + names,
+    return {Say("{0}: {1}, {2}, {3}: {4}",
+                {shown, kind, Count(counts.records, "{0} record", "{0} records"),
+                 Count(counts.anomalies, "{0} anomaly", "{0} anomalies"), names}),
             counts.anomalies > 0 ? kExitDamaged : damage};
   }
 
@@ -272,10 +278,10 @@ class Converter {
     const fs::file_status status = fs::status(output, error);
     if (!fs::exists(status)) return "";
     const std::string shown = Quote(ShownPath(output));
-    if (!line_.force) return shown + " exists (--force replaces it)";
-    if (!fs::is_regular_file(status)) return shown + " exists and is no file";
+    if (!line_.force) return Say("{0} exists (--force replaces it)", {shown});
+    if (!fs::is_regular_file(status)) return Say("{0} exists and is no file", {shown});
     for (const Input& input : inputs_) {
-      if (fs::equivalent(output, input.path, error)) return shown + " is an input";
+      if (fs::equivalent(output, input.path, error)) return Say("{0} is an input", {shown});
     }
     return "";
   }
@@ -332,7 +338,7 @@ int RunConvert(const CommandLine& line) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
-      Complain("cannot make the folder " + Quote(*line.output) + ": " + error.message());
+      Complain(Say("cannot make the folder {0}: {1}", {Quote(*line.output), error.message()}));
       return kExitFailure;
     }
   }

@@ -21,6 +21,7 @@
 #include "convert.h"
 #include "export_run.h"
 #include "files.h"
+#include "messages.h"
 #include "output_file.h"
 #include "quarn/code_page.h"
 #include "quarn/mem_bin_file.h"
@@ -63,12 +64,12 @@ std::string LoadFileAt(const std::filesystem::path& path, const std::string& sho
       const int reason = errno;
       std::error_code error;
       if (std::filesystem::is_directory(path, error)) break;
-      return "cannot open " + Quote(shown) + ": " + std::strerror(reason);
+      return Say("cannot open {0}: {1}", {Quote(shown), std::strerror(reason)});
     }
     case LoadResult::kCannotRead:
       break;
   }
-  return "cannot read " + Quote(shown) + ": " + CannotRead(path);
+  return Say("cannot read {0}: {1}", {Quote(shown), CannotRead(path)});
 }
 
 std::string NameInMessages(const std::string& file) {
@@ -206,9 +207,8 @@ class Discard final : public RecordSink {
 };
 
 void RefuseToShowPasswords(const std::string& file) {
-  Complain(file,
-           "this reads as a directory file; nothing written, so that its "
-           "passwords stay masked: try 'quarn directory'");
+  Complain(file, Say("this reads as a directory file; nothing written, so that its passwords "
+                     "stay masked: try 'quarn directory'"));
 }
 
 // True when the loaded input reads as `type`, intact or damaged, or `force` asks for it to be
@@ -226,10 +226,14 @@ bool KindFits(const std::string& file, FileType type, bool force) {
     RefuseToShowPasswords(file);
     return false;
   }
-  Complain(file, "this reads as " + found.Phrase() + "; nothing written: " +
-                     (found.type ? "try 'quarn " + std::string(TraitsOf(*found.type).name) + "'"
-                                 : std::string("'quarn identify' tells why")) +
-                     ", or --force reads it as " + std::string(TraitsOf(type).phrase));
+  const std::string name = NameInMessages(file);
+  const std::string forced = Say(TraitsOf(type).phrase);
+  Complain(found.type ? Say("{0}: this reads as {1}; nothing written: try 'quarn {2}', or "
+                            "--force reads it as {3}",
+                            {name, Say(found.Phrase()), TraitsOf(*found.type).name, forced})
+                      : Say("{0}: this reads as {1}; nothing written: 'quarn identify' tells "
+                            "why, or --force reads it as {2}",
+                            {name, Say(found.Phrase()), forced}));
   return false;
 }
 
@@ -244,7 +248,7 @@ bool ReadsIntact(const std::string& file, FileType type, bool force) {
   } catch (const StopAtAnomaly&) {
   }
   if (!diagnostics.Any()) return true;
-  Complain(file, "damaged input; nothing written (--strict)");
+  Complain(file, Say("damaged input; nothing written (--strict)"));
   if (force) HintAtTheRightCommand(file, type);
   return false;
 }
@@ -328,10 +332,11 @@ int RunCommand(const CommandLine& line) {
 int Run(const std::vector<std::string>& args) {
   // Half-width forms stand in the output whatever the host's code page.
   HostCodePage = kShiftJisCodePage;
+  SetMessageLanguage(UserLanguage());
   try {
     const CommandLine line = ParseCommandLine(args);
     if (line.help) {
-      Out.Write(kHelp);
+      Out.Write(Say(kHelp));
       return kExitOk;
     }
     if (line.version) {
@@ -341,8 +346,8 @@ int Run(const std::vector<std::string>& args) {
     CheckCommandLine(line);
     return RunCommand(line);
   } catch (const UsageError& error) {
-    Complain(error.message);
-    WriteErrorMessage(kTryHelp);
+    Complain(Say(error.message));
+    WriteErrorMessage(Say(kTryHelp));
     return kExitFailure;
   } catch (const OutputOpenError& error) {
     Complain(error.message);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -42,10 +43,24 @@ void DrainPipes(int outFd, int errFd, std::string& out, std::string& err) {
 enum class Streams { kSeparate, kCombined, kStdoutToPath };
 
 // The test's environment with `changes` made: NAME=value sets, NAME removes.
-std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& changes) {
+// A program under test writes its messages in English unless a test asks for another
+// language: LC_MESSAGES says C, and an LC_ALL, which would outweigh it, goes to LC_CTYPE, so
+// that the character set (the code page of a Windows program under wine) stays.
+std::vector<std::string> EnglishMessages() {
+  const char* all = std::getenv("LC_ALL");
+  std::vector<std::string> changes = {"LC_ALL", "LC_MESSAGES=C", "LANGUAGE"};
+  if (all != nullptr && *all != '\0' && std::getenv("LC_CTYPE") == nullptr) {
+    changes.push_back(std::string("LC_CTYPE=") + all);
+  }
+  return changes;
+}
+
+std::vector<std::string> ChangedEnvironment(std::vector<std::string> changes) {
   std::vector<std::string> variables;
   for (char** variable = environ; *variable != nullptr; ++variable)
     variables.emplace_back(*variable);
+  const std::vector<std::string> english = EnglishMessages();
+  changes.insert(changes.begin(), english.begin(), english.end());
   for (const std::string& change : changes) {
     const std::string name = change.substr(0, change.find('='));
     std::erase_if(variables, [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; });

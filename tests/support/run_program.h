@@ -14,7 +14,7 @@ struct ProgramResult {
   bool operator==(const ProgramResult&) const = default;
 };
 
-// Runs `program` with `args`, standard input empty, and waits for it. `stdoutPath`, when given,
+// Runs `program` with `args`, standard input empty, its messages in English, and waits for it. `stdoutPath`, when given,
 // receives standard output instead of the capture (for devices such as /dev/full).
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& stdoutPath = "");
@@ -23,7 +23,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 struct RunSetup {
   std::string stdinPath = "/dev/null";  // the file that standard input reads
   std::string directory;                // the working directory; empty: the test's
-  // Variables set (NAME=value) or, as NAME alone, removed from the test's environment.
+  // Variables set (NAME=value) or, as NAME alone, removed from the test's environment, after
+  // those that make the messages English.
   std::vector<std::string> environment;
 };
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,

@@ -1,0 +1,28 @@
+// quarn's messages in the user's language: English, or Japanese where the environment asks
+// for it. One catalogue compiled in, English text to Japanese text: it needs no library and no
+// file at run time, so that the Windows program stays one file, and a message without an entry
+// stays English.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace quarn::exporter {
+
+enum class Language { kEnglish, kJapanese };
+
+// The user's language: on Windows the language of the user interface; elsewhere Japanese when
+// the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty begins with "ja".
+Language UserLanguage();
+
+// The language of the run's messages, English until a run sets it.
+void SetMessageLanguage(Language language);
+Language MessageLanguage();
+
+// `english` in the run's language, each "{N}" replaced by argument N as it stands: names and
+// numbers are not translated. On Windows the Japanese text is in the system's code page, as the
+// names in the arguments are.
+std::string Say(std::string_view english, std::initializer_list<std::string_view> arguments = {});
+
+}  // namespace quarn::exporter
