@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -118,6 +119,9 @@ TEST(HelpTest, NamesOnlyOptionsTheParserKnows) {
 // Runs quarn inside the test program, its output and messages captured, the state that the
 // runs share left as the run before left it.
 testing::ProgramResult RunInProcess(const std::vector<std::string>& args) {
+  // The messages in English, as the programs the other tests start have them.
+  unsetenv("LC_ALL");
+  setenv("LC_MESSAGES", "C", 1);
   testing::ProgramResult result;
   Out.CaptureTo(&result.out);
   CaptureErrorsTo(&result.err);
