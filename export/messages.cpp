@@ -150,25 +150,6 @@ std::string_view Japanese(std::string_view english) {
   return english;
 }
 
-#ifdef _WIN32
-// UTF-8 to the system's code page, in which Windows shows the text of a console program.
-std::string InCodePage(std::string_view utf8) {
-  const int wide =
-      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(wide), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), wide);
-  const int narrow =
-      ::WideCharToMultiByte(CP_ACP, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(narrow), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, text.data(), wide, out.data(), narrow, nullptr, nullptr);
-  return out;
-}
-#else
-std::string InCodePage(std::string_view utf8) {
-  return std::string(utf8);
-}
-#endif
-
 }  // namespace
 
 Language UserLanguage() {
@@ -195,9 +176,8 @@ Language MessageLanguage() {
 
 std::string Say(std::string_view english, std::initializer_list<std::string_view> arguments) {
   const std::string_view translated = Japanese(english);
-  const std::string pattern = runLanguage == Language::kJapanese && translated != english
-                                  ? InCodePage(translated)
-                                  : std::string(english);
+  const std::string_view pattern =
+      runLanguage == Language::kJapanese && translated != english ? translated : english;
   std::string text;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const std::size_t index = i + 2 < pattern.size() ? pattern[i + 1] - '0' : arguments.size();

@@ -20,9 +20,8 @@ Language UserLanguage();
 void SetMessageLanguage(Language language);
 Language MessageLanguage();
 
-// `english` in the run's language, each "{N}" replaced by argument N as it stands: names and
-// numbers are not translated. On Windows the Japanese text is in the system's code page, as the
-// names in the arguments are.
+// `english` in the run's language, in UTF-8, each "{N}" replaced by argument N as it stands:
+// names and numbers are not translated.
 std::string Say(std::string_view english, std::initializer_list<std::string_view> arguments = {});
 
 }  // namespace quarn::exporter

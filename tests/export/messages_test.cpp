@@ -1,7 +1,6 @@
 // quarn's messages in Japanese where the environment asks for it: the help, the usage errors,
 // the refusal of a file of another format and convert's report; English otherwise. A Windows
-// program under wine takes the language of its user interface from LC_MESSAGES and writes in
-// the code page, 932.
+// program under wine takes the language of its user interface from LC_MESSAGES.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +13,6 @@
 namespace quarn {
 namespace {
 
-using testing::ArgumentAsReceived;
 using testing::ExpectResult;
 using testing::ProgramResult;
 using testing::RunProgram;
@@ -34,17 +32,15 @@ const std::vector<std::string> kJapanese = {"LC_MESSAGES=ja_JP.UTF-8"};
 
 TEST(JapaneseMessagesTest, HelpAndUsageErrors) {
   const ProgramResult help = RunIn(kJapanese, {"--help"});
-  EXPECT_EQ(
-      help.out.rfind(ArgumentAsReceived("使い方: quarn directory|cards|addresses [オプション]... "
-                                        "ファイル...\n"),
-                     0),
-      0u);
+  EXPECT_EQ(help.out.rfind(("使い方: quarn directory|cards|addresses [オプション]... "
+                            "ファイル...\n"),
+                           0),
+            0u);
   EXPECT_EQ(help.status, 0);
-  ExpectResult(RunIn(kJapanese, {}),
-               {"",
-                ArgumentAsReceived("quarn: コマンドがありません\n"
-                                   "詳しくは 'quarn --help' を実行してください。\n"),
-                1});
+  ExpectResult(RunIn(kJapanese, {}), {"",
+                                      ("quarn: コマンドがありません\n"
+                                       "詳しくは 'quarn --help' を実行してください。\n"),
+                                      1});
 }
 
 TEST(JapaneseMessagesTest, FileOfAnotherFormat) {
@@ -52,9 +48,9 @@ TEST(JapaneseMessagesTest, FileOfAnotherFormat) {
   ExpectResult(RunIn(kJapanese, {"cards", file}),
                {"",
                 "quarn: " + file +
-                    ArgumentAsReceived(": 住所録ファイルとして読めます。何も書きませんでした: "
-                                       "'quarn addresses' を使うか、--force で名刺ファイルとして"
-                                       "読みます\n"),
+                    (": 住所録ファイルとして読めます。何も書きませんでした: "
+                     "'quarn addresses' を使うか、--force で名刺ファイルとして"
+                     "読みます\n"),
                 2});
 }
 
@@ -62,9 +58,9 @@ TEST(JapaneseMessagesTest, ConvertReport) {
   const TempFile place(fixture::BuildFixture("raw 01 02 03"), "NOTES.QDM");
   std::filesystem::copy_file(SamplePath("MEISHI.QDM"), place.dir() + "/MEISHI.QDM");
   ExpectResult(RunIn(kJapanese, {"convert", "MEISHI.QDM", "NOTES.QDM", "-o", "out"}, place.dir()),
-               {ArgumentAsReceived("MEISHI.QDM: 名刺ファイル、3 件、異常 0 件: out/MEISHI.vcf, "
-                                   "out/MEISHI.csv\n"
-                                   "NOTES.QDM: 飛ばしました: 三つの形式のどれでもありません\n"),
+               {("MEISHI.QDM: 名刺ファイル、3 件、異常 0 件: out/MEISHI.vcf, "
+                 "out/MEISHI.csv\n"
+                 "NOTES.QDM: 飛ばしました: 三つの形式のどれでもありません\n"),
                 "", 2});
 }
 
