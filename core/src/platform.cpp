@@ -284,9 +284,11 @@ void SetBinaryStdout() {}
 
 void OpenStandardStreams() {
   // open() takes the lowest free descriptor: in this order each closed one is filled in turn.
+  // Each stand-in is open the other way round, so that using it fails as the closed descriptor
+  // did: a program whose output was closed still reports that it could not write.
   for (int fd = 0; fd <= kStderr; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    const int opened = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
     if (opened >= 0 && opened != fd) ::close(opened);
   }
 }

@@ -214,7 +214,18 @@ TEST(StandardStreamTest, ProgramsListAsEverWithTheirOtherStreamsClosed) {
     const ProgramResult closed =
         RunThroughShell("exec \"$0\" \"$@\" 0<&- 2>&-", layout.program, args);
     ExpectResult(closed, {open.out, "", open.status});
+    // With its output closed a program still says that it could not write.
+    const ProgramResult noOutput = RunThroughShell("exec \"$0\" \"$@\" 1>&-", layout.program, args);
+    ExpectResult(noOutput, {"", fixture::Sjis("書き込みに失敗しました。\n"), 1});
   }
+}
+
+TEST(StandardStreamTest, QuarnWithItsOutputClosedSaysItCannotWrite) {
+  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX descriptors only";
+  const ProgramResult result = RunThroughShell("exec \"$0\" \"$@\" 1>&-", quarn_PATH,
+                                               {"identify", SamplePath("MEISHI.QDM")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("quarn: cannot write the output: ", 0), 0u) << result.err;
 }
 
 // quarn's own messages are quarn's, in its own words, whatever it was writing.
