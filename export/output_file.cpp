@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "command_line.h"
 #include "quarn/output.h"
 #include "quote.h"
 
@@ -30,12 +31,6 @@ namespace {
 
 [[noreturn]] void CannotOpen(const std::string& target, int error) {
   throw OutputOpenError("cannot open " + Quote(target) + " for writing: " + std::strerror(error));
-}
-
-// True when both paths name one file; false also when either does not exist.
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ignored;
-  return std::filesystem::equivalent(FileSystemPath(a), FileSystemPath(b), ignored);
 }
 
 #ifdef _WIN32
@@ -61,6 +56,11 @@ int CreateTemporary(std::string& name, const std::string& target) {
 }
 
 void KeepPermissions(int, const std::string&) {}
+
+// Not checked here: the C runtime's fstat gives no file identity on Windows.
+bool IsStandardInput(const std::string&) {
+  return false;
+}
 
 bool Durable(int fd) {
   return _commit(fd) == 0;
@@ -101,6 +101,15 @@ int CreateTemporary(std::string& name, const std::string& target) {
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// Whether standard input is redirected from the file at `path`.
+bool IsStandardInput(const std::string& path) {
+  struct stat input;
+  struct stat file;
+  return fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode) &&
+         stat(path.c_str(), &file) == 0 && input.st_dev == file.st_dev &&
+         input.st_ino == file.st_ino;
 }
 
 // An existing target's owner (where this process may set it) and mode go to its replacement.
@@ -145,6 +154,14 @@ void KeepOnSignals() {
 }
 
 #endif
+
+// True when the output `target` is the file `input` names, standard input ("-") being the
+// file it is redirected from; false also when either does not exist.
+bool SameFile(const std::string& target, const std::string& input) {
+  if (input == kStandardInput) return IsStandardInput(target);
+  std::error_code ignored;
+  return std::filesystem::equivalent(FileSystemPath(target), FileSystemPath(input), ignored);
+}
 
 // The file that `target` names: a link's own target, so that the link stays.
 std::string Resolved(const std::string& target) {

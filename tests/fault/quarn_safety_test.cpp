@@ -168,6 +168,13 @@ TEST(OutputFileTest, InputAsOutputIsRefusedAlsoThroughALink) {
     ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", target, input.path()}),
                  {"", "quarn: not writing over '" + target + "': it is the input file\n", 1});
   }
+  // Standard input redirected from the file reads that file.
+  RunSetup fromInput;
+  fromInput.stdinPath = input.path();
+  for (const std::string& target : {input.path(), hard}) {
+    ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", target, "-"}, fromInput),
+                 {"", "quarn: not writing over '" + target + "': it is the input file\n", 1});
+  }
   EXPECT_EQ(ReadFileBytes(input.path()), sample);
 }
 
