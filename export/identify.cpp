@@ -122,15 +122,18 @@ Reading ReadAsCards(bool intactOnly) {
     const std::uint32_t after = table.fileSize - (table.walkEnd + kCardLengthSize);
     if (after > 0) evidence += ", " + Plural(after, "byte") + " after it";
   }
+  const bool cardTypes = 2 * known >= items;
+  const bool text = tally.MostlyText(table.recordsWritten);
   // An end mark right after the header, with more data after it, is too weak a sign.
   const bool plausible =
-      table.fileSize >= kCardFileHeaderSize + kCardLengthSize && 2 * known >= items &&
-      tally.MostlyText(table.recordsWritten) &&
+      table.fileSize >= kCardFileHeaderSize + kCardLengthSize && cardTypes && text &&
       (items > 0 || (endMark && table.walkEnd + kCardLengthSize == table.fileSize));
   return Judge(table, diagnostics, plausible, evidence,
-               items == 0 ? "no card items before a record of length 0 that ends the file"
-                          : std::to_string(items - known) + " of " + Plural(items, "item") +
-                                " have types that no card holds");
+               !cardTypes ? Plural(items - known, "item") + " of " + std::to_string(items) +
+                                (items - known == 1 ? " has a type" : " have types") +
+                                " that no card holds"
+               : !text ? "most cards hold codes that are no character"
+                       : "no card items before a record of length 0 that ends the file");
 }
 
 Reading ReadAsAddresses(bool intactOnly) {
@@ -152,15 +155,16 @@ Reading ReadAsAddresses(bool intactOnly) {
   const std::size_t entryPackets = tally.entryPackets;
   evidence += "; " + Plural(tally.packets, "packet") + ", " + std::to_string(entryPackets) +
               " of them of entries, " + Plural(table.recordsWritten, "entry", "entries");
-  const bool plausible = table.fileSize >= kAddressFileHeaderSize &&
-                         table.dataEnd >= kAddressFileHeaderSize &&
-                         tally.MostlyText(table.recordsWritten) &&
-                         (entryPackets > 0 || table.fileSize == kAddressFileHeaderSize);
+  const bool header =
+      table.fileSize >= kAddressFileHeaderSize && table.dataEnd >= kAddressFileHeaderSize;
+  const bool text = tally.MostlyText(table.recordsWritten);
+  const bool plausible =
+      header && text && (entryPackets > 0 || table.fileSize == kAddressFileHeaderSize);
   return Judge(table, diagnostics, plausible, evidence,
-               table.fileSize < kAddressFileHeaderSize || table.dataEnd < kAddressFileHeaderSize
-                   ? "the data length at offset " + std::to_string(kAddressFileLeadSize) +
-                         " ends the packets before the header ends"
-                   : "no packet of entries");
+               !header ? "the data length at offset " + std::to_string(kAddressFileLeadSize) +
+                             " ends the packets before the header ends"
+               : !text ? "most entries hold codes that are no character"
+                       : "no packet of entries");
 }
 
 Reading ReadAsDirectory(bool intactOnly) {

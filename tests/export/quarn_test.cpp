@@ -358,6 +358,16 @@ INSTANTIATE_TEST_SUITE_P(
         StructureCase{{"identify"}, "zeros 16 u16 32 zeros 32", "identify.addresses-none.txt", 0},
         StructureCase{{"identify"}, kEvenlyKnownAndUnknownKinds, "identify.directory-mixed.txt", 0},
         StructureCase{{"identify"}, "raw 01 02 03", "identify.none.txt", 2},
+        // The structure of the format, but text that is no text: that is the reason given.
+        StructureCase{{"identify"},
+                      "zeros 62 record { item 0x13 \"\\c001b\" } u16 0",
+                      "identify.cards-garbled.txt",
+                      2},
+        StructureCase{{"identify"},
+                      "zeros 16 datalength { zeros 32 packet 1 6 { item 0 \"\\c001b\" item 0 \"\" "
+                      "item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" } }",
+                      "identify.addresses-garbled.txt",
+                      2},
         StructureCase{{"identify"}, "", "identify.empty.txt", 2},
         StructureCase{{"inspect"}, "FILENAME.QDM", "structure.directory.txt", 0},
         StructureCase{{"inspect"}, "MEISHI.QDM", "structure.cards.txt", 0},
