@@ -1,5 +1,6 @@
 #include "anomaly_report.h"
 
+#include "messages.h"
 #include "quarn/output.h"
 
 namespace quarn::exporter {
@@ -12,21 +13,21 @@ void AnomalyReport::OnAnomaly(const Anomaly& anomaly) {
 
 std::string AnomalyReport::Summary(const Diagnostics& diagnostics) const {
   const std::size_t total = diagnostics.Count();
-  std::string summary = std::to_string(total) + (total == 1 ? " anomaly" : " anomalies");
+  std::string summary = Say(total == 1 ? "{0} anomaly" : "{0} anomalies", {std::to_string(total)});
   bool leftOut = false;
   const char* separator = ": ";
   for (std::size_t kind = 0; kind < kAnomalyKinds; ++kind) {
     const std::size_t count = diagnostics.Count(static_cast<AnomalyKind>(kind));
     if (count == 0) continue;
     const AnomalyKindName& name = kAnomalyKindNames[kind];
-    summary.append(separator).append(std::to_string(count)).append(" ");
-    summary.append(count == 1 ? name.one : name.many);
+    summary.append(separator).append(Say(
+        std::string("{0} ").append(count == 1 ? name.one : name.many), {std::to_string(count)}));
     separator = ", ";
     if (written_[kind] < count) leftOut = true;
   }
   if (leftOut) {
-    summary += "; the first " + std::to_string(*shown_) +
-               " of each kind shown (--all-anomalies shows them all)";
+    summary += Say("; the first {0} of each kind shown (--all-anomalies shows them all)",
+                   {std::to_string(*shown_)});
   }
   return summary;
 }

@@ -87,8 +87,9 @@ void FileExport::Walk(FileType type, RecordSink& sink) {
 
 void FileExport::ReportDamage() const {
   if (!diagnostics_.Any()) return;
-  Complain(name_ + ": " + std::to_string(table_.recordsRead) + " records read, " +
-           std::to_string(table_.recordsWritten) + " written; " + report_.Summary(diagnostics_));
+  Complain(Say("{0}: {1} records read, {2} written; {3}",
+               {name_, std::to_string(table_.recordsRead), std::to_string(table_.recordsWritten),
+                report_.Summary(diagnostics_)}));
 }
 
 void WarnOfEmptyRecords(const std::string& file, const EmptyRecords& empty) {

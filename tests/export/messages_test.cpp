@@ -54,6 +54,17 @@ TEST(JapaneseMessagesTest, FileOfAnotherFormat) {
                 2});
 }
 
+// The summary of the damage; the anomaly itself is described in English.
+TEST(JapaneseMessagesTest, DamageSummary) {
+  const TempFile file(fixture::BuildFixture("zeros 62 record { item 0x13 \"乙\" }"));
+  const ProgramResult result = RunIn(kJapanese, {"cards", file.path()});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_TRUE(
+      result.err.ends_with("quarn: " + file.path() +
+                           ": 1 件を読み、1 件を書きました。異常 1 件: 終わりの印の欠落 1 件\n"))
+      << result.err;
+}
+
 TEST(JapaneseMessagesTest, ConvertReport) {
   const TempFile place(fixture::BuildFixture("raw 01 02 03"), "NOTES.QDM");
   std::filesystem::copy_file(SamplePath("MEISHI.QDM"), place.dir() + "/MEISHI.QDM");
