@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "anomaly_report.h"
+#include "messages.h"
 #include "quote.h"
 
 namespace quarn::exporter {
@@ -145,8 +146,7 @@ std::string Choices(const Entries& entries) {
 
 [[noreturn]] void Invalid(std::string_view what, std::string_view name,
                           const std::string& choices) {
-  throw UsageError("invalid " + std::string(what) + " " + Quote(name) + " (choose " + choices +
-                   ")");
+  throw UsageError(Say("invalid {0} {1} (choose {2})", {what, Quote(name), choices}));
 }
 
 // The entry of that name; null for none.
@@ -170,7 +170,7 @@ std::size_t Count(const std::string& digits) {
   std::size_t count = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-    throw UsageError("invalid count " + Quote(digits));
+    throw UsageError(Say("invalid count {0}", {Quote(digits)}));
   }
   return count;
 }
@@ -260,11 +260,11 @@ const OptionSpec& FindLongOption(std::string_view name, std::string_view written
   const OptionSpec* found = nullptr;
   for (const OptionSpec& option : kOptions) {
     if (option.name.starts_with(name)) {
-      if (found != nullptr) throw UsageError("option " + Quote(written) + " is ambiguous");
+      if (found != nullptr) throw UsageError(Say("option {0} is ambiguous", {Quote(written)}));
       found = &option;
     }
   }
-  if (found == nullptr) throw UsageError("unrecognized option " + Quote(written));
+  if (found == nullptr) throw UsageError(Say("unrecognized option {0}", {Quote(written)}));
   return *found;
 }
 
@@ -272,7 +272,7 @@ const OptionSpec& FindShortOption(char name) {
   for (const OptionSpec& option : kOptions) {
     if (option.shortName != 0 && option.shortName == name) return option;
   }
-  throw UsageError("invalid option -- " + Quote(std::string_view(&name, 1)));
+  throw UsageError(Say("invalid option -- {0}", {Quote(std::string_view(&name, 1))}));
 }
 
 // The command: a file type's name, or one of the others.
@@ -302,16 +302,18 @@ void ParseLongOption(CommandLine& line, const std::vector<std::string>& args, st
   const std::size_t equals = arg.find('=');
   const std::string written = arg.substr(0, equals);
   const OptionSpec& option = FindLongOption(std::string_view(written).substr(2), written);
-  const std::string spelled = "option '--" + std::string(option.name) + "'";
+  const std::string spelled = "'--" + std::string(option.name) + "'";
   if (equals != std::string::npos) {
-    if (!option.TakesArgument()) throw UsageError(spelled + " doesn't allow an argument");
+    if (!option.TakesArgument()) {
+      throw UsageError(Say("option {0} doesn't allow an argument", {spelled}));
+    }
     option.Apply(line, arg.substr(equals + 1));
   } else if (!option.TakesArgument()) {
     option.Apply(line, "");
   } else if (++next < args.size()) {
     option.Apply(line, args[next]);
   } else {
-    throw UsageError(spelled + " requires an argument");
+    throw UsageError(Say("option {0} requires an argument", {spelled}));
   }
 }
 
@@ -330,7 +332,8 @@ void ParseShortOptions(CommandLine& line, const std::vector<std::string>& args, 
       option.Apply(line, args[next]);
       return;
     } else {
-      throw UsageError("option requires an argument -- " + Quote(std::string_view(&arg[j], 1)));
+      throw UsageError(
+          Say("option requires an argument -- {0}", {Quote(std::string_view(&arg[j], 1))}));
     }
   }
 }

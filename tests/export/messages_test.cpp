@@ -41,6 +41,11 @@ TEST(JapaneseMessagesTest, HelpAndUsageErrors) {
                                       ("quarn: コマンドがありません\n"
                                        "詳しくは 'quarn --help' を実行してください。\n"),
                                       1});
+  ExpectResult(RunIn(kJapanese, {"cards", "--colour", "f"}),
+               {"",
+                "quarn: '--colour' というオプションはありません\n"
+                "詳しくは 'quarn --help' を実行してください。\n",
+                1});
 }
 
 TEST(JapaneseMessagesTest, FileOfAnotherFormat) {
