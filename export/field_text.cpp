@@ -9,45 +9,85 @@ namespace {
 
 constexpr std::uint16_t kReplacementSjis = '?';
 
-// Collects the pieces of one field as Unicode, counting what is no character so that the
-// field gets one report naming the first of them.
-class UnicodeSink {
+// Counts the codes of one field that are no character, so that the field gets one report naming
+// the first of them; the report's text is made only where it is wanted.
+class NoCharacterCount {
  public:
-  explicit UnicodeSink(Text& text) : text_(text) {}
-
-  void Char(std::uint16_t sj) {
-    const char32_t cp = ShiftJisToUnicode(sj);
-    if (cp == 0) {
-      Replace("Shift-JIS code " + Hex(sj, 4) + " has no character in code page 932");
-    } else {
-      text_.push_back({cp, sj});
-    }
-  }
-  void LineBreak() { text_.push_back({U'\n', '\n'}); }
-  void BadCode(std::uint8_t first, std::uint8_t second) {
-    Replace("code " + Hex(static_cast<unsigned>(first << 8 | second), 4) +
-            " (attribute bits cleared) is no JIS X 0208 character");
-  }
-  void BadByte(std::uint8_t byte) { Replace("byte " + Hex(byte) + " is no character"); }
-
+  bool Any() const { return replaced_ != 0; }
   void ReportTo(Diagnostics& diagnostics, std::uint32_t where) const {
     if (replaced_ == 0) return;
     diagnostics.Report(AnomalyKind::kNoCharacter, where, [&] {
       return (replaced_ == 1 ? "1 code" : std::to_string(replaced_) + " codes") +
-             " written as U+FFFD; the first: " + first_;
+             " written as U+FFFD; the first: " + FirstText();
     });
   }
 
- private:
-  void Replace(std::string why) {
-    if (replaced_++ == 0) first_ = std::move(why);
-    text_.push_back({kReplacementChar, kReplacementSjis});
+ protected:
+  enum class Why { kNoCp932, kBadCode, kBadByte };
+  void Count(Why why, unsigned code) {
+    if (replaced_++ != 0) return;
+    firstWhy_ = why;
+    firstCode_ = code;
   }
 
-  Text& text_;
+ private:
+  std::string FirstText() const {
+    switch (firstWhy_) {
+      case Why::kNoCp932:
+        return "Shift-JIS code " + Hex(firstCode_, 4) + " has no character in code page 932";
+      case Why::kBadCode:
+        return "code " + Hex(firstCode_, 4) +
+               " (attribute bits cleared) is no JIS X 0208 character";
+      case Why::kBadByte:
+        return "byte " + Hex(firstCode_) + " is no character";
+    }
+    return {};
+  }
+
   int replaced_ = 0;
-  std::string first_;
+  Why firstWhy_ = Why::kNoCp932;
+  unsigned firstCode_ = 0;
 };
+
+// Collects the pieces of one field as Unicode, or with `kKeepText` false only checks them.
+template <bool kKeepText>
+class UnicodeSink : public NoCharacterCount {
+ public:
+  explicit UnicodeSink(Text* text) : text_(text) {}
+
+  void Char(std::uint16_t sj) {
+    const char32_t cp = ShiftJisToUnicode(sj);
+    if (cp == 0) {
+      Replace(Why::kNoCp932, sj);
+    } else if constexpr (kKeepText) {
+      text_->push_back({cp, sj});
+    }
+  }
+  void LineBreak() {
+    if constexpr (kKeepText) text_->push_back({U'\n', '\n'});
+  }
+  void BadCode(std::uint8_t first, std::uint8_t second) {
+    Replace(Why::kBadCode, static_cast<unsigned>(first << 8 | second));
+  }
+  void BadByte(std::uint8_t byte) { Replace(Why::kBadByte, byte); }
+
+ private:
+  void Replace(Why why, unsigned code) {
+    Count(why, code);
+    if constexpr (kKeepText) text_->push_back({kReplacementChar, kReplacementSjis});
+  }
+
+  Text* text_;
+};
+
+template <class Sink>
+void Decode(const std::uint8_t* data, std::int16_t count, StoredText kind, Sink& sink) {
+  if (kind == StoredText::kDevice) {
+    DecodeDeviceText(data, count, sink);
+  } else {
+    DecodeByteText(data, count, sink);
+  }
+}
 
 }  // namespace
 
@@ -61,14 +101,24 @@ std::string Hex(unsigned value, int digits) {
 Text DecodeText(const std::uint8_t* data, std::int16_t count, StoredText kind, std::uint32_t where,
                 Diagnostics& diagnostics) {
   Text text;
-  UnicodeSink sink(text);
-  if (kind == StoredText::kDevice) {
-    DecodeDeviceText(data, count, sink);
-  } else {
-    DecodeByteText(data, count, sink);
-  }
-  sink.ReportTo(diagnostics, where);
+  AppendDecodedText(text, data, count, kind, where, diagnostics);
   return text;
+}
+
+bool AppendDecodedText(Text& text, const std::uint8_t* data, std::int16_t count, StoredText kind,
+                       std::uint32_t where, Diagnostics& diagnostics) {
+  UnicodeSink<true> sink(&text);
+  Decode(data, count, kind, sink);
+  sink.ReportTo(diagnostics, where);
+  return sink.Any();
+}
+
+bool HoldsNoCharacter(const std::uint8_t* data, std::int16_t count, StoredText kind,
+                      std::uint32_t where, Diagnostics& diagnostics) {
+  UnicodeSink<false> sink(nullptr);
+  Decode(data, count, kind, sink);
+  sink.ReportTo(diagnostics, where);
+  return sink.Any();
 }
 
 Text TextFromShiftJis(std::string_view sjis) {

@@ -27,6 +27,13 @@ enum class StoredText { kDevice, kByte };
 // Masked text (RunSettings.mask) gives "＊" for each ordinary character, as the printers do.
 Text DecodeText(const std::uint8_t* data, std::int16_t count, StoredText kind, std::uint32_t where,
                 Diagnostics& diagnostics);
+// The same, appended to `text`; true when a code is no character.
+bool AppendDecodedText(Text& text, const std::uint8_t* data, std::int16_t count, StoredText kind,
+                       std::uint32_t where, Diagnostics& diagnostics);
+// Whether the field holds a code that is no character, reported as DecodeText reports it; no
+// text is made.
+bool HoldsNoCharacter(const std::uint8_t* data, std::int16_t count, StoredText kind,
+                      std::uint32_t where, Diagnostics& diagnostics);
 
 // Text built from Shift-JIS bytes, such as the fixed labels of the printers. Bytes that are no
 // character of code page 932 become U+FFFD.

@@ -1,7 +1,9 @@
 // identify: each of the three walks over the file; the format whose walk reads the file
 // cleanly and whose structure holds is the answer, with what showed it.
+#include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands.h"
@@ -61,8 +63,9 @@ class Tally final : public RecordSink {
       ++items;
       if (IsCardItemType(item.type)) ++cardItems;
     }
-    if (HoldsNoCharacter(record)) ++garbled;
+    if (record.noCharacter) ++garbled;
   }
+  bool TakesText() const override { return false; }
   void OnPacket(const Packet& packet) override {
     ++packets;
     if (packet.kind == kElevenFieldKind || packet.kind == kSixFieldKind) ++entryPackets;
@@ -77,17 +80,6 @@ class Tally final : public RecordSink {
   std::size_t garbled = 0;     // records with a code that is no character
   std::size_t packets = 0;
   std::size_t entryPackets = 0;  // packets of the kinds that hold entries
-
- private:
-  static bool HoldsNoCharacter(const Record& record) {
-    for (const std::optional<Text>& cell : record.cells) {
-      if (!cell) continue;
-      for (const TextChar& c : *cell) {
-        if (c.cp == kReplacementChar) return true;
-      }
-    }
-    return false;
-  }
 };
 
 // The walk of `type` over the loaded input; none when its diagnostics stopped it at an anomaly.
@@ -222,12 +214,21 @@ struct Candidate {
 };
 
 // The address header's data length and the card file's end mark are the stronger evidence;
-// any file of whole slots can be read as a directory. With `intactOnly` each walk stops at its
-// first anomaly, which tells all that is asked then.
+// any file of whole slots can be read as a directory. The first intact reading is the answer,
+// so the readings stop there. With `intactOnly` each walk stops at its first anomaly, which
+// tells all that is asked then.
 std::vector<Candidate> ReadEveryWay(bool intactOnly = false) {
-  return {{FileType::kAddresses, ReadAsAddresses(intactOnly)},
-          {FileType::kCards, ReadAsCards(intactOnly)},
-          {FileType::kDirectory, ReadAsDirectory(intactOnly)}};
+  constexpr std::array<std::pair<FileType, Reading (*)(bool)>, 3> kReadings = {{
+      {FileType::kAddresses, ReadAsAddresses},
+      {FileType::kCards, ReadAsCards},
+      {FileType::kDirectory, ReadAsDirectory},
+  }};
+  std::vector<Candidate> candidates;
+  for (const auto& [type, read] : kReadings) {
+    candidates.push_back({type, read(intactOnly)});
+    if (candidates.back().reading.verdict == Verdict::kIntact) break;
+  }
+  return candidates;
 }
 
 // The intact reading, else the damaged one that reads furthest before its first anomaly.

@@ -68,18 +68,33 @@ Table NewTable(FileType type, std::span<const std::string_view> columns) {
   return table;
 }
 
-Record NewRecord(std::uint32_t offset, std::uint32_t length, int kind = -1,
-                 std::uint32_t packet = 0) {
-  Record record;
+// Makes `record` the next one, with `columns` cells, keeping the room that the last left.
+void StartRecord(Record& record, std::size_t columns, std::uint32_t offset, std::uint32_t length,
+                 int kind = -1, std::uint32_t packet = 0) {
   record.offset = offset;
   record.length = length;
   record.kind = kind;
   record.packet = packet;
-  return record;
+  record.noCharacter = false;
+  record.items.clear();
+  for (std::optional<Text>& cell : record.cells) cell.reset();
+  record.cells.resize(columns);
+}
+
+bool TakesText(const RecordSink* sink) {
+  return sink == nullptr || sink->TakesText();
+}
+
+// A field's text into `text`, or with `withText` false only checked; true when a code is no
+// character.
+bool ReadText(Text& text, bool withText, const std::uint8_t* data, std::int16_t count,
+              StoredText kind, std::uint32_t where, Diagnostics& diagnostics) {
+  return withText ? AppendDecodedText(text, data, count, kind, where, diagnostics)
+                  : HoldsNoCharacter(data, count, kind, where, diagnostics);
 }
 
 void AddToCell(Record& record, const Item& item, std::span<const std::string_view> columns,
-               Diagnostics& diagnostics) {
+               bool withText, Diagnostics& diagnostics) {
   std::optional<Text>& cell = record.cells[item.column];
   if (!cell) {
     cell = item.text;
@@ -89,6 +104,7 @@ void AddToCell(Record& record, const Item& item, std::span<const std::string_vie
     return "item type " + Hex(item.type) + " repeats the column " +
            std::string(columns[item.column]) + "; the texts are joined with a line break";
   });
+  if (!withText) return;
   cell->push_back({U'\n', '\n'});
   cell->insert(cell->end(), item.text.begin(), item.text.end());
 }
@@ -96,7 +112,7 @@ void AddToCell(Record& record, const Item& item, std::span<const std::string_vie
 class DirectoryCollector final : public DirectoryVisitor {
  public:
   DirectoryCollector(Table& table, Diagnostics& diagnostics, RecordSink* sink)
-      : table_(table), diagnostics_(diagnostics), sink_(sink) {}
+      : table_(table), diagnostics_(diagnostics), sink_(sink), withText_(TakesText(sink)) {}
 
   void OnEntry(const DirectoryEntry& entry) override {
     if (entry.kind == kEmptySlot) {
@@ -104,18 +120,16 @@ class DirectoryCollector final : public DirectoryVisitor {
       return;
     }
     ++table_.recordsRead;
-    Record record = NewRecord(entry.offset, kDirectorySlotSize, entry.kind);
-    record.cells.resize(std::size(kDirectoryColumnNames));
-    record.Cell(DirectoryColumn::kKind) = DirectoryKindText(entry.kind);
+    StartRecord(record_, std::size(kDirectoryColumnNames), entry.offset, kDirectorySlotSize,
+                entry.kind);
+    record_.Cell(DirectoryColumn::kKind) = withText_ ? DirectoryKindText(entry.kind) : Text();
     RunSettings.mask = 0;
-    record.Cell(DirectoryColumn::kName) = DecodeText(
-        entry.Name(), kDirectoryNameSize, StoredText::kDevice, entry.offset + 1, diagnostics_);
+    ReadField(DirectoryColumn::kName, entry.Name(), kDirectoryNameSize, entry.offset + 1);
     RunSettings.mask = 1;
-    record.Cell(DirectoryColumn::kPassword) =
-        DecodeText(entry.Password(), kDirectoryPasswordSize, StoredText::kDevice,
-                   entry.offset + 1 + kDirectoryNameSize, diagnostics_);
+    ReadField(DirectoryColumn::kPassword, entry.Password(), kDirectoryPasswordSize,
+              entry.offset + 1 + kDirectoryNameSize);
     RunSettings.mask = 0;
-    Emit(table_, sink_, std::move(record));
+    Emit(table_, sink_, std::move(record_));
   }
 
   void OnTruncatedEntry(std::uint32_t offset, std::uint8_t kind, int bodyBytes) override {
@@ -128,20 +142,30 @@ class DirectoryCollector final : public DirectoryVisitor {
   }
 
  private:
+  void ReadField(DirectoryColumn column, const std::uint8_t* data, std::int16_t size,
+                 std::uint32_t offset) {
+    std::optional<Text>& cell = record_.Cell(column);
+    cell.emplace();
+    if (ReadText(*cell, withText_, data, size, StoredText::kDevice, offset, diagnostics_)) {
+      record_.noCharacter = true;
+    }
+  }
+
   Table& table_;
   Diagnostics& diagnostics_;
   RecordSink* sink_;
+  bool withText_;
+  Record record_;
 };
 
 class CardCollector final : public CardVisitor {
  public:
   CardCollector(Table& table, Diagnostics& diagnostics, RecordSink* sink)
-      : table_(table), diagnostics_(diagnostics), sink_(sink) {}
+      : table_(table), diagnostics_(diagnostics), sink_(sink), withText_(TakesText(sink)) {}
 
   void OnCardBegin(std::uint32_t offset, std::uint16_t length, std::uint64_t end) override {
     ++table_.recordsRead;
-    record_ = NewRecord(offset, length);
-    record_.cells.resize(std::size(kCardColumnNames));
+    StartRecord(record_, std::size(kCardColumnNames), offset, length);
     recordEnd_ = end;
     if (sink_ != nullptr) sink_->OnCardBegin(record_);
   }
@@ -149,8 +173,11 @@ class CardCollector final : public CardVisitor {
   void OnCardItem(std::uint32_t offset, const ItemField& field) override {
     const int type = field.itemType;
     const StoredText stored = IsReadingItemType(type) ? StoredText::kByte : StoredText::kDevice;
-    Item item{offset, type, CardItemColumn(type), field.totalLength,
-              DecodeText(field.Payload(), field.payloadLength, stored, offset, diagnostics_)};
+    Item item{offset, type, CardItemColumn(type), field.totalLength, {}};
+    if (ReadText(item.text, withText_, field.Payload(), field.payloadLength, stored, offset,
+                 diagnostics_)) {
+      record_.noCharacter = true;
+    }
     if (!IsCardItemType(type)) {
       diagnostics_.Report(AnomalyKind::kUnknownItemType, offset, [&] {
         return "item type " + Hex(type) +
@@ -165,7 +192,7 @@ class CardCollector final : public CardVisitor {
                " bytes past the end of its record at offset " + std::to_string(recordEnd_);
       });
     }
-    AddToCell(record_, item, kCardColumnNames, diagnostics_);
+    AddToCell(record_, item, kCardColumnNames, withText_, diagnostics_);
     record_.items.push_back(std::move(item));
     if (sink_ != nullptr) sink_->OnCardItem(record_.items.back());
   }
@@ -184,7 +211,8 @@ class CardCollector final : public CardVisitor {
   Table& table_;
   Diagnostics& diagnostics_;
   RecordSink* sink_;
-  Record record_ = NewRecord(0, 0);
+  bool withText_;
+  Record record_;
   std::uint64_t recordEnd_ = 0;
 };
 
@@ -195,6 +223,7 @@ class AddressCollector final : public AddressVisitor {
       : table_(table),
         diagnostics_(diagnostics),
         sink_(sink),
+        withText_(TakesText(sink)),
         size_(InputSize()),
         dataEnd_(dataEnd),
         dataEndReported_(dataEndReported) {}
@@ -223,8 +252,8 @@ class AddressCollector final : public AddressVisitor {
       ++pastTheData_;
       return;
     }
-    Record record = NewRecord(entry.offset, BytesConsumed - entry.offset, entry.kind, packet_);
-    record.cells.resize(std::size(kAddressColumnNames));
+    StartRecord(record_, std::size(kAddressColumnNames), entry.offset, BytesConsumed - entry.offset,
+                entry.kind, packet_);
     bool cut = false;
     for (int column = 0; column < kAddressEntryFields; ++column) {
       const ItemField& field = entry.fields[column];
@@ -241,11 +270,13 @@ class AddressCollector final : public AddressVisitor {
         continue;
       }
       const std::uint32_t fieldOffset = FieldOffset(entry, column);
-      Item item{fieldOffset, field.itemType, column, field.totalLength,
-                DecodeText(field.Payload(), field.payloadLength, StoredText::kDevice, fieldOffset,
-                           diagnostics_)};
-      record.cells[column] = item.text;
-      record.items.push_back(std::move(item));
+      Item item{fieldOffset, field.itemType, column, field.totalLength, {}};
+      if (ReadText(item.text, withText_, field.Payload(), field.payloadLength, StoredText::kDevice,
+                   fieldOffset, diagnostics_)) {
+        record_.noCharacter = true;
+      }
+      record_.cells[column] = item.text;
+      record_.items.push_back(std::move(item));
     }
     if (!cut && BytesConsumed > packetEnd_) {
       diagnostics_.Report(AnomalyKind::kPastItsEnd, entry.offset, [&] {
@@ -253,7 +284,7 @@ class AddressCollector final : public AddressVisitor {
                " bytes past the end of its packet at offset " + std::to_string(packetEnd_);
       });
     }
-    Emit(table_, sink_, std::move(record));
+    Emit(table_, sink_, std::move(record_));
   }
 
   void OnAddressWalkEnd(AddressWalkEnd how, std::uint32_t offset) override {
@@ -314,6 +345,8 @@ class AddressCollector final : public AddressVisitor {
   Table& table_;
   Diagnostics& diagnostics_;
   RecordSink* sink_;
+  bool withText_;
+  Record record_;
   std::uint32_t size_;
   std::uint32_t dataEnd_;
   bool dataEndReported_;
@@ -336,7 +369,10 @@ Table CollectDirectory(Diagnostics& diagnostics, RecordSink* sink) {
 }
 
 Table CollectCards(Diagnostics& diagnostics, RecordSink* sink) {
-  Table table = NewTable(FileType::kCards, ColumnsOf(FileType::kCards));
+  // The columns matter only to text: a sink without it is spared the walk that finds them.
+  Table table = NewTable(FileType::kCards,
+                         TakesText(sink) ? ColumnsOf(FileType::kCards)
+                                         : std::span<const std::string_view>(kCardColumnNames));
   SkipCardFileHeader();
   if (sink != nullptr) sink->OnFileHeader(table);
   if (BytesConsumed < kCardFileHeaderSize) {

@@ -31,6 +31,7 @@ struct Record {
   std::uint32_t packet = 0;  // an address entry's packet
   std::vector<Item> items;   // cards and address entries, in file order
   std::vector<std::optional<Text>> cells;  // by column (cards: all 16); empty: no such field
+  bool noCharacter = false;                // a field holds a code that is no character
 
   template <class Column>
   const std::optional<Text>& Cell(Column column) const {
@@ -82,7 +83,12 @@ struct Table {
 class RecordSink {
  public:
   virtual ~RecordSink() = default;
+  // The walk reuses the record's room for the next one where the sink leaves it there.
   virtual void OnRecord(Record&& record) = 0;
+  // False when the sink needs no text: the fields are then only checked for codes that are no
+  // character, each item's text is empty and so is each cell that a field fills, and a card
+  // table has all sixteen columns.
+  virtual bool TakesText() const { return true; }
   // The header of a card or address file has been read (the table holds the data end).
   virtual void OnFileHeader(const Table&) {}
   // A card as its record begins, then each of its items as it is read: the record itself
