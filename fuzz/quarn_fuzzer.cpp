@@ -2,9 +2,9 @@
 // types and written in every format, then identify and inspect. The output must read back as
 // what it claims to be: CSV of one row per record, JSON lines of one object per record, vCard
 // lines of at most 75 octets, all valid UTF-8; passwords must stay masked. Whole runs of quarn
-// on the bytes as a file must stay within the memory bound, however damaged the bytes, with a
-// bounded standard error; --strict must write nothing where it finds an anomaly, and otherwise
-// what the export without it writes.
+// on the bytes as a file, the contact layouts and Japanese column names among them, must stay
+// within the memory bound, however damaged the bytes, with a bounded standard error; --strict
+// must write nothing where it finds an anomaly, and otherwise what the export without it writes.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -262,6 +262,9 @@ void CheckWholeRuns(const std::string& path, std::size_t size) {
        {std::vector<std::string>{"directory", "--force", "-f", "json", path},
         {"cards", "--force", "-f", "vcard4", path},
         {"addresses", "--force", "-f", "csv", path},
+        {"cards", "--force", "--layout=google", path},
+        {"addresses", "--force", "--layout=atena", path},
+        {"cards", "--force", "-f", "tsv", "--header=ja", "--phones=dialable", path},
         {"identify", path},
         {"inspect", path}}) {
     heap.peak = heap.current;
