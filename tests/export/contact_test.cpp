@@ -104,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                      true},
         FreeTextCase{
             "03-3123-4567 FAX 03-3123-4568", {"TEL 03-3123-4567", "TEL:FAX 03-3123-4568"}, true},
+        FreeTextCase{
+            "会社 03-3123-4567 03-3123-4568", {"TEL:WORK 03-3123-4567", "TEL 03-3123-4568"}, true},
         // A label word makes a local number without its area code one.
         FreeTextCase{"TEL 3123-4567", {"TEL:VOICE 3123-4567"}, true},
         // Text beside a number stays for the note; the number is still taken.
@@ -143,6 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
                                    true,
                                    true},
                       FreeTextCase{"03-3123-4567 ext. 12", {"TEL 03-3123-4567"}, false, true},
+                      // Numbers side by side with only a space between them.
+                      FreeTextCase{"03-1111-1111 03-2222-2222 (03)3333-3333",
+                                   {"TEL 03-1111-1111", "TEL 03-2222-2222", "TEL (03)3333-3333"},
+                                   true,
+                                   true},
                       FreeTextCase{"不明", {}, false, true}, FreeTextCase{"123", {}, false, true}),
     [](const auto& info) { return std::to_string(info.index); });
 
@@ -167,6 +174,9 @@ TEST(TelephoneNumberTest, NumbersEndAtTheirLastDigitAndNeedBalancedParentheses) 
   EXPECT_EQ(TelephoneNumberLength(U"03-3123-4567-", 0, false), 12u);
   EXPECT_EQ(TelephoneNumberLength(U"12 03-3123-4567", 3, false), 12u);
   EXPECT_EQ(TelephoneNumberLength(U"1203-3123-4567", 2, false), 0u) << "inside a longer number";
+  EXPECT_EQ(TelephoneNumberLength(U"03-3123-4567", 3, true), 0u) << "inside a number";
+  EXPECT_EQ(TelephoneNumberLength(U"03-3123-4567 03-3123-4568", 0, false), 12u);
+  EXPECT_EQ(TelephoneNumberLength(U"03 3123 4567", 0, true), 12u) << "spaces between groups";
 }
 
 TEST(CharFormsTest, MatchingFormIsAsciiAndFullWidthKana) {
