@@ -49,6 +49,26 @@ Text TextFromUnicode(std::u32string_view unicode);
 // Well-formed UTF-8, such as the column names, as Text.
 Text TextFromUtf8(std::string_view utf8);
 
+// UTF-8 of one code point, written at `at`, which has room for four bytes; returns its end.
+inline char* PutUtf8(char* at, char32_t cp) {
+  if (cp < 0x80) {
+    *at++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *at++ = static_cast<char>(0xC0 | cp >> 6);
+    *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *at++ = static_cast<char>(0xE0 | cp >> 12);
+    *at++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *at++ = static_cast<char>(0xF0 | cp >> 18);
+    *at++ = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    *at++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return at;
+}
+
 // UTF-8 of one code point, appended to `out`.
 void AppendUtf8(std::string& out, char32_t cp);
 // The text as UTF-8.

@@ -68,18 +68,50 @@ Table NewTable(FileType type, std::span<const std::string_view> columns) {
   return table;
 }
 
-// Makes `record` the next one, with `columns` cells, keeping the room that the last left.
-void StartRecord(Record& record, std::size_t columns, std::uint32_t offset, std::uint32_t length,
-                 int kind = -1, std::uint32_t packet = 0) {
-  record.offset = offset;
-  record.length = length;
-  record.kind = kind;
-  record.packet = packet;
-  record.noCharacter = false;
-  record.items.clear();
-  for (std::optional<Text>& cell : record.cells) cell.reset();
-  record.cells.resize(columns);
-}
+// The one record that a walk fills again and again. The texts of the last are kept, emptied,
+// for the next, so that a walk whose sink leaves them allocates nothing per record.
+class ReusedRecord {
+ public:
+  // The next record, with `columns` cells, none filled.
+  Record& Start(std::size_t columns, std::uint32_t offset, std::uint32_t length, int kind = -1,
+                std::uint32_t packet = 0) {
+    for (Item& item : record.items) GiveBack(item.text);
+    for (std::optional<Text>& cell : record.cells) {
+      if (cell) GiveBack(*cell);
+      cell.reset();
+    }
+    record.offset = offset;
+    record.length = length;
+    record.kind = kind;
+    record.packet = packet;
+    record.noCharacter = false;
+    record.items.clear();
+    record.cells.resize(columns);
+    return record;
+  }
+  // An empty text, with the room of an earlier one where there is one.
+  Text NewText() {
+    if (spare_.empty()) return {};
+    Text text = std::move(spare_.back());
+    spare_.pop_back();
+    text.clear();
+    return text;
+  }
+  // Fills `cell` with a copy of `text`.
+  void Fill(std::optional<Text>& cell, const Text& text) {
+    cell.emplace(NewText());
+    cell->assign(text.begin(), text.end());
+  }
+
+  Record record;
+
+ private:
+  void GiveBack(Text& text) {
+    if (text.capacity() != 0) spare_.push_back(std::move(text));
+  }
+
+  std::vector<Text> spare_;
+};
 
 bool TakesText(const RecordSink* sink) {
   return sink == nullptr || sink->TakesText();
@@ -93,11 +125,11 @@ bool ReadText(Text& text, bool withText, const std::uint8_t* data, std::int16_t 
                   : HoldsNoCharacter(data, count, kind, where, diagnostics);
 }
 
-void AddToCell(Record& record, const Item& item, std::span<const std::string_view> columns,
+void AddToCell(ReusedRecord& reused, const Item& item, std::span<const std::string_view> columns,
                bool withText, Diagnostics& diagnostics) {
-  std::optional<Text>& cell = record.cells[item.column];
+  std::optional<Text>& cell = reused.record.cells[item.column];
   if (!cell) {
-    cell = item.text;
+    reused.Fill(cell, item.text);
     return;
   }
   diagnostics.Report(AnomalyKind::kRepeatedColumn, item.offset, [&] {
@@ -120,16 +152,16 @@ class DirectoryCollector final : public DirectoryVisitor {
       return;
     }
     ++table_.recordsRead;
-    StartRecord(record_, std::size(kDirectoryColumnNames), entry.offset, kDirectorySlotSize,
-                entry.kind);
-    record_.Cell(DirectoryColumn::kKind) = withText_ ? DirectoryKindText(entry.kind) : Text();
+    reused_.Start(std::size(kDirectoryColumnNames), entry.offset, kDirectorySlotSize, entry.kind);
+    reused_.record.Cell(DirectoryColumn::kKind) =
+        withText_ ? DirectoryKindText(entry.kind) : Text();
     RunSettings.mask = 0;
     ReadField(DirectoryColumn::kName, entry.Name(), kDirectoryNameSize, entry.offset + 1);
     RunSettings.mask = 1;
     ReadField(DirectoryColumn::kPassword, entry.Password(), kDirectoryPasswordSize,
               entry.offset + 1 + kDirectoryNameSize);
     RunSettings.mask = 0;
-    Emit(table_, sink_, std::move(record_));
+    Emit(table_, sink_, std::move(reused_.record));
   }
 
   void OnTruncatedEntry(std::uint32_t offset, std::uint8_t kind, int bodyBytes) override {
@@ -144,10 +176,10 @@ class DirectoryCollector final : public DirectoryVisitor {
  private:
   void ReadField(DirectoryColumn column, const std::uint8_t* data, std::int16_t size,
                  std::uint32_t offset) {
-    std::optional<Text>& cell = record_.Cell(column);
-    cell.emplace();
+    std::optional<Text>& cell = reused_.record.Cell(column);
+    cell.emplace(reused_.NewText());
     if (ReadText(*cell, withText_, data, size, StoredText::kDevice, offset, diagnostics_)) {
-      record_.noCharacter = true;
+      reused_.record.noCharacter = true;
     }
   }
 
@@ -155,7 +187,7 @@ class DirectoryCollector final : public DirectoryVisitor {
   Diagnostics& diagnostics_;
   RecordSink* sink_;
   bool withText_;
-  Record record_;
+  ReusedRecord reused_;
 };
 
 class CardCollector final : public CardVisitor {
@@ -165,18 +197,18 @@ class CardCollector final : public CardVisitor {
 
   void OnCardBegin(std::uint32_t offset, std::uint16_t length, std::uint64_t end) override {
     ++table_.recordsRead;
-    StartRecord(record_, std::size(kCardColumnNames), offset, length);
+    reused_.Start(std::size(kCardColumnNames), offset, length);
     recordEnd_ = end;
-    if (sink_ != nullptr) sink_->OnCardBegin(record_);
+    if (sink_ != nullptr) sink_->OnCardBegin(reused_.record);
   }
 
   void OnCardItem(std::uint32_t offset, const ItemField& field) override {
     const int type = field.itemType;
     const StoredText stored = IsReadingItemType(type) ? StoredText::kByte : StoredText::kDevice;
-    Item item{offset, type, CardItemColumn(type), field.totalLength, {}};
+    Item item{offset, type, CardItemColumn(type), field.totalLength, reused_.NewText()};
     if (ReadText(item.text, withText_, field.Payload(), field.payloadLength, stored, offset,
                  diagnostics_)) {
-      record_.noCharacter = true;
+      reused_.record.noCharacter = true;
     }
     if (!IsCardItemType(type)) {
       diagnostics_.Report(AnomalyKind::kUnknownItemType, offset, [&] {
@@ -192,19 +224,19 @@ class CardCollector final : public CardVisitor {
                " bytes past the end of its record at offset " + std::to_string(recordEnd_);
       });
     }
-    AddToCell(record_, item, kCardColumnNames, withText_, diagnostics_);
-    record_.items.push_back(std::move(item));
-    if (sink_ != nullptr) sink_->OnCardItem(record_.items.back());
+    AddToCell(reused_, item, kCardColumnNames, withText_, diagnostics_);
+    reused_.record.items.push_back(std::move(item));
+    if (sink_ != nullptr) sink_->OnCardItem(reused_.record.items.back());
   }
 
   void OnCardEnd(CardEnd how) override {
     if (how == CardEnd::kDataEnded) {
-      diagnostics_.Report(AnomalyKind::kCutShort, record_.offset, [&] {
-        return "record of length " + std::to_string(record_.length) +
+      diagnostics_.Report(AnomalyKind::kCutShort, reused_.record.offset, [&] {
+        return "record of length " + std::to_string(reused_.record.length) +
                " cut short by the end of the data at offset " + std::to_string(BytesConsumed);
       });
     }
-    Emit(table_, sink_, std::move(record_));
+    Emit(table_, sink_, std::move(reused_.record));
   }
 
  private:
@@ -212,7 +244,7 @@ class CardCollector final : public CardVisitor {
   Diagnostics& diagnostics_;
   RecordSink* sink_;
   bool withText_;
-  Record record_;
+  ReusedRecord reused_;
   std::uint64_t recordEnd_ = 0;
 };
 
@@ -252,8 +284,8 @@ class AddressCollector final : public AddressVisitor {
       ++pastTheData_;
       return;
     }
-    StartRecord(record_, std::size(kAddressColumnNames), entry.offset, BytesConsumed - entry.offset,
-                entry.kind, packet_);
+    reused_.Start(std::size(kAddressColumnNames), entry.offset, BytesConsumed - entry.offset,
+                  entry.kind, packet_);
     bool cut = false;
     for (int column = 0; column < kAddressEntryFields; ++column) {
       const ItemField& field = entry.fields[column];
@@ -270,13 +302,13 @@ class AddressCollector final : public AddressVisitor {
         continue;
       }
       const std::uint32_t fieldOffset = FieldOffset(entry, column);
-      Item item{fieldOffset, field.itemType, column, field.totalLength, {}};
+      Item item{fieldOffset, field.itemType, column, field.totalLength, reused_.NewText()};
       if (ReadText(item.text, withText_, field.Payload(), field.payloadLength, StoredText::kDevice,
                    fieldOffset, diagnostics_)) {
-        record_.noCharacter = true;
+        reused_.record.noCharacter = true;
       }
-      record_.cells[column] = item.text;
-      record_.items.push_back(std::move(item));
+      reused_.Fill(reused_.record.cells[column], item.text);
+      reused_.record.items.push_back(std::move(item));
     }
     if (!cut && BytesConsumed > packetEnd_) {
       diagnostics_.Report(AnomalyKind::kPastItsEnd, entry.offset, [&] {
@@ -284,7 +316,7 @@ class AddressCollector final : public AddressVisitor {
                " bytes past the end of its packet at offset " + std::to_string(packetEnd_);
       });
     }
-    Emit(table_, sink_, std::move(record_));
+    Emit(table_, sink_, std::move(reused_.record));
   }
 
   void OnAddressWalkEnd(AddressWalkEnd how, std::uint32_t offset) override {
@@ -346,7 +378,7 @@ class AddressCollector final : public AddressVisitor {
   Diagnostics& diagnostics_;
   RecordSink* sink_;
   bool withText_;
-  Record record_;
+  ReusedRecord reused_;
   std::uint32_t size_;
   std::uint32_t dataEnd_;
   bool dataEndReported_;

@@ -22,9 +22,20 @@ class TextOutput {
   // or UTF-8 in the formats that are UTF-8 only.
   void Raw(std::string_view text) { out_.Write(text); }
   void Raw(char c) { out_.Put(c); }
-  void Char(const TextChar& c);
+  // Inline, with one check for room per character: the writers call it for every one.
+  void Char(const TextChar& c) {
+    char* at = out_.Reserve(4);
+    at = encoding_ == Encoding::kCp932 ? PutCp932(at, c.sjis) : PutUtf8(at, c.cp);
+    out_.Commit(at);
+  }
 
  private:
+  static char* PutCp932(char* at, std::uint16_t sjis) {
+    if (sjis >= 256) *at++ = static_cast<char>(sjis >> 8);
+    *at++ = static_cast<char>(sjis & 0xFF);
+    return at;
+  }
+
   OutputWriter& out_;
   Encoding encoding_;
 };
