@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "quarn/output.h"
+#include "quarn/file_path.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "command_line.h"
+#include "quarn/file_path.h"
 #include "quarn/output.h"
 #include "quote.h"
 

@@ -24,6 +24,7 @@
 #include "messages.h"
 #include "output_file.h"
 #include "quarn/code_page.h"
+#include "quarn/file_path.h"
 #include "quarn/mem_bin_file.h"
 #include "quarn/output.h"
 #include "quote.h"

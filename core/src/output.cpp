@@ -57,12 +57,4 @@ std::FILE* OpenOutputFile(const char* path) {
   return platform::OpenFile(path, "wb");
 }
 
-std::filesystem::path FileSystemPath(const std::string& path) {
-  return platform::FileSystemPath(path);
-}
-
-std::string PathName(const std::filesystem::path& path) {
-  return platform::PathName(path);
-}
-
 }  // namespace quarn

@@ -81,14 +81,6 @@ std::FILE* OpenFile(const char* path, const char* mode) {
   return ::_wfopen(Widen(path).c_str(), Widen(mode).c_str());
 }
 
-std::filesystem::path FileSystemPath(const std::string& path) {
-  return std::filesystem::path(Widen(path));
-}
-
-std::string PathName(const std::filesystem::path& path) {
-  return Narrow(path.native(), CP_UTF8);
-}
-
 // Default conversion flags: a name written under code page 932 gets the bytes that the C
 // runtime's own argv would have held there.
 std::string PathInShiftJis(std::string_view path) {
@@ -254,14 +246,6 @@ char** Arguments(int&, char** argv) {
 
 std::FILE* OpenFile(const char* path, const char* mode) {
   return std::fopen(path, mode);
-}
-
-std::filesystem::path FileSystemPath(const std::string& path) {
-  return std::filesystem::path(path);
-}
-
-std::string PathName(const std::filesystem::path& path) {
-  return path.native();
 }
 
 std::string PathInShiftJis(std::string_view path) {

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -71,10 +70,6 @@ char** Arguments(int& argc, char** argv);
 // std::fopen of the file named `path`, which on Windows is UTF-8 (see Arguments), so that a
 // file of any name opens.
 std::FILE* OpenFile(const char* path, const char* mode);
-
-// The file-system path named by `path`, which on Windows is UTF-8; and back.
-std::filesystem::path FileSystemPath(const std::string& path);
-std::string PathName(const std::filesystem::path& path);
 
 // `path` as the Shift-JIS programs print it: on Windows converted from UTF-8 to code page 932,
 // the code page of all their text (a character it lacks as the system converts it); elsewhere

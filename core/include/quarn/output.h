@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -98,9 +97,5 @@ void CaptureErrorsTo(std::string* sink);
 // std::fopen of the file named `path` for writing bytes; on Windows `path` is UTF-8, as the
 // tools get their arguments there, so that a file of any name can be written.
 std::FILE* OpenOutputFile(const char* path);
-
-// The file-system path named by `path`, UTF-8 on Windows like OpenOutputFile's; and back.
-std::filesystem::path FileSystemPath(const std::string& path);
-std::string PathName(const std::filesystem::path& path);
 
 }  // namespace quarn
