@@ -1,5 +1,6 @@
 #include "contact.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "char_forms.h"
@@ -102,9 +103,18 @@ bool HoldsText(const Record& record) {
   return false;
 }
 
+namespace {
+
+// True when `text` holds more than spaces, and so can name a contact in a list.
+bool Shows(const std::u32string& text) {
+  return std::any_of(text.begin(), text.end(), [](char32_t c) { return !IsSpace(c); });
+}
+
+}  // namespace
+
 std::u32string DisplayName(const Contact& c) {
   for (const std::u32string* text : {&c.name, &c.company, &c.nameReading, &c.companyReading}) {
-    if (!text->empty()) return *text;
+    if (Shows(*text)) return *text;
   }
   const auto ascii = [](const std::string& text) {
     return std::u32string(text.begin(), text.end());
@@ -113,10 +123,12 @@ std::u32string DisplayName(const Contact& c) {
   if (!c.telephones.empty()) return ascii(c.telephones.front().number);
   if (!c.urls.empty()) return ascii(c.urls.front());
   for (const std::u32string* text : {&c.department, &c.title, &c.address, &c.postalCode}) {
-    if (!text->empty()) return *text;
+    if (Shows(*text)) return *text;
   }
   const std::u32string notes = NoteText(c);
-  return notes.substr(0, notes.find(U'\n'));
+  const std::u32string firstNote = notes.substr(0, notes.find(U'\n'));
+  // A name of spaces alone is still better than no name at all.
+  return Shows(firstNote) ? firstNote : c.name;
 }
 
 std::pair<std::u32string, std::u32string> SplitName(const std::u32string& name) {

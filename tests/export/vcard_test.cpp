@@ -269,6 +269,8 @@ TEST(VcardTest, DisplayNameFallsBackUntilTheRecordHasNothing) {
       {{{4, "０３－３１２３－４５６７"}}, "FN:03-3123-4567"},
       {{{8, "東京都港区"}}, "FN:東京都港区"},
       {{{13, "メモ"}}, "FN:その他 5: メモ"},
+      {{{3, "　"}, {2, "大和商事"}}, "FN:大和商事"},
+      {{{3, " "}, {8, "東京都港区"}}, "FN:東京都港区"},
   };
   for (const auto& [card, fn] : cases) {
     const std::vector<std::string> lines = CardLines(card);
