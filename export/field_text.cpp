@@ -1,5 +1,7 @@
 #include "field_text.h"
 
+#include <bitset>
+
 #include "cp932.h"
 #include "quarn/output.h"
 #include "quarn/text_pieces.h"
@@ -49,6 +51,19 @@ class NoCharacterCount {
   unsigned firstCode_ = 0;
 };
 
+// Whether code page 932 has a character for each Shift-JIS code: a bit each, so that a check
+// of a field without decoding it reads a table small enough to stay in the nearest cache.
+const std::bitset<1 << 16>& Cp932Characters() {
+  static const std::bitset<1 << 16> kHas = [] {
+    std::bitset<1 << 16> has;
+    for (unsigned code = 0; code < has.size(); ++code) {
+      has[code] = ShiftJisToUnicode(static_cast<std::uint16_t>(code)) != 0;
+    }
+    return has;
+  }();
+  return kHas;
+}
+
 // Collects the pieces of one field as Unicode, or with `kKeepText` false only checks them.
 template <bool kKeepText>
 class UnicodeSink : public NoCharacterCount {
@@ -56,11 +71,15 @@ class UnicodeSink : public NoCharacterCount {
   explicit UnicodeSink(Text* text) : text_(text) {}
 
   void Char(std::uint16_t sj) {
-    const char32_t cp = ShiftJisToUnicode(sj);
-    if (cp == 0) {
+    if constexpr (kKeepText) {
+      const char32_t cp = ShiftJisToUnicode(sj);
+      if (cp == 0) {
+        Replace(Why::kNoCp932, sj);
+      } else {
+        text_->push_back({cp, sj});
+      }
+    } else if (!has_[sj]) {
       Replace(Why::kNoCp932, sj);
-    } else if constexpr (kKeepText) {
-      text_->push_back({cp, sj});
     }
   }
   void LineBreak() {
@@ -78,6 +97,7 @@ class UnicodeSink : public NoCharacterCount {
   }
 
   Text* text_;
+  const std::bitset<1 << 16>& has_ = Cp932Characters();
 };
 
 template <class Sink>
