@@ -95,6 +95,17 @@ TEST_P(DecodeTextTest, GivesUnicodeAndOneWarningPerField) {
   }
 }
 
+// The check that identify makes without text must find and report what the decoding does.
+TEST_P(DecodeTextTest, CheckWithoutTextReportsAsTheDecodingDoes) {
+  testing::CapturedOutput program;
+  Diagnostics diagnostics;
+  const bool noCharacter = HoldsNoCharacter(
+      reinterpret_cast<const std::uint8_t*>(GetParam().stored.data()),
+      static_cast<std::int16_t>(GetParam().stored.size()), GetParam().kind, 100, diagnostics);
+  EXPECT_EQ(noCharacter, !GetParam().warning.empty());
+  EXPECT_EQ(diagnostics.Any() ? diagnostics.First().message : "", GetParam().warning);
+}
+
 constexpr StoredText kDevice = StoredText::kDevice;
 constexpr StoredText kByte = StoredText::kByte;
 
