@@ -4,12 +4,17 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "diagnostics.h"
 
 namespace quarn::exporter {
+
+// "offset N: text", as an anomaly is shown.
+std::string AtOffset(std::uint32_t offset, std::string_view text);
 
 // How many anomalies of each kind are shown when the command line does not say.
 inline constexpr std::size_t kDefaultAnomaliesShown = 10;

@@ -372,49 +372,51 @@ bool IsDelimited(Format format) {
 
 void CheckExportFormat(const CommandLine& line) {
   if (line.formats.size() > 1) {
-    throw UsageError("one format at a time; 'quarn convert' writes several");
+    throw UsageError(Say("one format at a time; 'quarn convert' writes several"));
   }
   const Format format = ExportFormat(line);
   const bool vcard = IsVcard(format);
   const bool json = IsJson(format);
   if (vcard && line.exported == FileType::kDirectory) {
-    throw UsageError("vCard output is for cards and addresses");
+    throw UsageError(Say("vCard output is for cards and addresses"));
   }
   if ((vcard || json) && line.encoding && *line.encoding != Encoding::kUtf8) {
-    throw UsageError(std::string(vcard ? "vCard" : "JSON") + " output is UTF-8 only");
+    throw UsageError(Say("{0} output is UTF-8 only", {vcard ? "vCard" : "JSON"}));
   }
-  if (vcard && line.newline) throw UsageError("vCard lines always end in crlf");
-  if ((vcard || json) && line.noHeader) throw UsageError("--no-header applies to csv and tsv");
+  if (vcard && line.newline) throw UsageError(Say("vCard lines always end in crlf"));
+  if ((vcard || json) && line.noHeader)
+    throw UsageError(Say("{0} applies to csv and tsv", {"--no-header"}));
   if ((vcard || json) && line.japaneseHeader) {
-    throw UsageError("--header applies to csv and tsv");
+    throw UsageError(Say("{0} applies to csv and tsv", {"--header"}));
   }
   if ((vcard || json) && line.escapeFormulas) {
-    throw UsageError("--escape-formulas applies to csv and tsv");
+    throw UsageError(Say("{0} applies to csv and tsv", {"--escape-formulas"}));
   }
   if (line.noClobber && (!line.output || *line.output == "-")) {
-    throw UsageError("--no-clobber applies to --output");
+    throw UsageError(Say("--no-clobber applies to --output"));
   }
   if (!vcard && (line.outputDir || line.fold)) {
-    throw UsageError(std::string(line.fold ? "--fold" : "--output-dir") + " applies to vCard");
+    throw UsageError(Say("{0} applies to vCard", {line.fold ? "--fold" : "--output-dir"}));
   }
   if (line.outputDir && line.output) {
-    throw UsageError("--output and --output-dir exclude each other");
+    throw UsageError(Say("--output and --output-dir exclude each other"));
   }
   const bool contacts = line.layout && *line.layout != Layout::kRecords;
   if (contacts && (format != Format::kCsv || line.exported == FileType::kDirectory)) {
-    throw UsageError("--layout applies to the csv of cards and addresses");
+    throw UsageError(Say("--layout applies to the csv of cards and addresses"));
   }
   if (contacts && line.japaneseHeader.value_or(false)) {
-    throw UsageError("--header applies to the records layout; the others name their own columns");
+    throw UsageError(
+        Say("--header applies to the records layout; the others name their own columns"));
   }
   if (contacts && line.dialablePhones) {
-    throw UsageError("--phones applies to the records layout; the others are always dialable");
+    throw UsageError(Say("--phones applies to the records layout; the others are always dialable"));
   }
   if (line.dialablePhones && (vcard || line.exported == FileType::kDirectory)) {
-    throw UsageError("--phones applies to the csv, tsv and json of cards and addresses");
+    throw UsageError(Say("--phones applies to the csv, tsv and json of cards and addresses"));
   }
   if (std::count(line.files.begin(), line.files.end(), kStandardInput) > 1) {
-    throw UsageError("standard input (-) can be read only once");
+    throw UsageError(Say("standard input (-) can be read only once"));
   }
 }
 
@@ -422,7 +424,7 @@ void CheckExportFormat(const CommandLine& line) {
 void CheckConvertFormats(const CommandLine& line) {
   const std::vector<Format>& formats = line.formats;
   if (std::count_if(formats.begin(), formats.end(), IsVcard) > 1) {
-    throw UsageError("vcard and vcard4 would both be written to .vcf files; choose one");
+    throw UsageError(Say("vcard and vcard4 would both be written to .vcf files; choose one"));
   }
   const bool delimited =
       formats.empty() || std::any_of(formats.begin(), formats.end(), IsDelimited);
@@ -430,49 +432,50 @@ void CheckConvertFormats(const CommandLine& line) {
   const bool vcard = formats.empty() || std::any_of(formats.begin(), formats.end(), IsVcard);
   if ((line.encoding || line.noHeader || line.japaneseHeader || line.escapeFormulas) &&
       !delimited) {
-    throw UsageError(std::string(line.encoding         ? "--encoding"
-                                 : line.noHeader       ? "--no-header"
-                                 : line.japaneseHeader ? "--header"
-                                                       : "--escape-formulas") +
-                     " applies to csv and tsv");
+    throw UsageError(
+        Say("{0} applies to csv and tsv", {line.encoding         ? "--encoding"
+                                           : line.noHeader       ? "--no-header"
+                                           : line.japaneseHeader ? "--header"
+                                                                 : "--escape-formulas"}));
   }
-  if (line.newline && !lines) throw UsageError("vCard lines always end in crlf");
+  if (line.newline && !lines) throw UsageError(Say("vCard lines always end in crlf"));
   if (line.dialablePhones && !lines) {
-    throw UsageError("--phones applies to the csv, tsv and json of cards and addresses");
+    throw UsageError(Say("--phones applies to the csv, tsv and json of cards and addresses"));
   }
-  if (line.fold && !vcard) throw UsageError("--fold applies to vCard");
+  if (line.fold && !vcard) throw UsageError(Say("{0} applies to vCard", {"--fold"}));
   const bool csv =
       formats.empty() || std::find(formats.begin(), formats.end(), Format::kCsv) != formats.end();
   if (line.layout && *line.layout != Layout::kRecords && !csv) {
-    throw UsageError("--layout applies to the csv of cards and addresses");
+    throw UsageError(Say("--layout applies to the csv of cards and addresses"));
   }
   if (line.strict || line.noClobber || line.outputDir) {
-    throw UsageError(std::string(line.strict      ? "--strict"
-                                 : line.noClobber ? "--no-clobber"
-                                                  : "--output-dir") +
-                     " applies to directory, cards and addresses");
+    throw UsageError(
+        Say("{0} applies to directory, cards and addresses", {line.strict      ? "--strict"
+                                                              : line.noClobber ? "--no-clobber"
+                                                                               : "--output-dir"}));
   }
   if (std::find(line.files.begin(), line.files.end(), kStandardInput) != line.files.end()) {
-    throw UsageError("convert names its files after its inputs, so it reads no standard input");
+    throw UsageError(
+        Say("convert names its files after its inputs, so it reads no standard input"));
   }
 }
 
 }  // namespace
 
 void CheckCommandLine(const CommandLine& line) {
-  if (!line.command) throw UsageError("missing command");
+  if (!line.command) throw UsageError(Say("missing command"));
   const Command command = *line.command;
   if (line.files.empty()) {
-    throw UsageError(command == Command::kConvert ? "missing PATH" : "missing FILE");
+    throw UsageError(Say(command == Command::kConvert ? "missing PATH" : "missing FILE"));
   }
   if (line.type && command != Command::kInspect) {
-    throw UsageError("--type applies to inspect only");
+    throw UsageError(Say("--type applies to inspect only"));
   }
   if (line.recursive && command != Command::kConvert) {
-    throw UsageError("--recursive applies to convert only");
+    throw UsageError(Say("--recursive applies to convert only"));
   }
   if (line.anomaliesShown && line.allAnomalies) {
-    throw UsageError("--max-anomalies and --all-anomalies exclude each other");
+    throw UsageError(Say("--max-anomalies and --all-anomalies exclude each other"));
   }
   switch (command) {
     case Command::kExport:
@@ -489,9 +492,9 @@ void CheckCommandLine(const CommandLine& line) {
       line.japaneseHeader || line.output || line.noClobber || line.outputDir || line.fold ||
       line.dialablePhones || line.layout || line.strict || line.anomaliesShown ||
       line.allAnomalies || line.escapeFormulas || line.force) {
-    throw UsageError("the export options do not apply to " + std::string(CommandName(command)));
+    throw UsageError(Say("the export options do not apply to {0}", {CommandName(command)}));
   }
-  if (line.files.size() > 1) throw UsageError("extra operand " + Quote(line.files[1]));
+  if (line.files.size() > 1) throw UsageError(Say("extra operand {0}", {Quote(line.files[1])}));
 }
 
 Format ExportFormat(const CommandLine& line) {

@@ -88,7 +88,8 @@ void CollectFolder(const fs::path& folder, bool recursive, std::vector<Input>& i
   }
   if (error) {
     Input unread = Input::Named(folder);
-    unread.failure = "cannot read the folder " + Quote(ShownPath(folder)) + ": " + error.message();
+    unread.failure =
+        Say("cannot read the folder {0}: {1}", {Quote(ShownPath(folder)), Say(error.message())});
     inputs.push_back(std::move(unread));
     return;
   }
@@ -131,6 +132,20 @@ std::vector<Input> CollectInputs(const std::vector<std::string>& paths, bool rec
   return once;
 }
 
+// The columns `text` takes on a terminal: the Japanese of the messages is all of full width.
+std::size_t TerminalColumns(std::string_view text) {
+  std::size_t columns = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      ++columns;
+    } else if (byte >= 0xC0) {
+      columns += 2;
+    }
+  }
+  return columns;
+}
+
 // On a terminal, one line that tells how far a long run has come, rewritten in place and
 // erased before anything else is written; nothing on a pipe or a file.
 class Progress {
@@ -145,10 +160,10 @@ class Progress {
   void Before(std::size_t index, std::uintmax_t size) {
     if (!terminal_) return;
     if (std::chrono::steady_clock::now() - start_ < kQuickRun && size < kLargeFile) return;
-    const std::string text = "quarn: converting file " + std::to_string(index + 1) + " of " +
-                             std::to_string(total_) + "...";
+    const std::string text = "quarn: " + Say("converting file {0} of {1}...",
+                                             {std::to_string(index + 1), std::to_string(total_)});
     WriteToTerminal("\r" + text);
-    width_ = text.size();
+    width_ = TerminalColumns(text);
   }
   void Erase() {
     if (width_ == 0) return;
@@ -338,7 +353,7 @@ int RunConvert(const CommandLine& line) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
-      Complain(Say("cannot make the folder {0}: {1}", {Quote(*line.output), error.message()}));
+      Complain(Say("cannot make the folder {0}: {1}", {Quote(*line.output), Say(error.message())}));
       return kExitFailure;
     }
   }

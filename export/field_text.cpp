@@ -3,6 +3,7 @@
 #include <bitset>
 
 #include "cp932.h"
+#include "messages.h"
 #include "quarn/output.h"
 #include "quarn/text_pieces.h"
 
@@ -19,8 +20,9 @@ class NoCharacterCount {
   void ReportTo(Diagnostics& diagnostics, std::uint32_t where) const {
     if (replaced_ == 0) return;
     diagnostics.Report(AnomalyKind::kNoCharacter, where, [&] {
-      return (replaced_ == 1 ? "1 code" : std::to_string(replaced_) + " codes") +
-             " written as U+FFFD; the first: " + FirstText();
+      return Say(replaced_ == 1 ? "{0} code written as U+FFFD; the first: {1}"
+                                : "{0} codes written as U+FFFD; the first: {1}",
+                 {std::to_string(replaced_), FirstText()});
     });
   }
 
@@ -36,12 +38,12 @@ class NoCharacterCount {
   std::string FirstText() const {
     switch (firstWhy_) {
       case Why::kNoCp932:
-        return "Shift-JIS code " + Hex(firstCode_, 4) + " has no character in code page 932";
+        return Say("Shift-JIS code {0} has no character in code page 932", {Hex(firstCode_, 4)});
       case Why::kBadCode:
-        return "code " + Hex(firstCode_, 4) +
-               " (attribute bits cleared) is no JIS X 0208 character";
+        return Say("code {0} (attribute bits cleared) is no JIS X 0208 character",
+                   {Hex(firstCode_, 4)});
       case Why::kBadByte:
-        return "byte " + Hex(firstCode_) + " is no character";
+        return Say("byte {0} is no character", {Hex(firstCode_)});
     }
     return {};
   }

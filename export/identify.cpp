@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "anomaly_report.h"
 #include "commands.h"
+#include "messages.h"
 #include "quarn/address_walk.h"
 #include "quarn/card_walk.h"
 #include "quarn/directory_walk.h"
@@ -25,13 +27,14 @@ struct Reading {
   std::uint32_t cleanUpTo = 0;  // the offset of the first anomaly, or the file size
 };
 
-std::string Plural(std::size_t count, const std::string& one, const std::string& many = "") {
-  return std::to_string(count) + " " + (count == 1 ? one : many.empty() ? one + "s" : many);
+// `one` or `many`, "{0} record" or "{0} records", said of `count`.
+std::string Plural(std::size_t count, std::string_view one, std::string_view many) {
+  return Say(count == 1 ? one : many, {std::to_string(count)});
 }
 
 std::string FirstAnomaly(const Diagnostics& diagnostics) {
   const Anomaly& first = diagnostics.First();
-  return "offset " + std::to_string(first.offset) + ": " + first.message;
+  return AtOffset(first.offset, first.message);
 }
 
 // The verdict from the walk's anomalies and the format's own plausibility test.
@@ -106,13 +109,15 @@ Reading ReadAsCards(bool intactOnly) {
   const Table& table = *walked;
   const std::size_t items = tally.items;
   const std::size_t known = tally.cardItems;
-  std::string evidence = std::to_string(kCardFileHeaderSize) + "-byte header, " +
-                         Plural(table.recordsWritten, "record");
+  std::string evidence =
+      Say("{0}-byte header, {1}", {std::to_string(kCardFileHeaderSize),
+                                   Plural(table.recordsWritten, "{0} record", "{0} records")});
   const bool endMark = table.walkEndReason == WalkEnd::kEndMark;
   if (endMark) {
-    evidence += " ending in a record of length 0 at offset " + std::to_string(table.walkEnd);
+    evidence +=
+        Say(" ending in a record of length 0 at offset {0}", {std::to_string(table.walkEnd)});
     const std::uint32_t after = table.fileSize - (table.walkEnd + kCardLengthSize);
-    if (after > 0) evidence += ", " + Plural(after, "byte") + " after it";
+    if (after > 0) evidence += Say(", {0} after it", {Plural(after, "{0} byte", "{0} bytes")});
   }
   const bool cardTypes = 2 * known >= items;
   const bool text = tally.MostlyText(table.recordsWritten);
@@ -121,11 +126,12 @@ Reading ReadAsCards(bool intactOnly) {
       table.fileSize >= kCardFileHeaderSize + kCardLengthSize && cardTypes && text &&
       (items > 0 || (endMark && table.walkEnd + kCardLengthSize == table.fileSize));
   return Judge(table, diagnostics, plausible, evidence,
-               !cardTypes ? Plural(items - known, "item") + " of " + std::to_string(items) +
-                                (items - known == 1 ? " has a type" : " have types") +
-                                " that no card holds"
-               : !text ? "most cards hold codes that are no character"
-                       : "no card items before a record of length 0 that ends the file");
+               !cardTypes
+                   ? Say(items - known == 1 ? "{0} of {1} has a type that no card holds"
+                                            : "{0} of {1} have types that no card holds",
+                         {Plural(items - known, "{0} item", "{0} items"), std::to_string(items)})
+               : !text ? Say("most cards hold codes that are no character")
+                       : Say("no card items before a record of length 0 that ends the file"));
 }
 
 Reading ReadAsAddresses(bool intactOnly) {
@@ -134,29 +140,31 @@ Reading ReadAsAddresses(bool intactOnly) {
   const std::optional<Table> walked = Walk(FileType::kAddresses, diagnostics, tally);
   if (!walked) return Stopped();
   const Table& table = *walked;
-  std::string evidence = std::to_string(kAddressFileHeaderSize) + "-byte header, data length " +
-                         std::to_string(table.dataEnd - kAddressDataStart) + " at offset " +
-                         std::to_string(kAddressFileLeadSize) + ": packets up to offset " +
-                         std::to_string(table.dataEnd);
+  std::string evidence = Say(
+      "{0}-byte header, data length {1} at offset {2}: packets up to offset {3}",
+      {std::to_string(kAddressFileHeaderSize), std::to_string(table.dataEnd - kAddressDataStart),
+       std::to_string(kAddressFileLeadSize), std::to_string(table.dataEnd)});
   if (table.dataEnd == table.fileSize) {
-    evidence += ", the end of the file";
+    evidence += Say(", the end of the file");
   } else if (table.dataEnd < table.fileSize) {
-    evidence +=
-        ", " + Plural(table.fileSize - table.dataEnd, "byte") + " before the end of the file";
+    evidence += Say(", {0} before the end of the file",
+                    {Plural(table.fileSize - table.dataEnd, "{0} byte", "{0} bytes")});
   }
   const std::size_t entryPackets = tally.entryPackets;
-  evidence += "; " + Plural(tally.packets, "packet") + ", " + std::to_string(entryPackets) +
-              " of them of entries, " + Plural(table.recordsWritten, "entry", "entries");
+  evidence += Say("; {0}, {1} of them of entries, {2}",
+                  {Plural(tally.packets, "{0} packet", "{0} packets"), std::to_string(entryPackets),
+                   Plural(table.recordsWritten, "{0} entry", "{0} entries")});
   const bool header =
       table.fileSize >= kAddressFileHeaderSize && table.dataEnd >= kAddressFileHeaderSize;
   const bool text = tally.MostlyText(table.recordsWritten);
   const bool plausible =
       header && text && (entryPackets > 0 || table.fileSize == kAddressFileHeaderSize);
   return Judge(table, diagnostics, plausible, evidence,
-               !header ? "the data length at offset " + std::to_string(kAddressFileLeadSize) +
-                             " ends the packets before the header ends"
-               : !text ? "most entries hold codes that are no character"
-                       : "no packet of entries");
+               !header
+                   ? Say("the data length at offset {0} ends the packets before the header ends",
+                         {std::to_string(kAddressFileLeadSize)})
+               : !text ? Say("most entries hold codes that are no character")
+                       : Say("no packet of entries"));
 }
 
 Reading ReadAsDirectory(bool intactOnly) {
@@ -167,18 +175,19 @@ Reading ReadAsDirectory(bool intactOnly) {
   const Table& table = *walked;
   const std::size_t known = tally.knownKinds;
   const std::size_t unknown = table.recordsWritten - known;
-  std::string evidence = Plural(table.fileSize, "byte") + ", " +
-                         Plural(table.fileSize / kDirectorySlotSize, "slot") + " of " +
-                         std::to_string(kDirectorySlotSize) + " bytes, " +
-                         std::to_string(table.recordsWritten) + " in use, " +
-                         (unknown == 0   ? std::string("all of known kinds")
-                          : unknown == 1 ? std::string("1 of a kind outside the table")
-                                         : std::to_string(unknown) + " of kinds outside the table");
+  std::string evidence = Say(
+      "{0}, {1} of {2} bytes, {3} in use, {4}",
+      {Plural(table.fileSize, "{0} byte", "{0} bytes"),
+       Plural(table.fileSize / kDirectorySlotSize, "{0} slot", "{0} slots"),
+       std::to_string(kDirectorySlotSize), std::to_string(table.recordsWritten),
+       unknown == 0
+           ? Say("all of known kinds")
+           : Plural(unknown, "{0} of a kind outside the table", "{0} of kinds outside the table")});
   const bool plausible = known > 0 && unknown <= known && tally.MostlyText(table.recordsWritten);
   return Judge(table, diagnostics, plausible, evidence,
-               known == 0        ? "no slot of a known kind"
-               : unknown > known ? "most slots are of unknown kinds"
-                                 : "most names hold codes that are no character");
+               known == 0        ? Say("no slot of a known kind")
+               : unknown > known ? Say("most slots are of unknown kinds")
+                                 : Say("most names hold codes that are no character"));
 }
 
 // Counts the slots of known and unknown kinds, decoding nothing.
@@ -288,22 +297,24 @@ bool IdentifyInput(OutputWriter& out) {
   const std::vector<Candidate> candidates = ReadEveryWay();
   const Candidate* best = BestReading(candidates);
   if (best != nullptr && best->reading.verdict == Verdict::kIntact) {
-    out.Write(std::string(TraitsOf(best->type).Noun()) + ": " + best->reading.evidence + "\n");
+    out.Write(Say(TraitsOf(best->type).Noun()) + ": " + best->reading.evidence + "\n");
     return true;
   }
   if (best != nullptr) {
-    out.Write("damaged " + std::string(TraitsOf(best->type).Noun()) + ": " +
-              best->reading.evidence + "; the first anomaly at " + best->reading.problem + "\n");
+    out.Write(Say("{0}: {1}; the first anomaly at {2}",
+                  {Say("damaged " + std::string(TraitsOf(best->type).Noun())),
+                   best->reading.evidence, best->reading.problem}) +
+              "\n");
     return false;
   }
   if (InputIsEmpty()) {
-    out.Write("an empty file: none of the three formats\n");
+    out.Write(Say("an empty file: none of the three formats\n"));
     return false;
   }
-  out.Write("none of the three formats:\n");
+  out.Write(Say("none of the three formats:\n"));
   for (const Candidate& candidate : candidates) {
-    out.Write("  not " + std::string(TraitsOf(candidate.type).phrase) + ": " +
-              candidate.reading.problem + "\n");
+    out.Write(
+        Say("  not {0}: {1}\n", {Say(TraitsOf(candidate.type).phrase), candidate.reading.problem}));
   }
   return false;
 }

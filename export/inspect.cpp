@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "messages.h"
 #include "quarn/address_walk.h"
 #include "quarn/card_walk.h"
 #include "quarn/directory_walk.h"
@@ -168,15 +169,17 @@ class StructureWriter final : public RecordSink, public AnomalySink {
 bool InspectInput(std::optional<FileType> fileType, OutputWriter& out) {
   if (!fileType) fileType = GuessFileType();
   if (!fileType) {
-    out.Write("none of the three formats; name one with --type\n");
+    out.Write(Say("none of the three formats; name one with --type\n"));
     return false;
   }
   if (WouldShowPasswords(*fileType)) {
     out.Write(
-        "this reads as a directory file, which is inspected as one alone, so that its "
-        "passwords stay masked\n");
+        Say("this reads as a directory file, which is inspected as one alone, so that its "
+            "passwords stay masked\n"));
     return false;
   }
+  // The listing is a view of the bytes, in the same words whatever the language of the messages.
+  const EnglishMessages english;
   std::uint32_t size = 0;
   InputCursor->GetSize(size);
   out.Write(std::string(TraitsOf(*fileType).Noun()) + ", " + std::to_string(size) + " bytes\n");

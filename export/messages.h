@@ -20,6 +20,22 @@ Language UserLanguage();
 void SetMessageLanguage(Language language);
 Language MessageLanguage();
 
+// Messages in English while it lives, then in the run's language again.
+class EnglishMessages {
+ public:
+  EnglishMessages() : saved_(MessageLanguage()) { SetMessageLanguage(Language::kEnglish); }
+  EnglishMessages(const EnglishMessages&) = delete;
+  EnglishMessages& operator=(const EnglishMessages&) = delete;
+  ~EnglishMessages() { SetMessageLanguage(saved_); }
+
+ private:
+  Language saved_;
+};
+
+// `english` in the run's language as it stands, "{N}" and all; it allocates nothing, for the
+// message that memory ran out.
+std::string_view Translation(std::string_view english);
+
 // `english` in the run's language, in UTF-8, each "{N}" replaced by argument N as it stands:
 // names and numbers are not translated.
 std::string Say(std::string_view english, std::initializer_list<std::string_view> arguments = {});

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "command_line.h"
+#include "messages.h"
 #include "quarn/file_path.h"
 #include "quarn/output.h"
 #include "quote.h"
@@ -31,7 +32,8 @@ namespace quarn::exporter {
 namespace {
 
 [[noreturn]] void CannotOpen(const std::string& target, int error) {
-  throw OutputOpenError("cannot open " + Quote(target) + " for writing: " + std::strerror(error));
+  throw OutputOpenError(
+      Say("cannot open {0} for writing: {1}", {Quote(target), Say(std::strerror(error))}));
 }
 
 #ifdef _WIN32
@@ -179,7 +181,7 @@ OutputFile::OutputFile(const std::string& target, const std::vector<std::string>
     : target_(Resolved(target)) {
   for (const std::string& input : inputs) {
     if (SameFile(target, input)) {
-      throw OutputOpenError("not writing over " + Quote(target) + ": it is the input file");
+      throw OutputOpenError(Say("not writing over {0}: it is the input file", {Quote(target)}));
     }
   }
   std::error_code error;
@@ -187,7 +189,7 @@ OutputFile::OutputFile(const std::string& target, const std::vector<std::string>
       std::filesystem::status(FileSystemPath(target_), error);
   const bool exists = std::filesystem::exists(status);
   if (exists && noClobber) {
-    throw OutputOpenError("not replacing " + Quote(target) + ": it exists (--no-clobber)");
+    throw OutputOpenError(Say("not replacing {0}: it exists (--no-clobber)", {Quote(target)}));
   }
   if (std::filesystem::is_directory(status)) CannotOpen(target, EISDIR);
   if (exists && !std::filesystem::is_regular_file(status)) {

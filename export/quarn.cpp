@@ -46,12 +46,12 @@ namespace {
 // Why the file at `path`, opened, could not be read whole.
 std::string CannotRead(const std::filesystem::path& path) {
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return std::strerror(EISDIR);
+  if (std::filesystem::is_directory(path, error)) return Say(std::strerror(EISDIR));
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (!error && size > std::numeric_limits<std::uint32_t>::max()) {
-    return "it holds 4 GiB or more, more than any of the formats";
+    return Say("it holds 4 GiB or more, more than any of the formats");
   }
-  return "a read error";
+  return Say("a read error");
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ std::string LoadFileAt(const std::filesystem::path& path, const std::string& sho
       const int reason = errno;
       std::error_code error;
       if (std::filesystem::is_directory(path, error)) break;
-      return Say("cannot open {0}: {1}", {Quote(shown), std::strerror(reason)});
+      return Say("cannot open {0}: {1}", {Quote(shown), Say(std::strerror(reason))});
     }
     case LoadResult::kCannotRead:
       break;
@@ -74,7 +74,7 @@ std::string LoadFileAt(const std::filesystem::path& path, const std::string& sho
 }
 
 std::string NameInMessages(const std::string& file) {
-  return file == kStandardInput ? "(standard input)" : QuoteIfNeeded(file);
+  return file == kStandardInput ? Say("(standard input)") : QuoteIfNeeded(file);
 }
 
 FileExport::FileExport(const std::string& file, std::optional<std::size_t> anomaliesShown)
@@ -97,12 +97,13 @@ void WarnOfEmptyRecords(const std::string& file, const EmptyRecords& empty) {
   const std::string prefix = "quarn: " + NameInMessages(file) + ": ";
   std::string text;
   for (const std::uint32_t offset : empty.offsets) {
-    text += prefix + "offset " + std::to_string(offset) +
-            ": the record holds no text; no contact written\n";
+    text += prefix + AtOffset(offset, Say("the record holds no text; no contact written")) + "\n";
   }
   if (empty.count > empty.offsets.size()) {
-    text += prefix + std::to_string(empty.count - empty.offsets.size()) +
-            " more records without text\n";
+    text +=
+        prefix +
+        Say("{0} more records without text", {std::to_string(empty.count - empty.offsets.size())}) +
+        "\n";
   }
   WriteErrorMessage(text);
 }
@@ -143,7 +144,7 @@ class InputFiles {
     } else if (LoadStandardInput() == LoadResult::kLoaded) {
       standardInput_ = InputCursor;
     } else {
-      Complain("cannot read the standard input: a read error, or 4 GiB or more");
+      Complain(Say("cannot read the standard input: a read error, or 4 GiB or more"));
       return false;
     }
     loaded_ = index;
@@ -182,8 +183,7 @@ void HintAtTheRightCommand(const std::string& file, FileType type) {
   const std::optional<FileType> intact = GuessFileType(true);
   if (!intact || *intact == type) return;
   const FileTypeTraits& traits = TraitsOf(*intact);
-  Complain(file, "this reads as " + std::string(traits.phrase) + "; try 'quarn " +
-                     std::string(traits.name) + "'");
+  Complain(file, Say("this reads as {0}; try 'quarn {1}'", {Say(traits.phrase), traits.name}));
 }
 
 // Makes the folder of --output-dir where it is missing; refuses one that holds anything, so that
@@ -193,14 +193,16 @@ void PrepareFolder(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::create_directory(folder, error) && !error) {
     if (!std::filesystem::is_directory(folder, error)) {
-      throw OutputOpenError(Quote(path) + " is no folder");
+      throw OutputOpenError(Say("{0} is no folder", {Quote(path)}));
     }
     if (!std::filesystem::is_empty(folder, error) && !error) {
-      throw OutputOpenError(Quote(path) + " is not empty; nothing written");
+      throw OutputOpenError(Say("{0} is not empty; nothing written", {Quote(path)}));
     }
   }
-  if (error)
-    throw OutputOpenError("cannot make the folder " + Quote(path) + ": " + error.message());
+  if (error) {
+    throw OutputOpenError(
+        Say("cannot make the folder {0}: {1}", {Quote(path), Say(error.message())}));
+  }
 }
 
 class Discard final : public RecordSink {
@@ -348,7 +350,7 @@ int Run(const std::vector<std::string>& args) {
     CheckCommandLine(line);
     return RunCommand(line);
   } catch (const UsageError& error) {
-    Complain(Say(error.message));
+    Complain(error.message);
     WriteErrorMessage(Say(kTryHelp));
     return kExitFailure;
   } catch (const OutputOpenError& error) {
@@ -380,11 +382,12 @@ int RunKeepingInput(Arguments arguments) {
     Out.Flush();
     return status;
   } catch (const std::bad_alloc&) {
-    Fail(kOutOfMemory);
+    Fail(Translation(kOutOfMemory));
   } catch (const OutOfMemory&) {
-    Fail(kOutOfMemory);
+    Fail(Translation(kOutOfMemory));
   } catch (const OutputError& error) {
-    Fail(std::string("quarn: cannot write the output: ") + std::strerror(error.reason) + "\n");
+    Fail("quarn: " + Say("cannot write the output: {0}", {Say(std::strerror(error.reason))}) +
+         "\n");
   }
   return kExitFailure;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "messages.h"
 #include "quarn/address_walk.h"
 #include "quarn/card_walk.h"
 #include "quarn/directory_walk.h"
@@ -133,8 +134,8 @@ void AddToCell(ReusedRecord& reused, const Item& item, std::span<const std::stri
     return;
   }
   diagnostics.Report(AnomalyKind::kRepeatedColumn, item.offset, [&] {
-    return "item type " + Hex(item.type) + " repeats the column " +
-           std::string(columns[item.column]) + "; the texts are joined with a line break";
+    return Say("item type {0} repeats the column {1}; the texts are joined with a line break",
+               {Hex(item.type), columns[item.column]});
   });
   if (!withText) return;
   cell->push_back({U'\n', '\n'});
@@ -167,9 +168,8 @@ class DirectoryCollector final : public DirectoryVisitor {
   void OnTruncatedEntry(std::uint32_t offset, std::uint8_t kind, int bodyBytes) override {
     if (kind != kEmptySlot) ++table_.recordsRead;
     diagnostics_.Report(AnomalyKind::kCutShort, offset, [&] {
-      return "slot of kind " + Hex(kind) + " cut short by the end of the data after " +
-             std::to_string(1 + bodyBytes) + " of its " + std::to_string(kDirectorySlotSize) +
-             " bytes";
+      return Say("slot of kind {0} cut short by the end of the data after {1} of its {2} bytes",
+                 {Hex(kind), std::to_string(1 + bodyBytes), std::to_string(kDirectorySlotSize)});
     });
   }
 
@@ -212,16 +212,15 @@ class CardCollector final : public CardVisitor {
     }
     if (!IsCardItemType(type)) {
       diagnostics_.Report(AnomalyKind::kUnknownItemType, offset, [&] {
-        return "item type " + Hex(type) +
-               " is no card item type; its low four bits give it the column " +
-               std::string(kCardColumnNames[item.column]);
+        return Say("item type {0} is no card item type; its low four bits give it the column {1}",
+                   {Hex(type), kCardColumnNames[item.column]});
       });
     }
     const std::uint64_t itemEnd = EndOf(offset, kItemHeaderSize + field.payloadLength);
     if (itemEnd > recordEnd_) {
       diagnostics_.Report(AnomalyKind::kPastItsEnd, offset, [&] {
-        return "item runs " + std::to_string(itemEnd - recordEnd_) +
-               " bytes past the end of its record at offset " + std::to_string(recordEnd_);
+        return Say("item runs {0} bytes past the end of its record at offset {1}",
+                   {std::to_string(itemEnd - recordEnd_), std::to_string(recordEnd_)});
       });
     }
     AddToCell(reused_, item, kCardColumnNames, withText_, diagnostics_);
@@ -232,8 +231,8 @@ class CardCollector final : public CardVisitor {
   void OnCardEnd(CardEnd how) override {
     if (how == CardEnd::kDataEnded) {
       diagnostics_.Report(AnomalyKind::kCutShort, reused_.record.offset, [&] {
-        return "record of length " + std::to_string(reused_.record.length) +
-               " cut short by the end of the data at offset " + std::to_string(BytesConsumed);
+        return Say("record of length {0} cut short by the end of the data at offset {1}",
+                   {std::to_string(reused_.record.length), std::to_string(BytesConsumed)});
       });
     }
     Emit(table_, sink_, std::move(reused_.record));
@@ -271,8 +270,8 @@ class AddressCollector final : public AddressVisitor {
     seen_ = 0;
     if (offset < size_ && length != 0 && packetEnd_ > dataEnd_) {
       diagnostics_.Report(AnomalyKind::kPastItsEnd, offset, [&] {
-        return "packet of length " + std::to_string(length) +
-               " ends past the end of the packet area at offset " + std::to_string(dataEnd_);
+        return Say("packet of length {0} ends past the end of the packet area at offset {1}",
+                   {std::to_string(length), std::to_string(dataEnd_)});
       });
     }
   }
@@ -294,8 +293,8 @@ class AddressCollector final : public AddressVisitor {
       if (state == AddressFieldState::kCut || field.HeaderCut()) {
         if (!cut) {
           diagnostics_.Report(AnomalyKind::kCutShort, entry.offset, [&] {
-            return "entry cut short by the end of the data in its field " +
-                   std::string(kAddressColumnNames[column]);
+            return Say("entry cut short by the end of the data in its field {0}",
+                       {kAddressColumnNames[column]});
           });
         }
         cut = true;
@@ -312,8 +311,8 @@ class AddressCollector final : public AddressVisitor {
     }
     if (!cut && BytesConsumed > packetEnd_) {
       diagnostics_.Report(AnomalyKind::kPastItsEnd, entry.offset, [&] {
-        return "entry runs " + std::to_string(BytesConsumed - packetEnd_) +
-               " bytes past the end of its packet at offset " + std::to_string(packetEnd_);
+        return Say("entry runs {0} bytes past the end of its packet at offset {1}",
+                   {std::to_string(BytesConsumed - packetEnd_), std::to_string(packetEnd_)});
       });
     }
     Emit(table_, sink_, std::move(reused_.record));
@@ -332,22 +331,24 @@ class AddressCollector final : public AddressVisitor {
       case AddressWalkEnd::kPacketFailure:
         table_.walkEndReason = WalkEnd::kPacketFailure;
         diagnostics_.Report(AnomalyKind::kPacketFailure, packet_, [&] {
-          return "packet announces " + std::to_string(count_) + " entries, but entry " +
-                 std::to_string(seen_ + 1) + " would begin at offset " + std::to_string(offset) +
-                 ", not before the packet end at offset " + std::to_string(packetEnd_);
+          return Say(
+              "packet announces {0} entries, but entry {1} would begin at offset {2}, not "
+              "before the packet end at offset {3}",
+              {std::to_string(count_), std::to_string(seen_ + 1), std::to_string(offset),
+               std::to_string(packetEnd_)});
         });
         break;
       case AddressWalkEnd::kDataEnded:
         table_.walkEndReason = WalkEnd::kDataEnd;
         if (packet_ < size_) {
           diagnostics_.Report(AnomalyKind::kCutShort, packet_, [&] {
-            return "packet of length " + std::to_string(packetLength_) +
-                   " cut short by the end of the data at offset " + std::to_string(offset);
+            return Say("packet of length {0} cut short by the end of the data at offset {1}",
+                       {std::to_string(packetLength_), std::to_string(offset)});
           });
         } else if (!dataEndReported_) {
           diagnostics_.Report(AnomalyKind::kCutShort, offset, [&] {
-            return "the data ends before the end of the packet area at offset " +
-                   std::to_string(dataEnd_);
+            return Say("the data ends before the end of the packet area at offset {0}",
+                       {std::to_string(dataEnd_)});
           });
         }
         break;
@@ -368,8 +369,8 @@ class AddressCollector final : public AddressVisitor {
   void ReportEntriesPastTheData() {
     if (pastTheData_ == 0) return;
     diagnostics_.Report(AnomalyKind::kCutShort, packet_, [&] {
-      return std::to_string(pastTheData_) + " of the " + std::to_string(count_) +
-             " entries the packet announces lie past the end of the data";
+      return Say("{0} of the {1} entries the packet announces lie past the end of the data",
+                 {std::to_string(pastTheData_), std::to_string(count_)});
     });
     pastTheData_ = 0;
   }
@@ -409,8 +410,8 @@ Table CollectCards(Diagnostics& diagnostics, RecordSink* sink) {
   if (sink != nullptr) sink->OnFileHeader(table);
   if (BytesConsumed < kCardFileHeaderSize) {
     diagnostics.Report(AnomalyKind::kFileHeader, BytesConsumed, [&] {
-      return "the file ends inside the " + std::to_string(kCardFileHeaderSize) +
-             "-byte card file header";
+      return Say("the file ends inside the {0}-byte card file header",
+                 {std::to_string(kCardFileHeaderSize)});
     });
   }
   CardCollector collector(table, diagnostics, sink);
@@ -422,7 +423,7 @@ Table CollectCards(Diagnostics& diagnostics, RecordSink* sink) {
                                                             : WalkEnd::kDataEndInRecord;
   if (stop.how == CardWalkEnd::kDataEnd && stop.record >= kCardFileHeaderSize) {
     diagnostics.Report(AnomalyKind::kNoEndMark, stop.record, [&] {
-      return "the data ends without the record of length 0 that ends the cards";
+      return Say("the data ends without the record of length 0 that ends the cards");
     });
   }
   return table;
@@ -437,19 +438,18 @@ Table CollectAddresses(Diagnostics& diagnostics, RecordSink* sink) {
   bool dataEndReported = true;
   if (BytesConsumed < kAddressFileHeaderSize) {
     diagnostics.Report(AnomalyKind::kFileHeader, BytesConsumed, [&] {
-      return "the file ends inside the " + std::to_string(kAddressFileHeaderSize) +
-             "-byte address file header";
+      return Say("the file ends inside the {0}-byte address file header",
+                 {std::to_string(kAddressFileHeaderSize)});
     });
   } else if (dataEnd < BytesConsumed) {
     diagnostics.Report(AnomalyKind::kFileHeader, kAddressFileLeadSize, [&] {
-      return "the data length " + std::to_string(dataEnd - kAddressDataStart) +
-             " ends the packet area inside the header, before offset " +
-             std::to_string(BytesConsumed);
+      return Say("the data length {0} ends the packet area inside the header, before offset {1}",
+                 {std::to_string(dataEnd - kAddressDataStart), std::to_string(BytesConsumed)});
     });
   } else if (dataEnd > size) {
     diagnostics.Report(AnomalyKind::kFileHeader, kAddressFileLeadSize, [&] {
-      return "the data length reaches to offset " + std::to_string(dataEnd) +
-             ", past the end of the file at offset " + std::to_string(size);
+      return Say("the data length reaches to offset {0}, past the end of the file at offset {1}",
+                 {std::to_string(dataEnd), std::to_string(size)});
     });
   } else {
     dataEndReported = false;

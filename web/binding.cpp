@@ -2,6 +2,7 @@
 // the in-memory file system, so that the page writes exactly what the program writes.
 #include <emscripten/emscripten.h>
 
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ std::string runErrors;
 // Runs quarn with `args` as the program runs it from a shell, its output captured. Every run
 // starts from the state a fresh process has: the walks rewind their own, the input is dropped.
 int Run(const std::vector<std::string>& args) {
+  // The page reads quarn's messages in English and says them in its own language: the
+  // browser's, which Emscripten hands on as LANG, is not theirs.
+  setenv("LC_ALL", "C", 1);
   std::string().swap(runOutput);
   std::string().swap(runErrors);
   quarn::Out.CaptureTo(&runOutput);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,15 +61,17 @@ TEST(JapaneseMessagesTest, FileOfAnotherFormat) {
                 2});
 }
 
-// The summary of the damage; the anomaly itself is described in English.
+// The damage as it is found, then its summary.
 TEST(JapaneseMessagesTest, DamageSummary) {
   const TempFile file(fixture::BuildFixture("zeros 62 record { item 0x13 \"乙\" }"));
-  const ProgramResult result = RunIn(kJapanese, {"cards", file.path()});
-  EXPECT_EQ(result.status, 2);
-  EXPECT_TRUE(
-      result.err.ends_with("quarn: " + file.path() +
-                           ": 1 件を読み、1 件を書きました。異常 1 件: 終わりの印の欠落 1 件\n"))
-      << result.err;
+  const std::string prefix = "quarn: " + file.path() + ": ";
+  ExpectResult(RunIn(kJapanese, {"cards", "-f", "tsv", "--no-header", file.path()}),
+               {"\t\t\t乙" + std::string(11, '\t') + "\n",
+                prefix +
+                    "オフセット 70: 名刺の終わりを示す長さ 0 のレコードがないままデータが終わって"
+                    "います\n" +
+                    prefix + "1 件を読み、1 件を書きました。異常 1 件: 終わりの印の欠落 1 件\n",
+                2});
 }
 
 TEST(JapaneseMessagesTest, ConvertReport) {
@@ -78,6 +82,175 @@ TEST(JapaneseMessagesTest, ConvertReport) {
                  "out/MEISHI.csv\n"
                  "NOTES.QDM: 飛ばしました: 三つの形式のどれでもありません\n"),
                 "", 2});
+}
+
+// A line still in English: two English words in a row, once the names that the messages echo
+// (the file's path, whatever is quoted) are taken out.
+bool HoldsEnglish(std::string line, const std::string& path) {
+  for (std::size_t at; (at = line.find(path)) != std::string::npos;) line.erase(at, path.size());
+  line = std::regex_replace(line, std::regex("'[^']*'"), "");
+  return std::regex_search(line, std::regex("[A-Za-z]{2,} [A-Za-z]{2,}"));
+}
+
+void ExpectNoEnglishLine(const std::string& text, const std::string& path) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_FALSE(HoldsEnglish(line, path)) << line;
+  }
+}
+
+// A call that fails or warns, on a fixture where FILE stands in the arguments; DIR is the fixture's
+// folder, MEISHI the sample card file.
+struct FailingCall {
+  std::vector<std::string> args;
+  std::string fixture = "zeros 62 record { item 0x13 \"甲\" } u16 0";
+  std::string name = "input.qdm";
+};
+
+std::vector<FailingCall> FailingCalls() {
+  std::vector<FailingCall> calls = {
+      // Usage errors.
+      {{}},
+      {{"cards"}},
+      {{"convert"}},
+      {{"frobnicate", "FILE"}},
+      {{"cards", "--format=docx", "FILE"}},
+      {{"cards", "--max-anomalies=many", "FILE"}},
+      {{"cards", "--f", "FILE"}},
+      {{"cards", "-x", "FILE"}},
+      {{"cards", "--strict=yes", "FILE"}},
+      {{"cards", "FILE", "--format"}},
+      {{"cards", "FILE", "-f"}},
+      {{"cards", "-f", "csv", "-f", "json", "FILE"}},
+      {{"directory", "-f", "vcard", "FILE"}},
+      {{"cards", "-f", "json", "-e", "cp932", "FILE"}},
+      {{"cards", "-f", "vcard", "--newline=lf", "FILE"}},
+      {{"cards", "-f", "json", "--no-header", "FILE"}},
+      {{"cards", "-f", "json", "--header=ja", "FILE"}},
+      {{"cards", "-f", "json", "--escape-formulas", "FILE"}},
+      {{"cards", "--no-clobber", "FILE"}},
+      {{"cards", "--fold=none", "FILE"}},
+      {{"cards", "--output-dir=out", "FILE"}},
+      {{"cards", "-f", "vcard", "--output-dir=out", "-o", "x.vcf", "FILE"}},
+      {{"cards", "-f", "tsv", "--layout=google", "FILE"}},
+      {{"cards", "--layout=google", "--header=ja", "FILE"}},
+      {{"cards", "--layout=google", "--phones=dialable", "FILE"}},
+      {{"cards", "-f", "vcard", "--phones=dialable", "FILE"}},
+      {{"cards", "-", "-"}},
+      {{"cards", "--type=cards", "FILE"}},
+      {{"cards", "-r", "FILE"}},
+      {{"cards", "--max-anomalies=1", "--all-anomalies", "FILE"}},
+      {{"identify", "-f", "csv", "FILE"}},
+      {{"identify", "FILE", "FILE"}},
+      {{"convert", "-f", "vcard,vcard4", "FILE"}},
+      {{"convert", "-f", "json", "-e", "cp932", "FILE"}},
+      {{"convert", "-f", "vcard", "--newline=lf", "FILE"}},
+      {{"convert", "-f", "vcard", "--phones=dialable", "FILE"}},
+      {{"convert", "-f", "csv", "--fold=none", "FILE"}},
+      {{"convert", "-f", "json", "--layout=google", "FILE"}},
+      {{"convert", "--strict", "FILE"}},
+      {{"convert", "-"}},
+      // Files that cannot be read or written, or are refused.
+      {{"cards", "DIR/missing.QDM"}},
+      {{"cards", "DIR"}},
+      {{"cards", "FILE"},
+       "zeros 16 datalength { zeros 32 packet 1 6 { item 0 \"名\" item 0 \"\" "
+       "item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" } }"},
+      {{"cards", "FILE"}, "raw 23 20 51 75 61 72 6e 0a"},
+      {{"cards", "FILE"}, "entry 0x06 \"報告\" \"ab\""},
+      {{"cards", "--strict", "FILE"}, "zeros 62 record { item 0x13 \"甲\" }"},
+      {{"addresses", "--force", "MEISHI"}},
+      {{"cards", "-o", "DIR/none/out.csv", "FILE"}},
+      {{"cards", "-o", "FILE", "FILE"}},
+      {{"cards", "--no-clobber", "-o", "FILE", "MEISHI"}},
+      {{"cards", "-f", "vcard", "--output-dir=DIR", "MEISHI"}},
+      {{"cards", "-f", "vcard", "--output-dir=FILE", "MEISHI"}},
+      {{"convert", "MEISHI", "-o", "DIR"}, "", "MEISHI.vcf"},
+      {{"convert", "FILE"}, "raw 01 02 03"},
+      {{"cards", "-f", "vcard", "FILE"},
+       "zeros 62 record { item 0x13 \"名\" } record { item 0x13 \"\" } u16 0"},
+      // identify's verdicts, and inspect's refusals.
+      {{"identify", "MEISHI"}},
+      {{"identify", "FILE"},
+       "zeros 16 datalength { zeros 32 packet 1 6 { item 0 \"名\" "
+       "item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" } }"},
+      {{"identify", "FILE"}, "entry 0x06 \"報告\" \"ab\" entry 0x41 \"住所\" \"cd\""},
+      {{"identify", "FILE"}, "zeros 62 record { item 0x13 \"甲\" } u16 8"},
+      {{"identify", "FILE"}, "zeros 62 record { item 0x13 \"甲\" } u16 0 raw 01 02"},
+      {{"identify", "FILE"}, "raw 01 02 03"},
+      {{"identify", "FILE"}, "zeros 62 record { item 0x05 \"五\" item 0x07 \"部\" } u16 0"},
+      {{"identify", "FILE"}, ""},
+      {{"inspect", "FILE"}, "raw 01 02 03"},
+      {{"inspect", "--type=cards", "FILE"}, "entry 0x06 \"報告\" \"ab\""},
+      // Each kind of anomaly.
+      {{"cards", "FILE"}, "zeros 62 record { item 0x13 \"甲\" }"},
+      {{"cards", "FILE"}, "zeros 62 u16 20 item 0x12 \"社\" raw 08 00 13 00 24 22"},
+      {{"cards", "FILE"}, "zeros 62 u16 6 item 0x13 \"山田\" u16 0"},
+      {{"cards", "FILE"}, "zeros 62 record { item 0x05 \"五\" item 0x15 \"部\" } u16 0"},
+      {{"cards", "--force", "FILE"},
+       "zeros 62 record { item 0x13 { codes 2422 0041 7E7E raw 30 } item 0x11 { raw 41 7f } } "
+       "u16 0"},
+      {{"cards", "--force", "FILE"}, "zeros 62 record { item 0x13 { codes 7E7E } } u16 0"},
+      {{"cards", "--force", "FILE"}, "zeros 30"},
+      {{"addresses", "FILE"},
+       "zeros 16 datalength { zeros 32 packet 2 6 { item 0 \"名\" item 0 \"社\" item 0 \"\" "
+       "item 0 \"\" item 0 \"\" item 0 \"\" } }"},
+      {{"addresses", "--force", "FILE"},
+       "zeros 16 datalength { zeros 32 packet 2 6 { item 0 \"名\" item 0 \"社\" } } truncate 67"},
+      {{"addresses", "--force", "FILE"}, "zeros 16 u16 10 zeros 32"},
+      {{"addresses", "--force", "FILE"},
+       "zeros 16 datalength { zeros 32 packet 1 6 len=8 { item 0 \"名\" item 0 \"\" item 0 \"\" "
+       "item 0 \"\" item 0 \"\" item 0 \"\" } }"},
+      {{"addresses", "--force", "FILE"},
+       "zeros 16 datalength len=40 { zeros 32 packet 1 6 { item 0 \"名\" item 0 \"\" "
+       "item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" } }"},
+      {{"directory", "FILE"}, "entry 0x06 \"報告\" \"ab\" entry 0xF1 \"住所\" \"\" truncate 40"},
+      {{"cards", "--max-anomalies=0", "--force", "FILE"},
+       "zeros 62 record { item 0x05 \"五\" item 0x15 \"部\" } u16 0"},
+  };
+#ifndef QUARN_TEST_WINDOWS_PROGRAMS
+  // The text of the file system's error is the system's own on Windows.
+  calls.push_back({{"convert", "MEISHI", "-o", "FILE/out"}});
+#endif
+  return calls;
+}
+
+// Whatever quarn says on standard error, it says in Japanese: no line is left in English.
+TEST(JapaneseMessagesTest, NoMessageIsLeftInEnglish) {
+  for (const FailingCall& call : FailingCalls()) {
+    const TempFile file(fixture::BuildFixture(call.fixture), call.name);
+    std::vector<std::string> args;
+    for (const std::string& arg : call.args) {
+      args.push_back(std::regex_replace(
+          std::regex_replace(
+              std::regex_replace(arg, std::regex("^MEISHI$"), SamplePath("MEISHI.QDM")),
+              std::regex("FILE"), file.path()),
+          std::regex("DIR"), file.dir()));
+    }
+    const ProgramResult result = RunIn(kJapanese, args, file.dir());
+    std::string called = "quarn";
+    for (const std::string& arg : call.args) called += " " + arg;
+    SCOPED_TRACE(called + "\n" + result.err);
+    EXPECT_NE(result.err + result.out, "");
+    ExpectNoEnglishLine(result.err, file.path());
+    ExpectNoEnglishLine(result.out, file.path());
+  }
+}
+
+// identify's verdict and its evidence in Japanese; inspect's listing stays as it is in English,
+// the anomalies among its lines too.
+TEST(JapaneseMessagesTest, IdentifyAndInspect) {
+  const TempFile file(fixture::BuildFixture("zeros 62 record { item 0x13 \"甲\" }"));
+  ExpectResult(RunIn(kJapanese, {"identify", file.path()}),
+               {"壊れた名刺ファイル: 62 バイトのヘッダ、レコード 1 件。最初の異常はオフセット 70: "
+                "名刺の終わりを示す長さ 0 のレコードがないままデータが終わっています\n",
+                "", 2});
+  for (const char* sample : {"MEISHI.QDM", "ADDRESS.QDM"}) {
+    EXPECT_EQ(RunIn(kJapanese, {"inspect", SamplePath(sample)}),
+              RunProgram(quarn_PATH, {"inspect", SamplePath(sample)}));
+  }
+  EXPECT_EQ(RunIn(kJapanese, {"inspect", file.path()}),
+            RunProgram(quarn_PATH, {"inspect", file.path()}));
 }
 
 // The first of LC_ALL, LC_MESSAGES and LANG that is set decides; Linux only, as LC_ALL sets the
