@@ -93,12 +93,15 @@ int CreateTemporary(std::string& name, const std::string& target) {
   const std::filesystem::path path(target);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     // Appended, not "." + name: GCC 12 warns of an overlap (-Wrestrict) in the prepending.
-    const std::string hidden = std::string(".")
-                                   .append(path.filename().string())
-                                   .append(".quarn-")
-                                   .append(std::to_string(getpid()))
-                                   .append("-")
-                                   .append(std::to_string(attempt));
+    std::string hidden = std::string(".")
+                             .append(path.filename().string())
+                             .append(".quarn-")
+                             .append(std::to_string(getpid()))
+                             .append("-")
+                             .append(std::to_string(attempt));
+    // A target whose name is about as long as a name may be still gets its temporary: the
+    // start of its name gives way.
+    if (hidden.size() > NAME_MAX) hidden.erase(1, hidden.size() - NAME_MAX);
     name = (path.parent_path() / hidden).string();
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;

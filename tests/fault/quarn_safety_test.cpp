@@ -156,6 +156,24 @@ TEST(OutputFileTest, LinkKeepsPointingAtTheReplacedFileAndADeviceIsWrittenDirect
   ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", "/dev/null", input.path()}), {"", "", 0});
 }
 
+// A target named as long as the file system allows, for -o and for the files of convert.
+TEST(OutputFileTest, TargetOfTheLongestNameIsWritten) {
+  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX names only";
+  const std::string stem(251, 'A');
+  const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")), stem + ".QDM");
+  const std::string expected = RunProgram(quarn_PATH, {"cards", input.path()}).out;
+  const std::string target = input.dir() + "/" + stem + ".csv";
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", target, input.path()}), {"", "", 0});
+  EXPECT_EQ(ReadFileBytes(target), expected);
+  const std::string out = input.dir() + "/out";
+  ExpectResult(RunProgram(quarn_PATH, {"convert", "-o", out, input.path()}),
+               {input.path() + ": card file, 3 records, 0 anomalies: " + out + "/" + stem +
+                    ".vcf, " + out + "/" + stem + ".csv\n",
+                "", 0});
+  EXPECT_EQ(ReadFileBytes(out + "/" + stem + ".csv"), expected);
+  EXPECT_EQ(Names(out), (std::vector<std::string>{stem + ".csv", stem + ".vcf"}));
+}
+
 TEST(OutputFileTest, InputAsOutputIsRefusedAlsoThroughALink) {
   if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX links only";
   const std::string sample = ReadFileBytes(SamplePath("MEISHI.QDM"));
