@@ -79,7 +79,7 @@ bool Close(int fd) {
 }
 
 void RemoveOnSignals(const std::string&) {}
-void KeepOnSignals() {}
+void KeepOnSignals(const std::string&) {}
 
 #else
 
@@ -138,24 +138,39 @@ bool Close(int fd) {
   return close(fd) == 0;
 }
 
-// The temporary file of an export that a signal ends is removed, as its atexit would not run.
-char signalledTemporary[PATH_MAX + 1];
+// The temporary files of the exports under way are removed when a signal ends the run, as no
+// destructor or atexit runs then; convert writes several at once.
+constexpr std::size_t kSignalledSlots = 8;
+char signalledTemporaries[kSignalledSlots][PATH_MAX + 1];
+volatile std::sig_atomic_t signalledInUse[kSignalledSlots];
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
-void RemoveTemporaryAndEnd(int signal) {
-  unlink(signalledTemporary);
+void RemoveTemporariesAndEnd(int signal) {
+  for (std::size_t slot = 0; slot < kSignalledSlots; ++slot) {
+    if (signalledInUse[slot]) unlink(signalledTemporaries[slot]);
+  }
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
 
 void RemoveOnSignals(const std::string& temporary) {
   if (temporary.size() > PATH_MAX) return;
-  temporary.copy(signalledTemporary, temporary.size());
-  signalledTemporary[temporary.size()] = '\0';
-  for (const int signal : kEndingSignals) std::signal(signal, RemoveTemporaryAndEnd);
+  std::size_t slot = 0;
+  while (slot < kSignalledSlots && signalledInUse[slot]) ++slot;
+  if (slot == kSignalledSlots) return;
+  temporary.copy(signalledTemporaries[slot], temporary.size());
+  signalledTemporaries[slot][temporary.size()] = '\0';
+  signalledInUse[slot] = 1;
+  for (const int signal : kEndingSignals) std::signal(signal, RemoveTemporariesAndEnd);
 }
 
-void KeepOnSignals() {
+void KeepOnSignals(const std::string& temporary) {
+  bool anyLeft = false;
+  for (std::size_t slot = 0; slot < kSignalledSlots; ++slot) {
+    if (signalledInUse[slot] && temporary == signalledTemporaries[slot]) signalledInUse[slot] = 0;
+    anyLeft = anyLeft || signalledInUse[slot];
+  }
+  if (anyLeft) return;
   for (const int signal : kEndingSignals) std::signal(signal, SIG_DFL);
 }
 
@@ -213,7 +228,7 @@ OutputFile::~OutputFile() {
   if (!temporary_.empty()) {
     std::error_code ignored;
     std::filesystem::remove(FileSystemPath(temporary_), ignored);
-    KeepOnSignals();
+    KeepOnSignals(temporary_);
   }
 }
 
@@ -230,8 +245,8 @@ void OutputFile::Commit() {
     throw failure;
   }
   if (!Close(fd) || !PutInPlace(temporary_, target_)) throw OutputError();
+  KeepOnSignals(temporary_);
   temporary_.clear();
-  KeepOnSignals();
 }
 
 }  // namespace quarn::exporter

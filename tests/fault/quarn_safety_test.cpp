@@ -1,11 +1,15 @@
 // quarn where things go wrong around it: a full disk or a file-size limit in the middle of an
 // export, the output naming the input, standard streams closed at start, memory running out
 // anywhere, names that hold control bytes, files damaged throughout under a memory limit.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -33,9 +37,9 @@ constexpr bool kCanLimit = kPosixProgramsUnlimited && sizeof(PRLIMIT_PATH) > 1;
 constexpr std::string_view kOldContent = "the old export\n";
 
 // Cards enough for an export of about 300 KiB, more than the output buffer holds.
-std::string ManyCards() {
+std::string ManyCards(int count = 2500) {
   std::string description = "zeros 62 ";
-  for (int i = 0; i < 2500; ++i) {
+  for (int i = 0; i < count; ++i) {
     description += "record { item 0x13 \"山田　太郎\" item 0x18 \"東京都千代田区丸の内一丁目\" } ";
   }
   return BuildFixture(description + "u16 0");
@@ -172,6 +176,44 @@ TEST(OutputFileTest, TargetOfTheLongestNameIsWritten) {
                 "", 0});
   EXPECT_EQ(ReadFileBytes(out + "/" + stem + ".csv"), expected);
   EXPECT_EQ(Names(out), (std::vector<std::string>{stem + ".csv", stem + ".vcf"}));
+}
+
+// A signal ending convert while it writes its files leaves none of them behind, nor of their
+// temporary files: it is started on cards that take a while and interrupted once both of its
+// temporary files are there.
+TEST(OutputFileTest, SignalDuringConvertLeavesNoFile) {
+  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX signals only";
+  const TempFile input(ManyCards(40000));
+  const std::string out = input.dir() + "/out";
+  std::filesystem::create_directory(out);
+  std::vector<std::string> args = {quarn_PATH, "convert", "-o", out, input.path()};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  int status = 0;
+  while (Names(out).size() < 2) {
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "convert ended before it was interrupted";
+    usleep(100);
+  }
+  kill(pid, SIGINT);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(Names(out), std::vector<std::string>{});
 }
 
 TEST(OutputFileTest, InputAsOutputIsRefusedAlsoThroughALink) {
