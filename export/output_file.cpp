@@ -153,6 +153,16 @@ void RemoveTemporariesAndEnd(int signal) {
   std::raise(signal);
 }
 
+// A signal ignored at start, as nohup ignores SIGHUP, stays ignored.
+void SetEndingSignals(void (*handler)(int)) {
+  for (const int signal : kEndingSignals) {
+    struct sigaction current;
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+      std::signal(signal, handler);
+    }
+  }
+}
+
 void RemoveOnSignals(const std::string& temporary) {
   if (temporary.size() > PATH_MAX) return;
   std::size_t slot = 0;
@@ -161,7 +171,7 @@ void RemoveOnSignals(const std::string& temporary) {
   temporary.copy(signalledTemporaries[slot], temporary.size());
   signalledTemporaries[slot][temporary.size()] = '\0';
   signalledInUse[slot] = 1;
-  for (const int signal : kEndingSignals) std::signal(signal, RemoveTemporariesAndEnd);
+  SetEndingSignals(RemoveTemporariesAndEnd);
 }
 
 void KeepOnSignals(const std::string& temporary) {
@@ -170,8 +180,7 @@ void KeepOnSignals(const std::string& temporary) {
     if (signalledInUse[slot] && temporary == signalledTemporaries[slot]) signalledInUse[slot] = 0;
     anyLeft = anyLeft || signalledInUse[slot];
   }
-  if (anyLeft) return;
-  for (const int signal : kEndingSignals) std::signal(signal, SIG_DFL);
+  if (!anyLeft) SetEndingSignals(SIG_DFL);
 }
 
 #endif

@@ -178,15 +178,13 @@ TEST(OutputFileTest, TargetOfTheLongestNameIsWritten) {
   EXPECT_EQ(Names(out), (std::vector<std::string>{stem + ".csv", stem + ".vcf"}));
 }
 
-// A signal ending convert while it writes its files leaves none of them behind, nor of their
-// temporary files: it is started on cards that take a while and interrupted once both of its
-// temporary files are there.
-TEST(OutputFileTest, SignalDuringConvertLeavesNoFile) {
-  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX signals only";
-  const TempFile input(ManyCards(40000));
-  const std::string out = input.dir() + "/out";
-  std::filesystem::create_directory(out);
-  std::vector<std::string> args = {quarn_PATH, "convert", "-o", out, input.path()};
+// Starts quarn convert from `input` into the folder `out` through the shell command `script`,
+// which gets the command as "$@", its output going nowhere and SIGINT and SIGHUP as their
+// defaults; returns its process once both of its temporary files are there.
+pid_t StartConvertAndAwaitItsFiles(const std::string& script, const std::string& input,
+                                   const std::string& out) {
+  std::vector<std::string> args = {"/bin/sh", "-c", script, quarn_PATH,
+                                   "convert", "-o", out,    input};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -199,21 +197,45 @@ TEST(OutputFileTest, SignalDuringConvertLeavesNoFile) {
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGHUP);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
+  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   int status = 0;
-  while (Names(out).size() < 2) {
-    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "convert ended before it was interrupted";
+  while (pid > 0 && Names(out).size() < 2) {
+    if (waitpid(pid, &status, WNOHANG) != 0) {
+      ADD_FAILURE() << "convert ended before its files were there: " << status;
+      return 0;
+    }
     usleep(100);
   }
+  return pid;
+}
+
+// A signal that ends convert while it writes its files leaves none of them behind, nor any of
+// their temporary files; one ignored at start, as nohup ignores SIGHUP, stays ignored.
+TEST(OutputFileTest, SignalDuringConvertLeavesNoFileAndAnIgnoredOneIsIgnored) {
+  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX signals only";
+  const TempFile input(ManyCards(40000));  // cards that take a while
+  const std::string out = input.dir() + "/out";
+  std::filesystem::create_directory(out);
+  pid_t pid = StartConvertAndAwaitItsFiles("exec \"$0\" \"$@\"", input.path(), out);
+  ASSERT_GT(pid, 0);
   kill(pid, SIGINT);
+  int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   EXPECT_EQ(Names(out), std::vector<std::string>{});
+
+  pid = StartConvertAndAwaitItsFiles("trap '' HUP; exec \"$0\" \"$@\"", input.path(), out);
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGHUP);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Names(out), (std::vector<std::string>{"input.csv", "input.vcf"}));
 }
 
 TEST(OutputFileTest, InputAsOutputIsRefusedAlsoThroughALink) {
