@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -122,12 +123,9 @@ std::vector<Input> CollectInputs(const std::vector<std::string>& paths, bool rec
     }
   }
   std::vector<Input> once;
+  std::set<fs::path> seen;  // a folder may hold many thousands of files
   for (Input& input : inputs) {
-    const fs::path normal = input.path.lexically_normal();
-    const bool seen = std::any_of(once.begin(), once.end(), [&](const Input& earlier) {
-      return earlier.path.lexically_normal() == normal;
-    });
-    if (!seen) once.push_back(std::move(input));
+    if (seen.insert(input.path.lexically_normal()).second) once.push_back(std::move(input));
   }
   return once;
 }

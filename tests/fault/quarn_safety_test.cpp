@@ -337,6 +337,20 @@ TEST(MessageTest, DirectoryArgumentIsADirectory) {
                {"", "quarn: cannot read '" + file.dir() + "': Is a directory\n", 1});
 }
 
+// A folder of many thousands of files is walked through: comparing each file with every other
+// would take minutes here, past the test's time limit.
+TEST(ConvertFolderTest, FolderOfFiftyThousandFilesIsListedWhole) {
+  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "too slow a start for a launcher";
+  const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")), "MEISHI.QDM");
+  constexpr int kFiles = 50000;
+  for (int i = 0; i < kFiles; ++i) WriteFile(input.dir() + "/" + std::to_string(i), "");
+  const std::string out = input.dir() + "/out";
+  const ProgramResult result = RunProgram(quarn_PATH, {"convert", "-o", out, input.dir()});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), kFiles + 1);
+  EXPECT_EQ(Names(out), (std::vector<std::string>{"MEISHI.csv", "MEISHI.vcf"}));
+}
+
 // A name or value with control bytes is quoted, the bytes escaped; the three programs echo their
 // argument as it stands.
 TEST(MessageTest, ControlBytesInNamesAndValuesNeverReachTheTerminalRaw) {
