@@ -337,6 +337,29 @@ TEST(MessageTest, DirectoryArgumentIsADirectory) {
                {"", "quarn: cannot read '" + file.dir() + "': Is a directory\n", 1});
 }
 
+// A folder of what is no file is listed, each skipped, without waiting on a pipe or a socket,
+// and without following a loop of links.
+TEST(ConvertFolderTest, WhatIsNoFileIsSkippedWithoutWaiting) {
+  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX special files only";
+  const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")), "MEISHI.QDM");
+  const std::string dir = input.dir();
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink("pipe", dir + "/link-to-pipe");
+  std::filesystem::create_symlink("loop-b", dir + "/loop-a");
+  std::filesystem::create_symlink("loop-a", dir + "/loop-b");
+  std::filesystem::create_symlink("nowhere", dir + "/dangling");
+  std::filesystem::create_symlink("/dev/zero", dir + "/device");
+  const std::string out = dir + "/out";
+  std::string skipped;
+  for (const char* name : {"dangling", "device", "link-to-pipe", "loop-a", "loop-b", "pipe"}) {
+    skipped += dir + "/" + name + ": skipped: not a regular file\n";
+  }
+  ExpectResult(RunProgram(quarn_PATH, {"convert", "-r", "-o", out, dir}),
+               {dir + "/MEISHI.QDM: card file, 3 records, 0 anomalies: " + out + "/MEISHI.vcf, " +
+                    out + "/MEISHI.csv\n" + skipped,
+                "", 0});
+}
+
 // A folder of many thousands of files is walked through: comparing each file with every other
 // would take minutes here, past the test's time limit.
 TEST(ConvertFolderTest, FolderOfFiftyThousandFilesIsListedWhole) {
