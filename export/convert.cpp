@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -223,8 +224,9 @@ class Converter {
       counts = Write(file, type, formats, outputs);
     } catch (const OutputOpenError& error) {
       return Fail(error.message);
-    } catch (const OutputError&) {
-      return Fail(Say("cannot write the files of {0}", {Quote(file)}));
+    } catch (const OutputError& error) {
+      return Fail(Say("cannot write the files of {0}: {1}",
+                      {Quote(file), Say(std::strerror(error.reason))}));
     }
     std::string names;
     for (const fs::path& output : outputs) {

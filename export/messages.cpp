@@ -146,7 +146,7 @@ constexpr Entry kCatalogue[] = {
     {"{0} is an input", "{0} は入力ファイルです"},
     {"vCard is for cards and addresses", "vCard は名刺と住所録だけに書けます"},
     {"cannot make the folder {0}: {1}", "フォルダ {0} を作れません: {1}"},
-    {"cannot write the files of {0}", "{0} のファイルを書けません"},
+    {"cannot write the files of {0}: {1}", "{0} のファイルを書けません: {1}"},
     {"{0}: {1} records read, {2} written; {3}", "{0}: {1} 件を読み、{2} 件を書きました。{3}"},
     {"; the first {0} of each kind shown (--all-anomalies shows them all)",
      "。種類ごとに最初の {0} 件を示しました (--all-anomalies ですべて示します)"},

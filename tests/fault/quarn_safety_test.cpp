@@ -111,6 +111,26 @@ TEST(OutputFileTest, FullDiskInTheMiddleOfTheExportKeepsTheOldFile) {
                                     target, "No space left on device");
 }
 
+// convert on a full disk says why its files could not be written, and leaves none of them.
+TEST(OutputFileTest, FullDiskInTheMiddleOfConvertSaysWhy) {
+  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX file systems only";
+  const TempFile input(ManyCards());
+  const SmallFileSystem disk(input.dir() + "/disk");
+  if (!disk.mounted()) GTEST_SKIP() << "no file system can be mounted here";
+  const std::string failure = "'" + input.path() + "'";
+  for (const auto& [language, message] : std::vector<std::pair<std::string, std::string>>{
+           {"LC_MESSAGES=C", "cannot write the files of " + failure + ": No space left on device"},
+           {"LC_MESSAGES=ja_JP.UTF-8",
+            failure + " のファイルを書けません: 装置に空きがありません"}}) {
+    RunSetup setup;
+    setup.environment = {language};
+    ExpectResult(
+        RunProgram(quarn_PATH, {"convert", "-o", input.dir() + "/disk", input.path()}, setup),
+        {message + "\n", "quarn: " + message + "\n", 1});
+    EXPECT_EQ(Names(input.dir() + "/disk"), std::vector<std::string>{});
+  }
+}
+
 TEST(OutputFileTest, FileSizeLimitInTheMiddleOfTheExportKeepsTheOldFile) {
   if (!kCanLimit) GTEST_SKIP() << "no file-size limit here";
   const TempFile input(ManyCards());
