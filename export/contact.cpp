@@ -110,6 +110,13 @@ bool Shows(const std::u32string& text) {
   return std::any_of(text.begin(), text.end(), [](char32_t c) { return !IsSpace(c); });
 }
 
+// `text` without the spaces at its ends: an indent is no part of a name.
+std::u32string_view Trimmed(std::u32string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace
 
 std::u32string DisplayName(const Contact& c) {
@@ -132,16 +139,15 @@ std::u32string DisplayName(const Contact& c) {
 }
 
 std::pair<std::u32string, std::u32string> SplitName(const std::u32string& name) {
+  const std::u32string_view words = Trimmed(name);
   std::size_t space = 0;
-  while (space < name.size() && !IsSpace(name[space])) ++space;
-  std::size_t given = space;
-  while (given < name.size() && IsSpace(name[given])) ++given;
-  return {name.substr(0, space), name.substr(given)};
+  while (space < words.size() && !IsSpace(words[space])) ++space;
+  return {std::u32string(words.substr(0, space)), std::u32string(Trimmed(words.substr(space)))};
 }
 
 std::pair<std::u32string, std::u32string> NameReadings(const Contact& contact) {
   if (!contact.name.empty() && SplitName(contact.name).second.empty()) {
-    return {contact.nameReading, U""};
+    return {std::u32string(Trimmed(contact.nameReading)), U""};
   }
   return SplitName(contact.nameReading);
 }

@@ -46,7 +46,8 @@ bool HoldsText(const Record& record);
 // title, address or postal code, or the first note.
 std::u32string DisplayName(const Contact& contact);
 
-// A name split at its first space, full- or half-width, into family and given name.
+// A name split at its first space, full- or half-width, into family and given name; the
+// spaces at its ends are no cut.
 std::pair<std::u32string, std::u32string> SplitName(const std::u32string& name);
 
 // The family and given name readings that go with the name: a name without a space is the

@@ -323,6 +323,25 @@ TEST(VcardTest, NameWithoutASpaceIsTheFamilyNameWithTheWholeReading) {
   EXPECT_TRUE(Has(four, "N;ALTID=1;PHONETIC=script;SCRIPT=Kana:ヤマダ タロウ;;;;"));
 }
 
+// Spaces before or after a name, as a name typed with an indent has them, are no cut: the
+// name and its reading split at the first space between their words.
+TEST(VcardTest, SpacesAroundANameAreNoPartOfItsSplit) {
+  struct Case {
+    std::string name, reading, n, phoneticLast, phoneticFirst;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"　山田　太郎", "ﾔﾏﾀﾞ ﾀﾛｳ", "N:山田;太郎;;;", "ヤマダ", "タロウ"},
+                         {"山田　太郎　", " ﾔﾏﾀﾞ ﾀﾛｳ ", "N:山田;太郎;;;", "ヤマダ", "タロウ"},
+                         {"　 山田太郎", "ﾔﾏﾀﾞ ﾀﾛｳ", "N:山田太郎;;;;", "ヤマダ タロウ", ""}}) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> lines = CardLines({{1, c.reading}, {3, c.name}});
+    EXPECT_TRUE(Has(lines, "FN:" + c.name));
+    EXPECT_TRUE(Has(lines, c.n));
+    EXPECT_TRUE(Has(lines, "X-PHONETIC-LAST-NAME:" + c.phoneticLast));
+    EXPECT_EQ(Has(lines, "X-PHONETIC-FIRST-NAME:" + c.phoneticFirst), !c.phoneticFirst.empty());
+  }
+}
+
 TEST(VcardTest, CompanyReadingIsKeptWithoutACompany) {
   const std::vector<std::string> lines = CardLines({{0, "ﾔﾏﾄｼｮｳｼﾞ"}, {3, "山田 太郎"}});
   EXPECT_TRUE(Has(lines, "X-PHONETIC-ORG:ヤマトショウジ"));
