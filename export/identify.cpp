@@ -37,13 +37,20 @@ std::string FirstAnomaly(const Diagnostics& diagnostics) {
   return AtOffset(first.offset, first.message);
 }
 
-// The verdict from the walk's anomalies and the format's own plausibility test.
+// True when the walk found the structure whole: nothing but codes that are no character.
+bool StructureHolds(const Diagnostics& diagnostics) {
+  return diagnostics.Count() == diagnostics.Count(AnomalyKind::kNoCharacter);
+}
+
+// The verdict from the walk's anomalies and the format's own plausibility test. Where the text
+// alone fails the test (`garbled`) and the structure holds, the file is a copy of the format
+// whose text was damaged: a random file's bytes do not keep its lengths and end marks.
 Reading Judge(const Table& table, const Diagnostics& diagnostics, bool plausible,
-              std::string evidence, std::string implausible) {
+              std::string evidence, std::string implausible, bool garbled = false) {
   Reading reading;
   reading.evidence = std::move(evidence);
   reading.cleanUpTo = table.fileSize;
-  if (!plausible) {
+  if (!plausible && !(garbled && StructureHolds(diagnostics))) {
     reading.problem = std::move(implausible);
   } else if (diagnostics.Any()) {
     reading.verdict = Verdict::kDamaged;
@@ -122,16 +129,19 @@ Reading ReadAsCards(bool intactOnly) {
   const bool cardTypes = 2 * known >= items;
   const bool text = tally.MostlyText(table.recordsWritten);
   // An end mark right after the header, with more data after it, is too weak a sign.
-  const bool plausible =
-      table.fileSize >= kCardFileHeaderSize + kCardLengthSize && cardTypes && text &&
-      (items > 0 || (endMark && table.walkEnd + kCardLengthSize == table.fileSize));
+  const bool endsTheFile = endMark && table.walkEnd + kCardLengthSize == table.fileSize;
+  const bool plausible = table.fileSize >= kCardFileHeaderSize + kCardLengthSize && cardTypes &&
+                         text && (items > 0 || endsTheFile);
+  // Cards of card items alone, ended by their end mark at the end of the file.
+  const bool garbled = !text && items > 0 && known == items && endsTheFile;
   return Judge(table, diagnostics, plausible, evidence,
                !cardTypes
                    ? Say(items - known == 1 ? "{0} of {1} has a type that no card holds"
                                             : "{0} of {1} have types that no card holds",
                          {Plural(items - known, "{0} item", "{0} items"), std::to_string(items)})
                : !text ? Say("most cards hold codes that are no character")
-                       : Say("no card items before a record of length 0 that ends the file"));
+                       : Say("no card items before a record of length 0 that ends the file"),
+               garbled);
 }
 
 Reading ReadAsAddresses(bool intactOnly) {
@@ -159,12 +169,15 @@ Reading ReadAsAddresses(bool intactOnly) {
   const bool text = tally.MostlyText(table.recordsWritten);
   const bool plausible =
       header && text && (entryPackets > 0 || table.fileSize == kAddressFileHeaderSize);
+  // Packets of entries that end where the header's data length says, at the end of the file.
+  const bool garbled = !text && header && entryPackets > 0 && table.dataEnd == table.fileSize;
   return Judge(table, diagnostics, plausible, evidence,
                !header
                    ? Say("the data length at offset {0} ends the packets before the header ends",
                          {std::to_string(kAddressFileLeadSize)})
                : !text ? Say("most entries hold codes that are no character")
-                       : Say("no packet of entries"));
+                       : Say("no packet of entries"),
+               garbled);
 }
 
 Reading ReadAsDirectory(bool intactOnly) {

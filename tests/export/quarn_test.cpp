@@ -358,14 +358,24 @@ INSTANTIATE_TEST_SUITE_P(
         StructureCase{{"identify"}, "zeros 16 u16 32 zeros 32", "identify.addresses-none.txt", 0},
         StructureCase{{"identify"}, kEvenlyKnownAndUnknownKinds, "identify.directory-mixed.txt", 0},
         StructureCase{{"identify"}, "raw 01 02 03", "identify.none.txt", 2},
-        // The structure of the format, but text that is no text: that is the reason given.
+        // The structure of the format whole, its text no text: the format damaged.
         StructureCase{{"identify"},
                       "zeros 62 record { item 0x13 \"\\c001b\" } u16 0",
-                      "identify.cards-garbled.txt",
+                      "identify.cards-text-damaged.txt",
                       2},
         StructureCase{{"identify"},
                       "zeros 16 datalength { zeros 32 packet 1 6 { item 0 \"\\c001b\" item 0 \"\" "
                       "item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" } }",
+                      "identify.addresses-text-damaged.txt",
+                      2},
+        // Text that is no text, and bytes after where the structure ends: none, for that reason.
+        StructureCase{{"identify"},
+                      "zeros 62 record { item 0x13 \"\\c001b\" } u16 0 raw 01 02",
+                      "identify.cards-garbled.txt",
+                      2},
+        StructureCase{{"identify"},
+                      "zeros 16 datalength { zeros 32 packet 1 6 { item 0 \"\\c001b\" item 0 \"\" "
+                      "item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" } } raw 00 00",
                       "identify.addresses-garbled.txt",
                       2},
         StructureCase{{"identify"}, "", "identify.empty.txt", 2},
@@ -447,6 +457,36 @@ TEST(WrongKindTest, ForceReadsItAnywayAndNamesTheCommandThatReadsItIntact) {
                              ": this reads as an address file; try 'quarn addresses'\n";
     ASSERT_GE(result.err.size(), hint.size());
     EXPECT_EQ(result.err.substr(result.err.size() - hint.size()), hint);
+  }
+}
+
+// A copy whose text lost a byte here and there keeps the lengths, end marks and item types of
+// its format: it is that format damaged, exported with its anomalies, however few of its records
+// still hold text. A file whose structure does not hold as well stays none of the formats.
+TEST(DamagedTextTest, AFileWithFlippedBytesInItsTextIsItsFormatDamaged) {
+  struct Flipped {
+    const char* sample;
+    const char* command;
+    std::vector<std::size_t> offsets;  // the first code of a name
+  };
+  for (const Flipped& flipped : {Flipped{"MEISHI.QDM", "cards", {123, 291}},
+                                 Flipped{"ADDRESS.QDM", "addresses", {78, 300}}}) {
+    SCOPED_TRACE(flipped.sample);
+    std::string bytes = ReadBinaryFile(SamplePath(flipped.sample));
+    for (const std::size_t offset : flipped.offsets) bytes[offset] = '\x7f';
+    const TempFile file(bytes);
+    const ProgramResult result = RunProgram(quarn_PATH, {flipped.command, "-fjsonl", file.path()});
+    EXPECT_EQ(result, RunProgram(quarn_PATH, {flipped.command, "-fjsonl", "--force", file.path()}));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 3);
+    EXPECT_TRUE(
+        result.err.ends_with(": 3 records read, 3 written; 2 anomalies: 2 fields with "
+                             "codes that are no character\n"))
+        << result.err;
+    EXPECT_TRUE(
+        RunProgram(quarn_PATH, {"identify", file.path()})
+            .out.starts_with(std::string("damaged ") +
+                             (flipped.command[0] == 'c' ? "card file: " : "address file: ")));
   }
 }
 
