@@ -50,61 +50,104 @@ constexpr char kQuote = '"';
 constexpr std::string_view kCsvFieldEnd = "\",";
 constexpr std::string_view kLabelledFieldEnd = "\"\n";
 constexpr std::string_view kEmptyField = "\"\",";
-constexpr std::string_view kClosingEmptyField = "\"\"";
 constexpr char kCardEnd = '\n';
 
-void PrintItemLabel(std::int16_t type) {
-  if (IsCardItemType(type)) {
-    Out.Write(kItemLabels[type - kFirstCardItemType]);
-    return;
-  }
-  Out.Write(kOtherTypeOpen);
-  Out.PutHex2(static_cast<std::uint8_t>(type));
-  Out.Write(kOtherTypeClose);
-}
+// Room for everything of an item's line but its text: label or empty columns, quotes, field end.
+constexpr std::size_t kItemFrame = 64;
 
-// Fills the columns that the item's type skips over and moves the column past it. A type
-// repeated or lower than the one before fills nothing and moves the column back.
-void MoveToItemColumn(std::int16_t type) {
+// kEmptyField once for each column: the empty columns before an item are a prefix of it, and
+// those that end a line one without the last comma.
+constexpr auto kEmptyFields = [] {
+  std::array<char, kCardItemTypeCount * kEmptyField.size()> fields{};
+  for (std::size_t i = 0; i < fields.size(); ++i) fields[i] = kEmptyField[i % kEmptyField.size()];
+  return fields;
+}();
+static_assert(kEmptyFields.size() + 1 + kLabelledFieldEnd.size() <= kItemFrame);
+
+// The label of every item type, each copied with one store.
+class ItemLabels {
+ public:
+  ItemLabels() {
+    for (unsigned type = 0; type < 256; ++type) {
+      std::string text;
+      if (IsCardItemType(static_cast<int>(type))) {
+        text = kItemLabels[type - kFirstCardItemType];
+      } else {
+        text = kOtherTypeOpen;
+        text += {kHexDigits[type >> 4], kHexDigits[type & 0x0F]};
+        text += kOtherTypeClose;
+      }
+      Label& label = labels_[type];
+      text.copy(label.bytes.data(), label.bytes.size());
+      label.length = static_cast<std::uint8_t>(text.size());
+    }
+  }
+  // Copies the label of `type` (0 to 255) to `out`, which has room for kRoom bytes.
+  char* Copy(std::int16_t type, char* out) const {
+    const Label& label = labels_[static_cast<std::uint8_t>(type)];
+    std::memcpy(out, label.bytes.data(), kRoom);
+    return out + label.length;
+  }
+  static constexpr std::size_t kRoom = 16;
+
+ private:
+  struct Label {
+    std::array<char, kRoom> bytes{};
+    std::uint8_t length = 0;
+  };
+  std::array<Label, 256> labels_;
+};
+static_assert(ItemLabels::kRoom + 1 + kLabelledFieldEnd.size() <= kItemFrame);
+
+// Writes the empty columns that the item's type skips over and moves the column past it. A
+// type repeated or lower than the one before fills nothing and moves the column back.
+char* MoveToItemColumn(std::int16_t type, char* out) {
   const std::int16_t column = CardItemColumn(type);
-  for (std::int16_t open = CardColumn; open < column; ++open) Out.Write(kEmptyField);
+  const int open = column > CardColumn ? column - CardColumn : 0;
+  std::memcpy(out, kEmptyFields.data(), kEmptyFields.size());
   CardColumn = static_cast<std::int16_t>(column + 1);
+  return out + open * kEmptyField.size();
 }
 
-void PrintCardItem(const ItemField& item) {
+// One item written into room reserved once for it.
+void PrintCardItem(const ItemLabels& labels, const ItemField& item) {
+  char* out = Out.Reserve(kItemFrame + RenderedSizeLimit(item.payloadLength));
   if (VerboseMode != 0) {
-    PrintItemLabel(item.itemType);
+    out = labels.Copy(item.itemType, out);
   } else {
-    MoveToItemColumn(item.itemType);
+    out = MoveToItemColumn(item.itemType, out);
   }
-  Out.Put(kQuote);
+  *out++ = kQuote;
   if (IsReadingItemType(item.itemType)) {
-    PrintByteText(item.Payload(), item.payloadLength);
+    out = RenderByteText(item.Payload(), item.payloadLength, out);
   } else {
-    PrintDeviceText(item.Payload(), item.payloadLength);
+    out = RenderDeviceText(item.Payload(), item.payloadLength, out);
   }
-  Out.Write(VerboseMode != 0 ? kLabelledFieldEnd : kCsvFieldEnd);
+  Out.Commit(CopyText(out, VerboseMode != 0 ? kLabelledFieldEnd : kCsvFieldEnd));
 }
 
-// Writes empty fields up to column 14, the last of them without its comma.
+// Ends the card's line: in the CSV layout empty fields up to column 14, the last of them without
+// its comma.
 void FinishCardLine() {
-  if (VerboseMode != 0) return;
-  const int remaining = kCardItemTypeCount - CardColumn;
-  if (remaining >= 1) {
-    for (int i = 1; i < remaining; ++i) Out.Write(kEmptyField);
-    Out.Write(kClosingEmptyField);
+  char* out = Out.Reserve(kItemFrame);
+  if (VerboseMode == 0) {
+    const int remaining = kCardItemTypeCount - CardColumn;
+    std::memcpy(out, kEmptyFields.data(), kEmptyFields.size());
+    if (remaining >= 1) out += remaining * kEmptyField.size() - 1;
+    CardColumn = 0;
   }
-  CardColumn = 0;
+  *out++ = kCardEnd;
+  Out.Commit(out);
 }
 
 class CardPrinter final : public CardVisitor {
  public:
   void OnCardBegin(std::uint32_t, std::uint16_t, std::uint64_t) override {}
-  void OnCardItem(std::uint32_t, const ItemField& item) override { PrintCardItem(item); }
-  void OnCardEnd(CardEnd) override {
-    FinishCardLine();
-    Out.Put(kCardEnd);
-  }
+  void OnCardItem(std::uint32_t, const ItemField& item) override { PrintCardItem(labels_, item); }
+  void OnCardEnd(CardEnd) override { FinishCardLine(); }
+
+ private:
+  ItemLabels labels_;
 };
 
 }  // namespace

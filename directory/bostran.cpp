@@ -1,5 +1,8 @@
 #include "bostran.h"
 
+#include <array>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "quarn/directory_walk.h"
@@ -26,36 +29,84 @@ constexpr std::string_view kHeader =
 constexpr std::string_view kUnknownKindOpen = "\x95s\x96\xbe[";
 constexpr std::string_view kUnknownKindClose = "h] ";
 
-void PrintKindLabel(std::uint8_t kind) {
-  const std::string_view label = DirectoryKindLabel(kind);
-  if (!label.empty()) {
-    Out.Write(label);
-    return;
+// The label of every kind byte, each copied with one store.
+class KindLabels {
+ public:
+  KindLabels() {
+    for (unsigned kind = 0; kind < 256; ++kind) {
+      std::string text(DirectoryKindLabel(static_cast<std::uint8_t>(kind)));
+      if (text.empty()) {
+        text = kUnknownKindOpen;
+        text += {kHexDigits[kind >> 4], kHexDigits[kind & 0x0F]};
+        text += kUnknownKindClose;
+      }
+      Label& label = labels_[kind];
+      text.copy(label.bytes.data(), label.bytes.size());
+      label.length = static_cast<std::uint8_t>(text.size());
+    }
   }
-  Out.Write(kUnknownKindOpen);
-  Out.PutHex2(kind);
-  Out.Write(kUnknownKindClose);
-}
+  std::string_view Of(std::uint8_t kind) const {
+    return {labels_[kind].bytes.data(), labels_[kind].length};
+  }
+  // Copies the label of `kind` to `out`, which has room for kRoom bytes; returns its end.
+  char* Copy(std::uint8_t kind, char* out) const {
+    const Label& label = labels_[kind];
+    std::memcpy(out, label.bytes.data(), kRoom);
+    return out + label.length;
+  }
+  static constexpr std::size_t kRoom = 16;
 
-// One line per occupied slot: kind label, file name, password masked. A slot cut short by the
-// end of the data leaves its label alone.
+ private:
+  struct Label {
+    std::array<char, kRoom> bytes{};
+    std::uint8_t length = 0;
+  };
+  std::array<Label, 256> labels_;
+};
+
+// A text of RunSettings as a view, measured again only when the setting changes.
+class TextOfSetting {
+ public:
+  std::string_view Of(const char* setting) {
+    if (setting != setting_) {
+      setting_ = setting;
+      text_ = setting;
+    }
+    return text_;
+  }
+
+ private:
+  const char* setting_ = nullptr;
+  std::string_view text_;
+};
+
+// One line per occupied slot: kind label, file name, password masked, written into room reserved
+// once for the whole line. A slot cut short by the end of the data leaves its label alone.
 class DirectoryPrinter final : public DirectoryVisitor {
  public:
   void OnEntry(const DirectoryEntry& entry) override {
     if (entry.kind == kEmptySlot) return;
-    PrintKindLabel(entry.kind);
-    Out.Write(RunSettings.separator);
+    const std::string_view separator = separator_.Of(RunSettings.separator);
+    const std::string_view lineEnd = lineEnd_.Of(RunSettings.lineEnd);
+    char* out = Out.Reserve(KindLabels::kRoom + 2 * separator.size() + lineEnd.size() +
+                            RenderedSizeLimit(kDirectoryBodySize));
+    out = labels_.Copy(entry.kind, out);
+    out = CopyText(out, separator);
     RunSettings.mask = 0;
-    PrintDeviceText(entry.Name(), kDirectoryNameSize);
-    Out.Write(RunSettings.separator);
+    out = RenderDeviceText(entry.Name(), kDirectoryNameSize, out);
+    out = CopyText(out, separator);
     RunSettings.mask = 1;
-    PrintDeviceText(entry.Password(), kDirectoryPasswordSize);
-    Out.Write(RunSettings.lineEnd);
+    out = RenderDeviceText(entry.Password(), kDirectoryPasswordSize, out);
+    Out.Commit(CopyText(out, lineEnd));
   }
 
   void OnTruncatedEntry(std::uint32_t, std::uint8_t kind, int) override {
-    if (kind != kEmptySlot) PrintKindLabel(kind);
+    if (kind != kEmptySlot) Out.Write(labels_.Of(kind));
   }
+
+ private:
+  KindLabels labels_;
+  TextOfSetting separator_, lineEnd_;
 };
 
 }  // namespace

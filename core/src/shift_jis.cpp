@@ -29,20 +29,32 @@ constexpr std::uint8_t HalfWidthOf(std::uint16_t sj) {
   return sj < kHalfWidthFirst || sj > kHalfWidthLast ? 0 : kHalfWidthIndex[sj - kHalfWidthFirst];
 }
 
+// A code as CharacterBytes holds it.
+constexpr std::uint32_t InByteOrder(std::uint16_t sj) {
+  if (sj >= 256) return (sj >> 8 | (sj & 0xFFu) << 8) | 2u << 16;
+  return sj != 0 ? sj | 1u << 16 : 0;
+}
+
 // Each of the 16384 codes without attribute bits, then its three forms with them: few enough
-// steps for every compiler's constant evaluation.
-constexpr std::array<std::uint16_t, 1 << 16> BuildCharacterTable() {
-  std::array<std::uint16_t, 1 << 16> table{};
+// steps for every compiler's constant evaluation. `form` gives the entry of a code.
+template <class Entry, Entry (*form)(std::uint16_t)>
+constexpr std::array<Entry, 1 << 16> BuildCharacterTable() {
+  std::array<Entry, 1 << 16> table{};
   for (unsigned first = 0; first < 0x80; ++first) {
     for (unsigned second = 0; second < 0x80; ++second) {
       const unsigned code = first << 8 | second;
       const std::uint16_t sj = JisToShiftJis(static_cast<std::uint16_t>(code));
       const std::uint8_t half = HalfWidthOf(sj);
-      table[code] = sj;
-      table[code | 0x8000] = table[code | 0x0080] = table[code | 0x8080] = half != 0 ? half : sj;
+      table[code] = form(sj);
+      table[code | 0x8000] = table[code | 0x0080] = table[code | 0x8080] =
+          form(half != 0 ? half : sj);
     }
   }
   return table;
+}
+
+constexpr std::uint16_t AsIs(std::uint16_t sj) {
+  return sj;
 }
 
 #ifdef __SSE2__
@@ -105,7 +117,10 @@ int GridRunToShiftJis(const std::uint8_t* data, int codes, char* out) {
   return n + GridRunToShiftJisOneByOne(data + 2 * n, codes - n, out + 2 * n);
 }
 
-constinit const std::array<std::uint16_t, 1 << 16> CharacterTable = BuildCharacterTable();
+constinit const std::array<std::uint16_t, 1 << 16> CharacterTable =
+    BuildCharacterTable<std::uint16_t, AsIs>();
+constinit const std::array<std::uint32_t, 1 << 16> CharacterBytes =
+    BuildCharacterTable<std::uint32_t, InByteOrder>();
 
 std::uint16_t ToHalfWidth(std::uint16_t sj) {
   if (HostCodePage != kShiftJisCodePage) return sj;

@@ -1,15 +1,18 @@
 #include "quarn/text.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 #include "quarn/output.h"
 #include "quarn/text_pieces.h"
 
 namespace quarn {
 namespace {
 
-// Stored text renders to at most 4 bytes per stored byte: an escape "\x%02x" for one byte,
-// two of them for a code of two. Text is rendered into the writer's buffer in chunks that fit.
-constexpr int kExpansion = 4;
+// Text longer than this is rendered into the writer's buffer in chunks that fit.
 constexpr std::int16_t kChunk = 4096;  // even, so that a chunk ends between two codes
+static_assert(RenderedSizeLimit(kChunk) <= OutputWriter::kCapacity);
 
 // The pieces of stored text written as Shift-JIS straight into room reserved in the writer's
 // buffer, with escapes for what is no character.
@@ -50,14 +53,179 @@ struct ShiftJisWriter {
   char* end;
 };
 
-// Renders `count` bytes of stored text with `decode`, chunk by chunk.
-template <void (*decode)(const std::uint8_t*, std::int16_t, ShiftJisWriter&)>
-void Render(const std::uint8_t* data, std::int16_t count) {
+// The big-endian code at `index`, in one load where the host allows.
+std::uint16_t CodeAt(const std::uint8_t* data, int index) {
+  std::uint16_t code;
+  std::memcpy(&code, data + 2 * index, sizeof code);
+  if constexpr (std::endian::native == std::endian::little) {
+    code = static_cast<std::uint16_t>(code << 8 | code >> 8);
+  }
+  return code;
+}
+
+// The shortcuts below take the codes of one field that need no step of their own, with the
+// state tests done once for the field and no branch per code but the one that hands the rest
+// of the field to the steps of DecodeDeviceText. Each returns how many codes it took.
+
+// 1 for a code other than fill, by arithmetic: compilers may turn a comparison into a branch,
+// which fields that end in fill would mispredict.
+constexpr unsigned NotFill(std::uint16_t code) {
+  return (0u - code) >> 31;
+}
+// 1 where the lookup found no character and the code is not fill.
+constexpr unsigned NoCharacterButFill(std::uint32_t entry, std::uint16_t code) {
+  return ((entry - 1u) & (0u - code)) >> 31;
+}
+
+// Plain, that is nothing masked and no half-width form pending: every code that CharacterTable
+// holds, and fill, which gives nothing. Under another code page than 932 a code with attribute
+// bits is the character without them (there are no half-width forms), so the lookup drops them.
+inline int RenderPlainCodes(const std::uint8_t* data, int codes, char*& end) {
+  const std::uint16_t index =
+      HostCodePage == kShiftJisCodePage ? 0xFFFF : ~(device_code::kBit15 | device_code::kBit7);
+  char* out = end;  // a local, which the stores cannot alias
+  int n = 0;
+  for (; n < codes; ++n) {
+    const std::uint16_t code = CodeAt(data, n);
+    const std::uint32_t entry = CharacterBytes[code & index];
+    if (NoCharacterButFill(entry, code)) break;
+    out[0] = static_cast<char>(entry & 0xFF);
+    out[1] = static_cast<char>(entry >> 8 & 0xFF);
+    out += entry >> 16;
+  }
+  end = out;
+  return n;
+}
+
+// Plain text of many codes: runs of grid codes whole vectors at a time (GridRunToShiftJis), the
+// codes between them by RenderPlainCodes, a vector's width at a time, so that a run that begins
+// there is taken up again.
+int RenderLongPlainCodes(const std::uint8_t* data, int codes, char*& end) {
+  constexpr int kVector = 8;  // the codes of one vector of GridRunToShiftJis
+  int n = 0;
+  while (codes - n >= 2 * kVector) {
+    const int whole = (codes - n) / kVector * kVector;
+    const int run = GridRunToShiftJis(data + 2 * n, whole, end);
+    end += 2 * run;
+    n += run;
+    const int stretch = codes - n < kVector ? codes - n : kVector;
+    const int plain = RenderPlainCodes(data + 2 * n, stretch, end);
+    n += plain;
+    if (plain < stretch) return n;
+  }
+  return n + RenderPlainCodes(data + 2 * n, codes - n, end);
+}
+
+// The rows that hold the control codes.
+constexpr auto kControlRows = [] {
+  std::array<bool, 256> rows{};
+  for (const std::uint16_t code :
+       {device_code::kFill, device_code::kControl, device_code::kLineBreak,
+        device_code::kHalfWidthLineBreak, device_code::kSpace1, device_code::kSpace2}) {
+    rows[code >> 8] = true;
+  }
+  return rows;
+}();
+
+// Masked: every code outside the rows of the control codes is "＊", and fill gives nothing; the
+// half-width requests pass unchanged.
+inline int RenderMaskedCodes(const std::uint8_t* data, int codes, char*& end) {
+  char* out = end;
+  int n = 0;
+  for (; n < codes; ++n) {
+    const std::uint16_t code = CodeAt(data, n);
+    if (kControlRows[data[2 * n]] & NotFill(code)) break;
+    out[0] = static_cast<char>(device_code::kMaskedChar >> 8);
+    out[1] = static_cast<char>(device_code::kMaskedChar & 0xFF);
+    out += 2 * NotFill(code);
+  }
+  end = out;
+  return n;
+}
+
+// Fields as long as this or longer try the vector path for runs of grid codes; a fixed-width
+// field of a directory slot (8 codes) is cheaper code by code.
+constexpr int kLongText = 16;
+
+// As many of the `codes` codes as a shortcut of the current state takes.
+int RenderByShortcut(const std::uint8_t* data, int codes, char*& end) {
+  if (RunSettings.mask != 0) return RenderMaskedCodes(data, codes, end);
+  if ((halfWidthFromBit15 | halfWidthFromBit7) != 0) return 0;
+  return codes >= kLongText ? RenderLongPlainCodes(data, codes, end)
+                            : RenderPlainCodes(data, codes, end);
+}
+
+// `count` bytes of device text or 1-byte text by the decoding steps: for the codes and bytes that
+// the shortcuts leave.
+[[gnu::noinline]] char* RenderDeviceTextBySteps(const std::uint8_t* data, std::int16_t count,
+                                                char* out) {
+  ShiftJisWriter writer{out};
+  DecodeDeviceText(data, count, writer);
+  return writer.end;
+}
+[[gnu::noinline]] char* RenderByteTextBySteps(const std::uint8_t* data, std::int16_t count,
+                                              char* out) {
+  ShiftJisWriter writer{out};
+  DecodeByteText(data, count, writer);
+  return writer.end;
+}
+
+// 1-byte text: 1 for a character, 0 for fill, kByteBySteps for a byte that is neither.
+constexpr std::uint8_t kByteBySteps = 2;
+constexpr auto kByteLengths = [] {
+  std::array<std::uint8_t, 256> lengths{};
+  for (unsigned byte = 1; byte < 256; ++byte) {
+    lengths[byte] = IsByteTextChar(static_cast<std::uint8_t>(byte)) ? 1 : kByteBySteps;
+  }
+  return lengths;
+}();
+
+}  // namespace
+
+// The shortcut of the state takes what it can; the code it stops at goes through the steps,
+// which may change the state, and the shortcut of the state then takes up the rest.
+char* RenderDeviceText(const std::uint8_t* data, std::int16_t count, char* out) {
+  if (count <= 0) return out;
+  const int codes = count / 2;
+  int done = 0;
+  for (;;) {
+    done += RenderByShortcut(data + 2 * done, codes - done, out);
+    if (done == codes) break;
+    out = RenderDeviceTextBySteps(data + 2 * done, 2, out);
+    ++done;
+  }
+  if (count % 2 != 0) out = RenderDeviceTextBySteps(data + count - 1, 1, out);
+  return out;
+}
+
+// Characters and fill stored without a branch; a byte that is neither goes through the steps.
+char* RenderByteText(const std::uint8_t* data, std::int16_t count, char* out) {
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t length = kByteLengths[data[i]];
+    if (length == kByteBySteps) {
+      out = RenderByteTextBySteps(data + i, 1, out);
+      continue;
+    }
+    *out = static_cast<char>(data[i]);
+    out += length;
+  }
+  return out;
+}
+
+void PrintJisChar(std::uint8_t first, std::uint8_t second) {
+  ShiftJisWriter writer{Out.Reserve(RenderedSizeLimit(2))};
+  DecodeJisChar(first, second, writer);
+  Out.Commit(writer.end);
+}
+
+namespace {
+
+// Renders `count` bytes of stored text with `render`, chunk by chunk.
+template <char* (*render)(const std::uint8_t*, std::int16_t, char*)>
+void Print(const std::uint8_t* data, std::int16_t count) {
   while (count > 0) {
     const std::int16_t chunk = count < kChunk ? count : kChunk;
-    ShiftJisWriter writer{Out.Reserve(static_cast<std::size_t>(chunk) * kExpansion)};
-    decode(data, chunk, writer);
-    Out.Commit(writer.end);
+    Out.Commit(render(data, chunk, Out.Reserve(RenderedSizeLimit(chunk))));
     data += chunk;
     count = static_cast<std::int16_t>(count - chunk);
   }
@@ -65,18 +233,12 @@ void Render(const std::uint8_t* data, std::int16_t count) {
 
 }  // namespace
 
-void PrintJisChar(std::uint8_t first, std::uint8_t second) {
-  ShiftJisWriter writer{Out.Reserve(2 * kExpansion)};
-  DecodeJisChar(first, second, writer);
-  Out.Commit(writer.end);
-}
-
 void PrintDeviceText(const std::uint8_t* data, std::int16_t count) {
-  Render<DecodeDeviceText<ShiftJisWriter>>(data, count);
+  Print<RenderDeviceText>(data, count);
 }
 
 void PrintByteText(const std::uint8_t* data, std::int16_t count) {
-  Render<DecodeByteText<ShiftJisWriter>>(data, count);
+  Print<RenderByteText>(data, count);
 }
 
 }  // namespace quarn

@@ -136,6 +136,28 @@ INSTANTIATE_TEST_SUITE_P(
                       CardCase{"InsideTheFirstItem", "u16 20 raw 08 00", Close(0), "\n"}),
     [](const auto& info) { return info.param.name; });
 
+// Items across the ends of the 1024-byte blocks the file is held in, long ones among them: each
+// as where the item lies whole in one block.
+TEST(CardDumpTest, ItemsAcrossBlockEndsPrintAsAnyOther) {
+  const std::string address = "東京都千代田区丸の内１丁目２３－４\\n第５ビル７階";
+  const std::string printed = "東京都千代田区丸の内１丁目２３－４\\n第５ビル７階";
+  std::string description = "zeros 62 ";
+  std::string csv;
+  std::string labelled;
+  for (int i = 0; i < 60; ++i) {
+    const std::string digits = std::to_string(i);
+    description += "record { item 0x11 \"ﾔﾏﾀﾞ " + digits + "\" item 0x13 \"山田\\c1F01太郎\" " +
+                   "item 0x18 \"" + address + digits + "\" } ";
+    csv += Empty(1) + "\"ﾔﾏﾀﾞ " + digits + "\"," + Empty(1) + "\"山田 太郎\"," + Empty(4) + "\"" +
+           printed + digits + "\"," + Close(9);
+    labelled += "名前読み  ,\"ﾔﾏﾀﾞ " + digits + "\"\n名前      ,\"山田 太郎\"\n住所      ,\"" +
+                printed + digits + "\"\n\n";
+  }
+  const std::string file = BuildFixture(description + "u16 0");
+  ExpectResult(RunOnBytes(TAVIK_PATH, file), {Sjis(csv), "", 0});
+  ExpectResult(RunOnBytes(TAVIK_PATH, file, {"-v"}), {Sjis(labelled), "", 0});
+}
+
 TEST(CardDumpTest, FileCutInsideItsHeaderPrintsNothing) {
   ExpectResult(RunOnBytes(TAVIK_PATH, std::string(61, '\0')), {"", "", 0});
   ExpectResult(RunOnBytes(TAVIK_PATH, ""), {"", "", 0});

@@ -216,6 +216,61 @@ TEST(DeviceTextTest, EveryCodeAmidLongRunsFollowsTheDecodingSteps) {
   ResetRunState();
 }
 
+// Text of sixteen codes or more takes the vector path for its runs of grid codes and the table
+// between them: every code, in every state, inside the first vector, after a run that ends
+// inside a vector, and in the tail renders as the steps say.
+TEST(DeviceTextTest, EveryCodeInLongTextFollowsTheDecodingSteps) {
+  CapturedOutput output;
+  constexpr std::uint16_t kGrid = 0x3021;
+  for (const TextState state : kTextStates) {
+    for (unsigned code = 0; code < 0x10000; ++code) {
+      std::vector<std::uint16_t> codes(34, kGrid);
+      for (const int place : {3, 20, 31}) codes[place] = static_cast<std::uint16_t>(code);
+      ASSERT_TRUE(FollowsTheSteps(output, state, codes));
+    }
+  }
+  HostCodePage = kShiftJisCodePage;
+  ResetRunState();
+}
+
+// Runs of every length around the vector widths (8 codes, and the 16 from which text takes the
+// vector path), each ended by a code of every kind the printer tells apart, after and before
+// text that is no run: the output and the requests are those of the steps.
+TEST(DeviceTextTest, RunsAroundTheVectorWidthsFollowTheDecodingSteps) {
+  constexpr std::uint16_t kEnds[] = {0x0000, 0x2422, 0xA330, 0x24A2, 0x0D21, 0x0DA1, 0x1F01,
+                                     0x0D20, 0x0041, 0x8000, 0x7F21, 0x2121, 0x3021};
+  CapturedOutput output;
+  for (const TextState state : kTextStates) {
+    for (int length = 0; length <= 41; ++length) {
+      for (const std::uint16_t end : kEnds) {
+        std::vector<std::uint16_t> codes = {0xA331, 0x0000};
+        codes.insert(codes.end(), static_cast<std::size_t>(length), std::uint16_t{0x4F54});
+        codes.push_back(end);
+        codes.insert(codes.end(), {0x2422, 0x0000, 0x0000});
+        ASSERT_TRUE(FollowsTheSteps(output, state, codes)) << "run of " << length;
+        codes.erase(codes.begin(), codes.begin() + 2);
+        ASSERT_TRUE(FollowsTheSteps(output, state, codes)) << "run of " << length;
+      }
+    }
+  }
+  HostCodePage = kShiftJisCodePage;
+  ResetRunState();
+}
+
+// The table the printer stores from holds CharacterTable's characters, byte for byte.
+TEST(CharacterBytesTest, HoldsTheBytesAndLengthOfEveryCharacter) {
+  for (unsigned code = 0; code < 0x10000; ++code) {
+    const std::uint16_t sj = CharacterTable[code];
+    const std::uint32_t entry = CharacterBytes[code];
+    std::string bytes;
+    if (sj >= 256) bytes += static_cast<char>(sj >> 8);
+    if (sj != 0) bytes += static_cast<char>(sj & 0xFF);
+    const char stored[] = {static_cast<char>(entry & 0xFF), static_cast<char>(entry >> 8 & 0xFF)};
+    ASSERT_EQ(entry >> 16, bytes.size()) << code;
+    ASSERT_EQ(std::string(stored, bytes.size()), bytes) << code;
+  }
+}
+
 // The vector conversion of grid runs against the one code at a time: runs of every length up
 // to two vectors and a tail, and every code at the places of a vector, of the second one and of
 // the tail.
@@ -318,6 +373,21 @@ INSTANTIATE_TEST_SUITE_P(Bytes, ByteTextTest,
                                            ByteCase{"\x1f", "\\x1f"}, ByteCase{" ~", " ~"},
                                            ByteCase{"\xa1\xb1\xdf", "\xa1\xb1\xdf"},
                                            ByteCase{"\x80\xff", "\\x80\\xff"}, ByteCase{"", ""}));
+
+// Every byte amid characters and fill, against the steps of DecodeByteText.
+TEST(ByteTextTest, EveryByteFollowsTheDecodingSteps) {
+  CapturedOutput output;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const std::string stored = std::string("A\0\xb1", 3) + static_cast<char>(byte) + "Z";
+    StepsSink steps;
+    DecodeByteText(reinterpret_cast<const std::uint8_t*>(stored.data()),
+                   static_cast<std::int16_t>(stored.size()), steps);
+    const std::size_t before = output.Text().size();
+    PrintByteText(reinterpret_cast<const std::uint8_t*>(stored.data()),
+                  static_cast<std::int16_t>(stored.size()));
+    ASSERT_EQ(Escaped(output.Text().substr(before)), Escaped(steps.text)) << byte;
+  }
+}
 
 TEST(ByteTextTest, NegativeCountWritesNothing) {
   CapturedOutput output;

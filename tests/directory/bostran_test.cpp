@@ -87,5 +87,25 @@ TEST(ListingTest, PendingHalfWidthRequestReachesTheNextName) {
                {kHeader + Sjis("文書      ,\\n,＊\n文書      ,ｱ,\n"), "", 0});
 }
 
+// Slots across the ends of the 1024-byte blocks the file is held in: each line as where the slot
+// lies whole in one block.
+TEST(ListingTest, SlotsAcrossBlockEndsPrintAsAnyOther) {
+  const char* const names[][2] = {{"報告書12", "報告書12"},
+                                  {"a\\nb", "a\\nb"},
+                                  {"あいうえおかきく", "あいうえおかきく"},
+                                  {"", ""},
+                                  {"\\c1F01日記\\c0041", " 日記\\x00\\x41"}};
+  const char* const passwords[][2] = {{"ひみつ", "＊＊＊"}, {"", ""}, {"abcde", "＊＊＊＊＊"}};
+  std::string description;
+  std::string listing;
+  for (int i = 0; i < 90; ++i) {
+    const auto& name = names[i % 5];
+    const auto& password = passwords[i % 3];
+    description += "entry 6 \"" + std::string(name[0]) + "\" \"" + password[0] + "\" ";
+    listing += std::string("文書      ,") + name[1] + "," + password[1] + "\n";
+  }
+  ExpectResult(RunOn(BuildFixture(description)), {kHeader + Sjis(listing), "", 0});
+}
+
 }  // namespace
 }  // namespace quarn

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -82,6 +83,17 @@ class OutputWriter {
   std::size_t end_ = 0;
   char buffer_[kCapacity];
 };
+
+// Copies `text` into room reserved at `out` and returns its end. Separators are mostly one
+// byte, which costs no call.
+inline char* CopyText(char* out, std::string_view text) {
+  if (text.size() == 1) {
+    *out = text[0];
+  } else {
+    std::memcpy(out, text.data(), text.size());
+  }
+  return out + text.size();
+}
 
 // Standard output of the run.
 extern OutputWriter Out;

@@ -46,5 +46,10 @@ std::uint16_t ToHalfWidth(std::uint16_t sj);
 // Shift-JIS code of the character, or for a code with an attribute bit its 1-byte form (under
 // code page 932) where one exists; 0 where the code is no character.
 extern const std::array<std::uint16_t, 1 << 16> CharacterTable;
+// The same characters as their bytes and length, for a printer that stores two bytes and moves
+// by the length: in bits 0-15 the bytes in the order written, as a little-endian 16-bit store
+// writes them (the lead byte of a 2-byte code low; a 1-byte code low with 0 above), in bits
+// 16-23 the length, 1 or 2. 0 where the code is no character.
+extern const std::array<std::uint32_t, 1 << 16> CharacterBytes;
 
 }  // namespace quarn

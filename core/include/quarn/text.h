@@ -10,9 +10,22 @@
 // RunSettings and carry the half-width requests of run_settings.h across calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quarn {
+
+// The most bytes that `count` bytes of stored text render to: four per byte, the length of an
+// escape "\x%02x".
+constexpr std::size_t RenderedSizeLimit(int count) {
+  return count > 0 ? 4 * static_cast<std::size_t>(count) : 0;
+}
+
+// The printers below, writing at `out` instead, which has room for RenderedSizeLimit(count)
+// bytes: for a caller that reserves the room of a whole line at once. They return the end of
+// what they wrote.
+char* RenderDeviceText(const std::uint8_t* data, std::int16_t count, char* out);
+char* RenderByteText(const std::uint8_t* data, std::int16_t count, char* out);
 
 // Writes `count` bytes of device text; a count of 0 or less writes nothing. An odd count leaves
 // a last byte with no partner, written as the escape "\x%02x".
