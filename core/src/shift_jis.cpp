@@ -3,7 +3,6 @@
 #include <bit>
 
 #include "quarn/code_page.h"
-#include "quarn/half_width_table.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -11,51 +10,6 @@
 
 namespace quarn {
 namespace {
-
-// Every full-width code of the table lies in 0x8140-0x8396; a direct index over that range
-// makes the lookup one load. 0 marks a code without a 1-byte form.
-constexpr std::uint16_t kHalfWidthFirst = 0x8140;
-constexpr std::uint16_t kHalfWidthLast = 0x8396;
-using HalfWidthIndex = std::array<std::uint8_t, kHalfWidthLast - kHalfWidthFirst + 1>;
-
-constexpr HalfWidthIndex BuildHalfWidthIndex() {
-  HalfWidthIndex index{};
-  for (const auto& [full, half] : HalfWidthTable) index[full - kHalfWidthFirst] = half;
-  return index;
-}
-constexpr HalfWidthIndex kHalfWidthIndex = BuildHalfWidthIndex();
-
-constexpr std::uint8_t HalfWidthOf(std::uint16_t sj) {
-  return sj < kHalfWidthFirst || sj > kHalfWidthLast ? 0 : kHalfWidthIndex[sj - kHalfWidthFirst];
-}
-
-// A code as CharacterBytes holds it.
-constexpr std::uint32_t InByteOrder(std::uint16_t sj) {
-  if (sj >= 256) return (sj >> 8 | (sj & 0xFFu) << 8) | 2u << 16;
-  return sj != 0 ? sj | 1u << 16 : 0;
-}
-
-// Each of the 16384 codes without attribute bits, then its three forms with them: few enough
-// steps for every compiler's constant evaluation. `form` gives the entry of a code.
-template <class Entry, Entry (*form)(std::uint16_t)>
-constexpr std::array<Entry, 1 << 16> BuildCharacterTable() {
-  std::array<Entry, 1 << 16> table{};
-  for (unsigned first = 0; first < 0x80; ++first) {
-    for (unsigned second = 0; second < 0x80; ++second) {
-      const unsigned code = first << 8 | second;
-      const std::uint16_t sj = JisToShiftJis(static_cast<std::uint16_t>(code));
-      const std::uint8_t half = HalfWidthOf(sj);
-      table[code] = form(sj);
-      table[code | 0x8000] = table[code | 0x0080] = table[code | 0x8080] =
-          form(half != 0 ? half : sj);
-    }
-  }
-  return table;
-}
-
-constexpr std::uint16_t AsIs(std::uint16_t sj) {
-  return sj;
-}
 
 #ifdef __SSE2__
 // The Shift-JIS codes of eight grid codes at once, by the arithmetic of JisToShiftJis: each
@@ -117,14 +71,20 @@ int GridRunToShiftJis(const std::uint8_t* data, int codes, char* out) {
   return n + GridRunToShiftJisOneByOne(data + 2 * n, codes - n, out + 2 * n);
 }
 
+namespace {
+
+constexpr std::uint16_t AsIs(std::uint16_t sj) {
+  return sj;
+}
+
+}  // namespace
+
 constinit const std::array<std::uint16_t, 1 << 16> CharacterTable =
-    BuildCharacterTable<std::uint16_t, AsIs>();
-constinit const std::array<std::uint32_t, 1 << 16> CharacterBytes =
-    BuildCharacterTable<std::uint32_t, InByteOrder>();
+    BuildCodeTable<std::uint16_t, AsIs>();
 
 std::uint16_t ToHalfWidth(std::uint16_t sj) {
   if (HostCodePage != kShiftJisCodePage) return sj;
-  const std::uint8_t half = HalfWidthOf(sj);
+  const std::uint8_t half = HalfWidthFormOf(sj);
   return half != 0 ? half : sj;
 }
 

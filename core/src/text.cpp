@@ -20,7 +20,7 @@ struct ShiftJisWriter {
   // Two bytes stored whatever the length, and the end moved by the length: no branch on
   // the kind of character, which text mixes unpredictably. The room reserved allows the spare
   // byte.
-  void Char(std::uint16_t sj) {
+  constexpr void Char(std::uint16_t sj) {
     const bool wide = sj >= 256;
     const std::uint16_t lead = wide ? sj : static_cast<std::uint16_t>(sj << 8);
     end[0] = static_cast<char>(lead >> 8);
@@ -32,7 +32,7 @@ struct ShiftJisWriter {
     end += 2 * written;
     return written;
   }
-  void LineBreak() {
+  constexpr void LineBreak() {
     end[0] = '\\';
     end[1] = 'n';
     end += 2;
@@ -67,31 +67,52 @@ std::uint16_t CodeAt(const std::uint8_t* data, int index) {
 // state tests done once for the field and no branch per code but the one that hands the rest
 // of the field to the steps of DecodeDeviceText. Each returns how many codes it took.
 
-// 1 for a code other than fill, by arithmetic: compilers may turn a comparison into a branch,
-// which fields that end in fill would mispredict.
-constexpr unsigned NotFill(std::uint16_t code) {
-  return (0u - code) >> 31;
+// What a code renders to in the plain state where it needs no step of its own, for a printer
+// that stores two bytes and moves by the length: bits 0-15 the bytes in the order written, as a
+// little-endian 16-bit store writes them; bits 16-23 the length, 0 to 2; bit 24 set. 0 where the
+// code goes through the steps.
+constexpr std::uint32_t kRendered = 1u << 24;
+constexpr std::uint32_t RenderedEntry(const char* bytes, std::ptrdiff_t length) {
+  return static_cast<std::uint8_t>(bytes[0]) | static_cast<std::uint8_t>(bytes[1]) << 8 |
+         static_cast<std::uint32_t>(length) << 16 | kRendered;
 }
-// 1 where the lookup found no character and the code is not fill.
-constexpr unsigned NoCharacterButFill(std::uint32_t entry, std::uint16_t code) {
-  return ((entry - 1u) & (0u - code)) >> 31;
+constexpr std::uint32_t RenderedCharacter(std::uint16_t sj) {
+  if (sj == 0) return 0;
+  char bytes[2] = {};
+  ShiftJisWriter writer{bytes};
+  writer.Char(sj);
+  return RenderedEntry(bytes, writer.end - bytes);
 }
+// The characters of CharacterTable and the control codes that leave the state as it is: fill,
+// 0x0D20, the line break, the spaces. The half-width line break sets a request.
+constinit const std::array<std::uint32_t, 1 << 16> kPlainRendering = [] {
+  auto table = BuildCodeTable<std::uint32_t, RenderedCharacter>();
+  for (const std::uint16_t code :
+       {device_code::kFill, device_code::kControl, device_code::kLineBreak, device_code::kSpace1,
+        device_code::kSpace2}) {
+    char bytes[2] = {};
+    ShiftJisWriter writer{bytes};
+    DecodeControlCode(code, writer);
+    table[code] = RenderedEntry(bytes, writer.end - bytes);
+  }
+  return table;
+}();
 
-// Plain, that is nothing masked and no half-width form pending: every code that CharacterTable
-// holds, and fill, which gives nothing. Under another code page than 932 a code with attribute
-// bits is the character without them (there are no half-width forms), so the lookup drops them.
+// Plain, that is nothing masked and no half-width form pending: every code of kPlainRendering.
+// Under another code page than 932 there are no half-width forms, and codes with attribute bits
+// take the steps.
 inline int RenderPlainCodes(const std::uint8_t* data, int codes, char*& end) {
-  const std::uint16_t index =
-      HostCodePage == kShiftJisCodePage ? 0xFFFF : ~(device_code::kBit15 | device_code::kBit7);
+  const std::uint16_t bySteps =
+      HostCodePage == kShiftJisCodePage ? 0 : device_code::kBit15 | device_code::kBit7;
   char* out = end;  // a local, which the stores cannot alias
   int n = 0;
   for (; n < codes; ++n) {
     const std::uint16_t code = CodeAt(data, n);
-    const std::uint32_t entry = CharacterBytes[code & index];
-    if (NoCharacterButFill(entry, code)) break;
+    const std::uint32_t entry = kPlainRendering[code];
+    if ((entry == 0) | ((code & bySteps) != 0)) break;
     out[0] = static_cast<char>(entry & 0xFF);
     out[1] = static_cast<char>(entry >> 8 & 0xFF);
-    out += entry >> 16;
+    out += entry >> 16 & 0xFF;
   }
   end = out;
   return n;
@@ -134,10 +155,11 @@ inline int RenderMaskedCodes(const std::uint8_t* data, int codes, char*& end) {
   int n = 0;
   for (; n < codes; ++n) {
     const std::uint16_t code = CodeAt(data, n);
-    if (kControlRows[data[2 * n]] & NotFill(code)) break;
+    const unsigned notFill = (0u - code) >> 31;  // arithmetic: a comparison may become a branch
+    if (kControlRows[data[2 * n]] & notFill) break;
     out[0] = static_cast<char>(device_code::kMaskedChar >> 8);
     out[1] = static_cast<char>(device_code::kMaskedChar & 0xFF);
-    out += 2 * NotFill(code);
+    out += 2 * notFill;
   }
   end = out;
   return n;

@@ -257,20 +257,6 @@ TEST(DeviceTextTest, RunsAroundTheVectorWidthsFollowTheDecodingSteps) {
   ResetRunState();
 }
 
-// The table the printer stores from holds CharacterTable's characters, byte for byte.
-TEST(CharacterBytesTest, HoldsTheBytesAndLengthOfEveryCharacter) {
-  for (unsigned code = 0; code < 0x10000; ++code) {
-    const std::uint16_t sj = CharacterTable[code];
-    const std::uint32_t entry = CharacterBytes[code];
-    std::string bytes;
-    if (sj >= 256) bytes += static_cast<char>(sj >> 8);
-    if (sj != 0) bytes += static_cast<char>(sj & 0xFF);
-    const char stored[] = {static_cast<char>(entry & 0xFF), static_cast<char>(entry >> 8 & 0xFF)};
-    ASSERT_EQ(entry >> 16, bytes.size()) << code;
-    ASSERT_EQ(std::string(stored, bytes.size()), bytes) << code;
-  }
-}
-
 // The vector conversion of grid runs against the one code at a time: runs of every length up
 // to two vectors and a tail, and every code at the places of a vector, of the second one and of
 // the tail.

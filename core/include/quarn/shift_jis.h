@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "quarn/half_width_table.h"
+
 namespace quarn {
 
 // The Shift-JIS code of a JIS X 0208 code, or 0 when either byte lies outside 0x21-0x7E.
@@ -37,6 +39,45 @@ int GridRunToShiftJis(const std::uint8_t* data, int codes, char* out);
 // The same one code at a time: the reference for the vector path.
 int GridRunToShiftJisOneByOne(const std::uint8_t* data, int codes, char* out);
 
+namespace half_width_index {
+// Every full-width code of HalfWidthTable lies in 0x8140-0x8396; a direct index over that range
+// makes the lookup one load. 0 marks a code without a 1-byte form.
+inline constexpr std::uint16_t kFirst = 0x8140;
+inline constexpr std::uint16_t kLast = 0x8396;
+inline constexpr auto kIndex = [] {
+  std::array<std::uint8_t, kLast - kFirst + 1> index{};
+  for (const auto& [full, half] : HalfWidthTable) index[full - kFirst] = half;
+  return index;
+}();
+}  // namespace half_width_index
+
+// The 1-byte form of a full-width Shift-JIS code by HalfWidthTable, whatever the code page; 0
+// where it has none.
+constexpr std::uint8_t HalfWidthFormOf(std::uint16_t sj) {
+  using namespace half_width_index;
+  return sj < kFirst || sj > kLast ? 0 : kIndex[sj - kFirst];
+}
+
+// A table indexed by the stored code of device text, each entry `form` of what the code stands
+// for when no step of its own is needed (see CharacterTable): built from each of the 16384 codes
+// without attribute bits and its three forms with them, few enough steps for every compiler's
+// constant evaluation.
+template <class Entry, Entry (*form)(std::uint16_t sj)>
+constexpr std::array<Entry, 1 << 16> BuildCodeTable() {
+  std::array<Entry, 1 << 16> table{};
+  for (unsigned first = 0; first < 0x80; ++first) {
+    for (unsigned second = 0; second < 0x80; ++second) {
+      const unsigned code = first << 8 | second;
+      const std::uint16_t sj = JisToShiftJis(static_cast<std::uint16_t>(code));
+      const std::uint8_t half = HalfWidthFormOf(sj);
+      table[code] = form(sj);
+      table[code | 0x8000] = table[code | 0x0080] = table[code | 0x8080] =
+          form(half != 0 ? half : sj);
+    }
+  }
+  return table;
+}
+
 // The 1-byte form of a full-width Shift-JIS code (from HalfWidthTable) under code page 932,
 // otherwise `sj` unchanged.
 std::uint16_t ToHalfWidth(std::uint16_t sj);
@@ -46,10 +87,5 @@ std::uint16_t ToHalfWidth(std::uint16_t sj);
 // Shift-JIS code of the character, or for a code with an attribute bit its 1-byte form (under
 // code page 932) where one exists; 0 where the code is no character.
 extern const std::array<std::uint16_t, 1 << 16> CharacterTable;
-// The same characters as their bytes and length, for a printer that stores two bytes and moves
-// by the length: in bits 0-15 the bytes in the order written, as a little-endian 16-bit store
-// writes them (the lead byte of a 2-byte code low; a 1-byte code low with 0 above), in bits
-// 16-23 the length, 1 or 2. 0 where the code is no character.
-extern const std::array<std::uint32_t, 1 << 16> CharacterBytes;
 
 }  // namespace quarn

@@ -62,7 +62,7 @@ inline void DecodeJisChar(std::uint8_t first, std::uint8_t second, Sink& sink) {
 
 // Hands a control code to the sink; false when `code` is a character.
 template <class Sink>
-inline bool DecodeControlCode(std::uint16_t code, Sink& sink) {
+constexpr bool DecodeControlCode(std::uint16_t code, Sink& sink) {
   switch (code) {
     case device_code::kFill:
     case device_code::kControl:
