@@ -382,10 +382,10 @@ TEST(ConvertFolderTest, WhatIsNoFileIsSkippedWithoutWaiting) {
 
 // A folder of many thousands of files is walked through: comparing each file with every other
 // would take minutes here, past the test's time limit.
-TEST(ConvertFolderTest, FolderOfFiftyThousandFilesIsListedWhole) {
+TEST(ConvertFolderTest, FolderOfEightyThousandFilesIsListedWhole) {
   if (!kPosixProgramsUnlimited) GTEST_SKIP() << "too slow a start for a launcher";
   const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")), "MEISHI.QDM");
-  constexpr int kFiles = 50000;
+  constexpr int kFiles = 80000;
   for (int i = 0; i < kFiles; ++i) WriteFile(input.dir() + "/" + std::to_string(i), "");
   const std::string out = input.dir() + "/out";
   const ProgramResult result = RunProgram(quarn_PATH, {"convert", "-o", out, input.dir()});
