@@ -206,6 +206,7 @@ std::string Resolved(const std::string& target) {
 OutputFile::OutputFile(const std::string& target, const std::vector<std::string>& inputs,
                        bool noClobber)
     : target_(Resolved(target)) {
+  if (target.empty()) CannotOpen(target, ENOENT);  // else its temporary would go to "."
   for (const std::string& input : inputs) {
     if (SameFile(target, input)) {
       throw OutputOpenError(Say("not writing over {0}: it is the input file", {Quote(target)}));

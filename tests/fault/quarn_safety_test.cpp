@@ -280,6 +280,16 @@ TEST(OutputFileTest, InputAsOutputIsRefusedAlsoThroughALink) {
   EXPECT_EQ(ReadFileBytes(input.path()), sample);
 }
 
+// An empty name is refused before the export, and no file is made anywhere.
+TEST(OutputFileTest, EmptyTargetIsRefusedAtOnce) {
+  const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")));
+  RunSetup inTheFolder;
+  inTheFolder.directory = input.dir();
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", "", "input.qdm"}, inTheFolder),
+               {"", "quarn: cannot open '' for writing: No such file or directory\n", 1});
+  EXPECT_EQ(Names(input.dir()), std::vector<std::string>{"input.qdm"});
+}
+
 TEST(OutputFileTest, NoClobberRefusesAnExistingFileOnly) {
   const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")));
   const std::string old = input.dir() + "/old.csv";
