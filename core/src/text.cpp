@@ -202,22 +202,28 @@ constexpr auto kByteLengths = [] {
   return lengths;
 }();
 
-}  // namespace
-
-// The shortcut of the state takes what it can; the code it stops at goes through the steps,
-// which may change the state, and the shortcut of the state then takes up the rest.
-char* RenderDeviceText(const std::uint8_t* data, std::int16_t count, char* out) {
-  if (count <= 0) return out;
+// What the shortcuts left of device text: the code a shortcut stopped at goes through the
+// steps, which may change the state, and the shortcut of the state then takes up the rest; a last
+// byte without a partner goes through the steps too.
+[[gnu::noinline]] char* RenderRestOfDeviceText(const std::uint8_t* data, std::int16_t count,
+                                              int done, char* out) {
   const int codes = count / 2;
-  int done = 0;
-  for (;;) {
-    done += RenderByShortcut(data + 2 * done, codes - done, out);
-    if (done == codes) break;
+  while (done < codes) {
     out = RenderDeviceTextBySteps(data + 2 * done, 2, out);
     ++done;
+    done += RenderByShortcut(data + 2 * done, codes - done, out);
   }
   if (count % 2 != 0) out = RenderDeviceTextBySteps(data + count - 1, 1, out);
   return out;
+}
+
+}  // namespace
+
+char* RenderDeviceText(const std::uint8_t* data, std::int16_t count, char* out) {
+  if (count <= 0) return out;
+  const int done = RenderByShortcut(data, count / 2, out);
+  if (2 * done == count) return out;
+  return RenderRestOfDeviceText(data, count, done, out);
 }
 
 // Characters and fill stored without a branch; a byte that is neither goes through the steps.
