@@ -85,17 +85,19 @@ TEST(JapaneseMessagesTest, ConvertReport) {
 }
 
 // A line still in English: two English words in a row, once the names that the messages echo
-// (the file's path, whatever is quoted) are taken out.
-bool HoldsEnglish(std::string line, const std::string& path) {
-  for (std::size_t at; (at = line.find(path)) != std::string::npos;) line.erase(at, path.size());
+// (the paths of the run, whatever is quoted) are taken out.
+bool HoldsEnglish(std::string line, const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    for (std::size_t at; (at = line.find(path)) != std::string::npos;) line.erase(at, path.size());
+  }
   line = std::regex_replace(line, std::regex("'[^']*'"), "");
   return std::regex_search(line, std::regex("[A-Za-z]{2,} [A-Za-z]{2,}"));
 }
 
-void ExpectNoEnglishLine(const std::string& text, const std::string& path) {
+void ExpectNoEnglishLine(const std::string& text, const std::vector<std::string>& paths) {
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
-    EXPECT_FALSE(HoldsEnglish(line, path)) << line;
+    EXPECT_FALSE(HoldsEnglish(line, paths)) << line;
   }
 }
 
@@ -232,8 +234,9 @@ TEST(JapaneseMessagesTest, NoMessageIsLeftInEnglish) {
     for (const std::string& arg : call.args) called += " " + arg;
     SCOPED_TRACE(called + "\n" + result.err);
     EXPECT_NE(result.err + result.out, "");
-    ExpectNoEnglishLine(result.err, file.path());
-    ExpectNoEnglishLine(result.out, file.path());
+    const std::vector<std::string> paths = {file.path(), SamplePath("MEISHI.QDM"), file.dir()};
+    ExpectNoEnglishLine(result.err, paths);
+    ExpectNoEnglishLine(result.out, paths);
   }
 }
 
