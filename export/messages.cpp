@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <unordered_map>
 
 #include "command_line.h"
 
@@ -348,12 +349,17 @@ static_assert(CatalogueHolds());
 
 Language runLanguage = Language::kEnglish;
 
+// A damaged file can have millions of anomalies reported: each finds its text in a table of
+// hashes, not by comparing it with every entry.
 std::string_view Japanese(std::string_view english) {
-  if (english == kHelp) return kHelpJa;
-  for (const Entry& entry : kCatalogue) {
-    if (entry.english == english) return entry.japanese;
-  }
-  return english;
+  static const std::unordered_map<std::string_view, std::string_view> kJapanese = [] {
+    std::unordered_map<std::string_view, std::string_view> japanese;
+    for (const Entry& entry : kCatalogue) japanese.emplace(entry.english, entry.japanese);
+    japanese.emplace(kHelp, kHelpJa);
+    return japanese;
+  }();
+  const auto found = kJapanese.find(english);
+  return found == kJapanese.end() ? english : found->second;
 }
 
 }  // namespace
@@ -386,17 +392,20 @@ std::string_view Translation(std::string_view english) {
 
 std::string Say(std::string_view english, std::initializer_list<std::string_view> arguments) {
   const std::string_view pattern = Translation(english);
+  std::size_t size = pattern.size();
+  for (const std::string_view argument : arguments) size += argument.size();
   std::string text;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const std::size_t index = i + 2 < pattern.size() ? pattern[i + 1] - '0' : arguments.size();
-    if (pattern[i] == '{' && index < arguments.size() && pattern[i + 2] == '}') {
-      text += arguments.begin()[index];
-      i += 2;
-    } else {
-      text += pattern[i];
-    }
+  text.reserve(size);
+  std::size_t copied = 0;  // the pattern up to here is in `text`
+  for (std::size_t open = pattern.find('{'); open != std::string_view::npos;
+       open = pattern.find('{', open + 1)) {
+    if (open + 2 >= pattern.size() || pattern[open + 2] != '}') continue;
+    const std::size_t index = static_cast<unsigned char>(pattern[open + 1]) - std::size_t{'0'};
+    if (index >= arguments.size()) continue;
+    text.append(pattern.substr(copied, open - copied)).append(arguments.begin()[index]);
+    copied = open + 3;
   }
-  return text;
+  return text.append(pattern.substr(copied));
 }
 
 }  // namespace quarn::exporter
