@@ -170,7 +170,8 @@ inline int RenderMaskedCodes(const std::uint8_t* data, int codes, char*& end) {
 constexpr int kLongText = 16;
 
 // As many of the `codes` codes as a shortcut of the current state takes.
-int RenderByShortcut(const std::uint8_t* data, int codes, char*& end) {
+[[gnu::always_inline]] inline int RenderByShortcut(const std::uint8_t* data, int codes,
+                                                   char*& end) {
   if (RunSettings.mask != 0) return RenderMaskedCodes(data, codes, end);
   if ((halfWidthFromBit15 | halfWidthFromBit7) != 0) return 0;
   return codes >= kLongText ? RenderLongPlainCodes(data, codes, end)
@@ -206,7 +207,7 @@ constexpr auto kByteLengths = [] {
 // steps, which may change the state, and the shortcut of the state then takes up the rest; a last
 // byte without a partner goes through the steps too.
 [[gnu::noinline]] char* RenderRestOfDeviceText(const std::uint8_t* data, std::int16_t count,
-                                              int done, char* out) {
+                                               int done, char* out) {
   const int codes = count / 2;
   while (done < codes) {
     out = RenderDeviceTextBySteps(data + 2 * done, 2, out);

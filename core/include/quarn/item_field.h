@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 
+#include "quarn/mem_bin_file.h"
+
 namespace quarn {
 
 inline constexpr int kItemHeaderSize = 4;
@@ -34,9 +36,32 @@ struct ItemField {
   bool HeaderCut() const { return header3 < 0; }
 };
 
+// ReadItemField for a field that does not lie whole inside the current block.
+int ReadItemFieldAcrossBlocks(ItemField& field);
+
 // Reads one field at the cursor. Returns 1 when the field was read, 0 when the data ended inside
 // its payload (the bytes delivered until then stay consumed). A total length below 4 reads no
 // payload: the next field begins right after the 4 header bytes.
-int ReadItemField(ItemField& field);
+inline int ReadItemField(ItemField& field) {
+  // Most fields lie whole inside the current block: read where they lie, and moved past at once.
+  MemBinFile* file = InputCursor;
+  const std::uint32_t limit = file->InPlaceLimit();
+  if (limit > kItemHeaderSize) {
+    const std::uint8_t* bytes = file->InPlace();
+    const int length = bytes[0] - kItemHeaderSize;
+    const std::uint32_t payload = length > 0 ? static_cast<std::uint32_t>(length) : 0;
+    if (kItemHeaderSize + payload < limit) {
+      field.totalLength = bytes[0];
+      field.header1 = bytes[1];
+      field.itemType = bytes[2];
+      field.header3 = bytes[3];
+      field.payloadLength = static_cast<std::int16_t>(payload);
+      field.inPlace = bytes + kItemHeaderSize;
+      ConsumeInPlace(file, kItemHeaderSize + payload);
+      return 1;
+    }
+  }
+  return ReadItemFieldAcrossBlocks(field);
+}
 
 }  // namespace quarn
