@@ -323,8 +323,12 @@ class Converter {
     for (const std::unique_ptr<RecordWriter>& writer : writers) writer->End();
     for (const std::unique_ptr<OutputWriter>& stream : streams) stream->Flush();
     for (const std::unique_ptr<OutputFile>& output : files) output->Commit();
+    // Every writer of contacts leaves out the same records: they are warned of once.
     for (const std::unique_ptr<RecordWriter>& writer : writers) {
-      WarnOfEmptyRecords(file, writer->TakeEmpty());
+      const EmptyRecords empty = writer->TakeEmpty();
+      if (empty.count == 0) continue;
+      WarnOfEmptyRecords(file, empty);
+      break;
     }
     walk.ReportDamage();
     return {walk.records(), walk.anomalies()};

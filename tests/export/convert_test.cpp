@@ -217,6 +217,22 @@ TEST(ConvertTest, LayoutAndHeaderApplyToTheFilesThatTakeThem) {
   }
 }
 
+// A record without text gives no contact in the vCard nor in a contact layout's CSV, and one
+// warning for both.
+TEST(ConvertTest, RecordWithoutTextIsWarnedOfOnce) {
+  const TempFile input(fixture::BuildFixture(
+                           "zeros 62 record { item 0x13 \"山田　太郎\" } record { item 0x13 \"\" } "
+                           "u16 0"),
+                       "CARDS.QDM");
+  const std::string out = input.dir() + "/out";
+  ExpectResult(
+      RunProgram(quarn_PATH, {"convert", "--layout=google", "-o", out, input.path()}),
+      {input.path() + ": card file, 2 records, 0 anomalies: " + out + "/CARDS.vcf, " + out +
+           "/CARDS.csv\n",
+       "quarn: " + input.path() + ": offset 78: the record holds no text; no contact written\n",
+       0});
+}
+
 // Files named on the command line: 0 when all are data files read clean, 2 for one of no
 // format, 1 for one that cannot be read.
 TEST(ConvertTest, StatusOfNamedFiles) {
