@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -231,7 +232,7 @@ class Converter {
     std::string names;
     for (const fs::path& output : outputs) {
       names += (names.empty() ? "" : ", ") + QuoteIfNeeded(ShownPath(output));
-      written_.push_back(output);
+      if (const std::optional<FileIdentity> made = IdentityOf(output)) written_.insert(*made);
     }
     return {Say("{0}: {1}, {2}, {3}: {4}",
                 {shown, kind, Count(counts.records, "{0} record", "{0} records"),
@@ -278,26 +279,34 @@ class Converter {
   // Whether this run wrote `path` already; the same file may have another name where the file
   // system ignores case.
   bool WrittenHere(const fs::path& path) const {
-    if (std::find(written_.begin(), written_.end(), path) != written_.end()) return true;
-    std::error_code error;
-    if (!fs::exists(path, error)) return false;
-    return std::any_of(written_.begin(), written_.end(), [&](const fs::path& written) {
-      return fs::equivalent(path, written, error);
-    });
+    const std::optional<FileIdentity> file = IdentityOf(path);
+    return file && written_.contains(*file);
+  }
+
+  // The files of the run's inputs, found once: a folder may hold many thousands.
+  const std::set<FileIdentity>& InputFiles() {
+    if (!inputFiles_) {
+      inputFiles_.emplace();
+      for (const Input& input : inputs_) {
+        if (const std::optional<FileIdentity> file = IdentityOf(input.path)) {
+          inputFiles_->insert(*file);
+        }
+      }
+    }
+    return *inputFiles_;
   }
 
   // Why `output` may not be written: it exists and --force is not given, it is an input of the
   // run, or no file; empty when it may.
-  std::string Obstacle(const fs::path& output) const {
+  std::string Obstacle(const fs::path& output) {
     std::error_code error;
     const fs::file_status status = fs::status(output, error);
     if (!fs::exists(status)) return "";
     const std::string shown = Quote(ShownPath(output));
     if (!line_.force) return Say("{0} exists (--force replaces it)", {shown});
     if (!fs::is_regular_file(status)) return Say("{0} exists and is no file", {shown});
-    for (const Input& input : inputs_) {
-      if (fs::equivalent(output, input.path, error)) return Say("{0} is an input", {shown});
-    }
+    const std::optional<FileIdentity> file = IdentityOf(output);
+    if (file && InputFiles().contains(*file)) return Say("{0} is an input", {shown});
     return "";
   }
 
@@ -338,7 +347,8 @@ class Converter {
   fs::path folder_;
   const std::vector<Input>& inputs_;
   Progress& progress_;
-  std::vector<fs::path> written_;
+  std::set<FileIdentity> written_;
+  std::optional<std::set<FileIdentity>> inputFiles_;
 };
 
 std::uintmax_t SizeOf(const fs::path& path) {

@@ -4,9 +4,12 @@
 // and the messages carry them in UTF-8 (see RunTool).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "quarn/mem_bin_file.h"
 
@@ -17,6 +20,12 @@ std::filesystem::path PathFromArgument(const std::string& argument);
 
 // A path as messages show it and the command line would give it.
 std::string ShownPath(const std::filesystem::path& path);
+
+// What tells a file from every other, whatever the name it is reached by: its device and its
+// number there.
+using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
+// The identity of the file at `path`, through links; none where no file is.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
 // Loads the file at `path` as the run's input.
 LoadResult LoadInputAt(const std::filesystem::path& path);

@@ -193,6 +193,19 @@ TEST(ConvertTest, ReplacesNoFileUnlessForcedAndNeverAnInput) {
             std::string::npos)
       << inside.out;
   EXPECT_EQ(ReadBinaryFile(device.Path("device/MEISHI.csv")), "earlier");
+
+  // Nor through a link that an output's name is.
+  fs::remove(device.Path("out/ADDRESS.vcf"));
+  fs::create_symlink(fs::absolute(device.Path("device/ADDRESS.QDM")),
+                     device.Path("out/ADDRESS.vcf"));
+  const ProgramResult linked = device.Run({"convert", "--force", "device", "-o", "out"});
+  EXPECT_EQ(linked.status, 1);
+  EXPECT_NE(linked.out.find(Printed("device", "ADDRESS.QDM") + ": address file, not converted: " +
+                            exporter::Quote(Raw("out", "ADDRESS.vcf")) + " is an input\n"),
+            std::string::npos)
+      << linked.out;
+  EXPECT_EQ(ReadBinaryFile(device.Path("device/ADDRESS.QDM")),
+            ReadBinaryFile(SamplePath("ADDRESS.QDM")));
 }
 
 // A contact layout and Japanese column names go where they apply: the cards and the address
