@@ -54,6 +54,13 @@ std::string CannotRead(const std::filesystem::path& path) {
   return Say("a read error");
 }
 
+// What standard input reads, for the reason it could not be read; where the system names it.
+#ifdef _WIN32
+const std::filesystem::path kStandardInputFile;
+#else
+const std::filesystem::path kStandardInputFile = "/dev/stdin";
+#endif
+
 }  // namespace
 
 std::string LoadFileAt(const std::filesystem::path& path, const std::string& shown) {
@@ -144,7 +151,7 @@ class InputFiles {
     } else if (LoadStandardInput() == LoadResult::kLoaded) {
       standardInput_ = InputCursor;
     } else {
-      Complain(Say("cannot read the standard input: a read error, or 4 GiB or more"));
+      Complain(Say("cannot read the standard input: {0}", {CannotRead(kStandardInputFile)}));
       return false;
     }
     loaded_ = index;

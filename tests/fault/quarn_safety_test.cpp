@@ -365,6 +365,11 @@ TEST(MessageTest, DirectoryArgumentIsADirectory) {
   const TempFile file("");
   ExpectResult(RunProgram(quarn_PATH, {"cards", file.dir()}),
                {"", "quarn: cannot read '" + file.dir() + "': Is a directory\n", 1});
+  if (!kPosixProgramsUnlimited) return;  // a folder for standard input: POSIX shells only
+  RunSetup fromTheFolder;
+  fromTheFolder.stdinPath = file.dir();
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "-"}, fromTheFolder),
+               {"", "quarn: cannot read the standard input: Is a directory\n", 1});
 }
 
 // A folder of what is no file is listed, each skipped, without waiting on a pipe or a socket,
