@@ -2,7 +2,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "quarn/output.h"
 #include "records.h"
@@ -18,6 +20,8 @@ struct Identification {
   std::optional<FileType> type;  // the format it reads best as; none: no walk reads it as its own
   bool intact = false;           // the walk of `type` finds no anomaly
   bool empty = false;            // the file holds no byte
+  // The columns of the records read as `type`, as ColumnsOf gives them, found by the same walk.
+  std::span<const std::string_view> columns;
 
   // "a card file", "a damaged card file", "an empty file", "none of the three formats".
   std::string Phrase() const;

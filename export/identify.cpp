@@ -25,6 +25,8 @@ struct Reading {
   std::string evidence;         // what the walk found
   std::string problem;          // why the file is not this format intact
   std::uint32_t cleanUpTo = 0;  // the offset of the first anomaly, or the file size
+  // The columns of the file's records read so.
+  std::span<const std::string_view> columns;
 };
 
 // `one` or `many`, "{0} record" or "{0} records", said of `count`.
@@ -72,6 +74,7 @@ class Tally final : public RecordSink {
     for (const Item& item : record.items) {
       ++items;
       if (IsCardItemType(item.type)) ++cardItems;
+      if (item.column == ColumnIndex(CardColumn::kColumn15)) lastColumn = true;
     }
     if (record.noCharacter) ++garbled;
   }
@@ -86,6 +89,7 @@ class Tally final : public RecordSink {
 
   std::size_t items = 0;
   std::size_t cardItems = 0;   // items of the card item types
+  bool lastColumn = false;     // an item of column_15
   std::size_t knownKinds = 0;  // records of a directory kind in the table
   std::size_t garbled = 0;     // records with a code that is no character
   std::size_t packets = 0;
@@ -134,14 +138,17 @@ Reading ReadAsCards(bool intactOnly) {
                          text && (items > 0 || endsTheFile);
   // Cards of card items alone, ended by their end mark at the end of the file.
   const bool garbled = !text && items > 0 && known == items && endsTheFile;
-  return Judge(table, diagnostics, plausible, evidence,
-               !cardTypes
-                   ? Say(items - known == 1 ? "{0} of {1} has a type that no card holds"
-                                            : "{0} of {1} have types that no card holds",
-                         {Plural(items - known, "{0} item", "{0} items"), std::to_string(items)})
-               : !text ? Say("most cards hold codes that are no character")
-                       : Say("no card items before a record of length 0 that ends the file"),
-               garbled);
+  Reading reading = Judge(
+      table, diagnostics, plausible, evidence,
+      !cardTypes ? Say(items - known == 1 ? "{0} of {1} has a type that no card holds"
+                                          : "{0} of {1} have types that no card holds",
+                       {Plural(items - known, "{0} item", "{0} items"), std::to_string(items)})
+      : !text ? Say("most cards hold codes that are no character")
+              : Say("no card items before a record of length 0 that ends the file"),
+      garbled);
+  const std::span<const std::string_view> columns = kCardColumnNames;
+  reading.columns = tally.lastColumn ? columns : columns.first(ColumnIndex(CardColumn::kColumn15));
+  return reading;
 }
 
 Reading ReadAsAddresses(bool intactOnly) {
@@ -248,7 +255,9 @@ std::vector<Candidate> ReadEveryWay(bool intactOnly = false) {
   std::vector<Candidate> candidates;
   for (const auto& [type, read] : kReadings) {
     candidates.push_back({type, read(intactOnly)});
-    if (candidates.back().reading.verdict == Verdict::kIntact) break;
+    Reading& reading = candidates.back().reading;
+    if (reading.columns.empty()) reading.columns = TraitsOf(type).columns;
+    if (reading.verdict == Verdict::kIntact) break;
   }
   return candidates;
 }
@@ -283,6 +292,7 @@ Identification IdentifyLoadedInput() {
   if (best != nullptr) {
     found.type = best->type;
     found.intact = best->reading.verdict == Verdict::kIntact;
+    found.columns = best->reading.columns;
   }
   found.empty = InputIsEmpty();
   return found;

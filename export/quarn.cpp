@@ -223,16 +223,24 @@ void RefuseToShowPasswords(const std::string& file) {
 }
 
 // True when the loaded input reads as `type`, intact or damaged, or `force` asks for it to be
-// read so whatever it is; otherwise one line says what it reads as. Read as cards or
-// addresses, a directory file would show its passwords: it is refused even with `force`.
-bool KindFits(const std::string& file, FileType type, bool force) {
+// read so whatever it is, with the `columns` of its records; otherwise one line says what it
+// reads as. Read as cards or addresses, a directory file would show its passwords: it is
+// refused even with `force`.
+bool KindFits(const std::string& file, FileType type, bool force,
+              std::span<const std::string_view>& columns) {
   if (force) {
-    if (!WouldShowPasswords(type)) return true;
-    RefuseToShowPasswords(file);
-    return false;
+    if (WouldShowPasswords(type)) {
+      RefuseToShowPasswords(file);
+      return false;
+    }
+    columns = ColumnsOf(type);
+    return true;
   }
   const Identification found = IdentifyLoadedInput();
-  if (found.type == type) return true;
+  if (found.type == type) {
+    columns = found.columns;
+    return true;
+  }
   if (found.type == FileType::kDirectory) {
     RefuseToShowPasswords(file);
     return false;
@@ -273,10 +281,11 @@ int CheckEveryFile(const CommandLine& line, InputFiles& inputs,
   for (std::size_t i = 0; i < line.files.size(); ++i) {
     const std::string& file = line.files[i];
     if (!inputs.Load(i)) return kExitFailure;
-    if (!KindFits(file, line.exported, line.force) ||
+    std::span<const std::string_view> wanted;
+    if (!KindFits(file, line.exported, line.force, wanted) ||
         (line.strict && !ReadsIntact(file, line.exported, line.force))) {
       status = kExitDamaged;
-    } else if (const auto wanted = ColumnsOf(line.exported); wanted.size() > columns.size()) {
+    } else if (wanted.size() > columns.size()) {
       columns = wanted;
     }
   }

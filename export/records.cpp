@@ -154,8 +154,12 @@ class DirectoryCollector final : public DirectoryVisitor {
     }
     ++table_.recordsRead;
     reused_.Start(std::size(kDirectoryColumnNames), entry.offset, kDirectorySlotSize, entry.kind);
-    reused_.record.Cell(DirectoryColumn::kKind) =
-        withText_ ? DirectoryKindText(entry.kind) : Text();
+    std::optional<Text>& kind = reused_.record.Cell(DirectoryColumn::kKind);
+    if (withText_) {
+      reused_.Fill(kind, KindText(entry.kind));
+    } else {
+      kind.emplace(reused_.NewText());
+    }
     RunSettings.mask = 0;
     ReadField(DirectoryColumn::kName, entry.Name(), kDirectoryNameSize, entry.offset + 1);
     RunSettings.mask = 1;
@@ -183,11 +187,19 @@ class DirectoryCollector final : public DirectoryVisitor {
     }
   }
 
+  // The label of each kind, made once: there are few kinds and many slots.
+  const Text& KindText(std::uint8_t kind) {
+    std::optional<Text>& text = kindTexts_[kind];
+    if (!text) text = DirectoryKindText(kind);
+    return *text;
+  }
+
   Table& table_;
   Diagnostics& diagnostics_;
   RecordSink* sink_;
   bool withText_;
   ReusedRecord reused_;
+  std::array<std::optional<Text>, 256> kindTexts_;
 };
 
 class CardCollector final : public CardVisitor {
@@ -402,9 +414,9 @@ Table CollectDirectory(Diagnostics& diagnostics, RecordSink* sink) {
 }
 
 Table CollectCards(Diagnostics& diagnostics, RecordSink* sink) {
-  // The columns matter only to text: a sink without it is spared the walk that finds them.
+  // A sink has its columns from ColumnsOf, or needs none: it is spared the walk that finds them.
   Table table = NewTable(FileType::kCards,
-                         TakesText(sink) ? ColumnsOf(FileType::kCards)
+                         sink == nullptr ? ColumnsOf(FileType::kCards)
                                          : std::span<const std::string_view>(kCardColumnNames));
   SkipCardFileHeader();
   if (sink != nullptr) sink->OnFileHeader(table);

@@ -86,8 +86,7 @@ class RecordSink {
   // The walk reuses the record's room for the next one where the sink leaves it there.
   virtual void OnRecord(Record&& record) = 0;
   // False when the sink needs no text: the fields are then only checked for codes that are no
-  // character, each item's text is empty and so is each cell that a field fills, and a card
-  // table has all sixteen columns.
+  // character, and each item's text is empty and so is each cell that a field fills.
   virtual bool TakesText() const { return true; }
   // The header of a card or address file has been read (the table holds the data end).
   virtual void OnFileHeader(const Table&) {}
@@ -102,7 +101,8 @@ class RecordSink {
 };
 
 // Runs the walk of `type` over the loaded input, from its start. Each record goes to `sink`,
-// or, without one, into the table's records. The columns are known before the first record.
+// or, without one, into the table's records, whose columns are then known before the first
+// record; with a sink a card table has all sixteen (ColumnsOf tells those of the input).
 Table CollectRecords(FileType type, Diagnostics& diagnostics, RecordSink* sink = nullptr);
 
 // The columns of `type`'s records in the loaded input: for cards the fifteen, and column_15
