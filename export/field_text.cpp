@@ -1,10 +1,12 @@
 #include "field_text.h"
 
+#include <array>
 #include <bitset>
 
 #include "cp932.h"
 #include "messages.h"
 #include "quarn/output.h"
+#include "quarn/shift_jis.h"
 #include "quarn/text_pieces.h"
 
 namespace quarn::exporter {
@@ -16,6 +18,12 @@ constexpr std::uint16_t kReplacementSjis = '?';
 // the first of them; the report's text is made only where it is wanted.
 class NoCharacterCount {
  public:
+  enum class Why { kNoCp932, kBadCode, kBadByte };
+  void Count(Why why, unsigned code) {
+    if (replaced_++ != 0) return;
+    firstWhy_ = why;
+    firstCode_ = code;
+  }
   bool Any() const { return replaced_ != 0; }
   void ReportTo(Diagnostics& diagnostics, std::uint32_t where) const {
     if (replaced_ == 0) return;
@@ -24,14 +32,6 @@ class NoCharacterCount {
                                 : "{0} codes written as U+FFFD; the first: {1}",
                  {std::to_string(replaced_), FirstText()});
     });
-  }
-
- protected:
-  enum class Why { kNoCp932, kBadCode, kBadByte };
-  void Count(Why why, unsigned code) {
-    if (replaced_++ != 0) return;
-    firstWhy_ = why;
-    firstCode_ = code;
   }
 
  private:
@@ -53,53 +53,101 @@ class NoCharacterCount {
   unsigned firstCode_ = 0;
 };
 
-// Whether code page 932 has a character for each Shift-JIS code: a bit each, so that a check
-// of a field without decoding it reads a table small enough to stay in the nearest cache.
-const std::bitset<1 << 16>& Cp932Characters() {
-  static const std::bitset<1 << 16> kHas = [] {
-    std::bitset<1 << 16> has;
-    for (unsigned code = 0; code < has.size(); ++code) {
-      has[code] = ShiftJisToUnicode(static_cast<std::uint16_t>(code)) != 0;
+// The Unicode character of each Shift-JIS code, 0 where code page 932 has none: one lookup per
+// character instead of ShiftJisToUnicode's tests. Only the rows that hold characters are
+// written, so that the rest of the table is never touched.
+const std::array<char16_t, 1 << 16>& UnicodeOfShiftJis() {
+  static std::array<char16_t, 1 << 16> table;  // zero-initialised: no character
+  static const bool kFilled = [] {
+    const auto fill = [](unsigned code) {
+      table[code] = static_cast<char16_t>(ShiftJisToUnicode(static_cast<std::uint16_t>(code)));
+    };
+    for (unsigned code = 0; code < 0x100; ++code) fill(code);
+    for (unsigned lead = 0x81; lead <= 0xEF; lead = lead == 0x9F ? 0xE0 : lead + 1) {
+      for (unsigned trail = 0x40; trail <= 0xFC; ++trail) fill(lead << 8 | trail);
     }
-    return has;
+    return true;
   }();
-  return kHas;
+  static_cast<void>(kFilled);
+  return table;
 }
 
-// Collects the pieces of one field as Unicode, or with `kKeepText` false only checks them.
+// Whether the decoding of device text, starting now, is in its plain state: nothing masked, no
+// half-width form pending, and the code page the one that CharacterTable serves whole.
+bool InPlainState() {
+  return RunSettings.mask == 0 && (halfWidthFromBit15 | halfWidthFromBit7) == 0 &&
+         HostCodePage == kShiftJisCodePage;
+}
+
+// The stored codes that the plain state reads as a character of code page 932, and fill, which
+// it drops: a bit each, so that a check of a field reads a table that stays in the nearest
+// cache. None of them changes the state.
+const std::bitset<1 << 16>& PlainCharacterCodes() {
+  static const std::bitset<1 << 16> kKnown = [] {
+    const std::array<char16_t, 1 << 16>& unicode = UnicodeOfShiftJis();
+    std::bitset<1 << 16> known;
+    for (unsigned code = 0; code < known.size(); ++code) {
+      const std::uint16_t sj = CharacterTable[code];
+      known[code] = code == device_code::kFill || (sj != 0 && unicode[sj] != 0);
+    }
+    return known;
+  }();
+  return kKnown;
+}
+
+// The most characters that `count` stored bytes decode to: one per code, and one for a last
+// byte without a partner.
+std::size_t MostChars(std::int16_t count, StoredText kind) {
+  if (count <= 0) return 0;
+  return kind == StoredText::kByte ? static_cast<std::size_t>(count)
+                                   : static_cast<std::size_t>(count + 1) / 2;
+}
+
+// Collects the pieces of one field as Unicode at `at`, which has room for MostChars, or with
+// `kKeepText` false only checks them. The codes that are no character go to a count apart, so
+// that the sink itself can live in registers while the decoding runs.
 template <bool kKeepText>
-class UnicodeSink : public NoCharacterCount {
+class UnicodeSink {
  public:
-  explicit UnicodeSink(Text* text) : text_(text) {}
+  using Why = NoCharacterCount::Why;
+  UnicodeSink(TextChar* at, NoCharacterCount& count) : at_(at), count_(count) {}
 
   void Char(std::uint16_t sj) {
-    if constexpr (kKeepText) {
-      const char32_t cp = ShiftJisToUnicode(sj);
-      if (cp == 0) {
-        Replace(Why::kNoCp932, sj);
-      } else {
-        text_->push_back({cp, sj});
-      }
-    } else if (!has_[sj]) {
+    const char16_t cp = unicode_[sj];
+    if (cp == 0) {
       Replace(Why::kNoCp932, sj);
+    } else if constexpr (kKeepText) {
+      *at_++ = {cp, sj};
     }
   }
+  // Codes of the grid, as Char would take them one by one: the decoding's plain state gives
+  // the Shift-JIS code of each.
+  int GridRun(const std::uint8_t* data, int codes) {
+    int n = 0;
+    for (; n < codes && IsGridByte(data[2 * n]) && IsGridByte(data[2 * n + 1]); ++n) {
+      Char(JisToShiftJis(static_cast<std::uint16_t>(data[2 * n] << 8 | data[2 * n + 1])));
+    }
+    return n;
+  }
   void LineBreak() {
-    if constexpr (kKeepText) text_->push_back({U'\n', '\n'});
+    if constexpr (kKeepText) *at_++ = {U'\n', '\n'};
   }
   void BadCode(std::uint8_t first, std::uint8_t second) {
     Replace(Why::kBadCode, static_cast<unsigned>(first << 8 | second));
   }
   void BadByte(std::uint8_t byte) { Replace(Why::kBadByte, byte); }
 
+  TextChar* end() const { return at_; }
+
  private:
   void Replace(Why why, unsigned code) {
-    Count(why, code);
-    if constexpr (kKeepText) text_->push_back({kReplacementChar, kReplacementSjis});
+    count_.Count(why, code);
+    if constexpr (kKeepText) *at_++ = {kReplacementChar, kReplacementSjis};
   }
 
-  Text* text_;
-  const std::bitset<1 << 16>& has_ = Cp932Characters();
+  TextChar* at_;
+  NoCharacterCount& count_;
+  const char16_t* unicode_ = UnicodeOfShiftJis().data();
 };
 
 template <class Sink>
@@ -129,18 +177,30 @@ Text DecodeText(const std::uint8_t* data, std::int16_t count, StoredText kind, s
 
 bool AppendDecodedText(Text& text, const std::uint8_t* data, std::int16_t count, StoredText kind,
                        std::uint32_t where, Diagnostics& diagnostics) {
-  UnicodeSink<true> sink(&text);
+  const std::size_t start = text.size();
+  text.resize(start + MostChars(count, kind));
+  NoCharacterCount noCharacter;
+  UnicodeSink<true> sink(text.data() + start, noCharacter);
   Decode(data, count, kind, sink);
-  sink.ReportTo(diagnostics, where);
-  return sink.Any();
+  text.resize(static_cast<std::size_t>(sink.end() - text.data()));
+  noCharacter.ReportTo(diagnostics, where);
+  return noCharacter.Any();
 }
 
 bool HoldsNoCharacter(const std::uint8_t* data, std::int16_t count, StoredText kind,
                       std::uint32_t where, Diagnostics& diagnostics) {
-  UnicodeSink<false> sink(nullptr);
-  Decode(data, count, kind, sink);
-  sink.ReportTo(diagnostics, where);
-  return sink.Any();
+  // The codes that the plain state reads as they are, from the start, need no decoding; the
+  // decoding takes over from the first other, in the state it would have reached there.
+  int plain = 0;
+  if (kind == StoredText::kDevice && InPlainState()) {
+    const std::bitset<1 << 16>& known = PlainCharacterCodes();
+    while (plain + 1 < count && known[data[plain] << 8 | data[plain + 1]]) plain += 2;
+  }
+  NoCharacterCount noCharacter;
+  UnicodeSink<false> sink(nullptr, noCharacter);
+  Decode(data + plain, static_cast<std::int16_t>(count - plain), kind, sink);
+  noCharacter.ReportTo(diagnostics, where);
+  return noCharacter.Any();
 }
 
 Text TextFromShiftJis(std::string_view sjis) {
@@ -200,9 +260,13 @@ void AppendUtf8(std::string& out, char32_t cp) {
   out.append(bytes, PutUtf8(bytes, cp));
 }
 
+void AppendUtf8(std::string& out, const Text& text) {
+  AppendEach(out, text, 4, [](char* at, const TextChar& c) { return PutUtf8(at, c.cp); });
+}
+
 std::string ToUtf8(const Text& text) {
   std::string out;
-  for (const TextChar& c : text) AppendUtf8(out, c.cp);
+  AppendUtf8(out, text);
   return out;
 }
 

@@ -2,9 +2,14 @@
 // the Shift-JIS code the printers write for it, for output in UTF-8 or in code page 932.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "diagnostics.h"
@@ -17,7 +22,28 @@ struct TextChar {
   char32_t cp;         // Unicode; a line break is U+000A
   std::uint16_t sjis;  // what code page 932 output writes: 1 byte below 256, else lead and trail
 };
-using Text = std::vector<TextChar>;
+
+// Leaves the elements that resize adds as they are, for the decoding to write: it makes room
+// for the most characters a field can give, then keeps those it wrote.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  explicit UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    if constexpr (sizeof...(Args) == 0) {
+      ::new (static_cast<void*>(at)) U;
+    } else {
+      ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+  }
+};
+using Text = std::vector<TextChar, UninitialisedAllocator<TextChar>>;
 
 // How a stored field is encoded.
 enum class StoredText { kDevice, kByte };
@@ -50,7 +76,19 @@ Text TextFromUnicode(std::u32string_view unicode);
 Text TextFromUtf8(std::string_view utf8);
 
 // UTF-8 of one code point, written at `at`, which has room for four bytes; returns its end.
+// The characters of the Basic Multilingual Plane, which are those of code page 932, take no
+// branch: the three forms are made at once and one chosen, since text mixes ASCII and the
+// 3-byte characters too often for a guess at the length to pay.
 inline char* PutUtf8(char* at, char32_t cp) {
+  if (std::endian::native == std::endian::little && cp < 0x10000) {
+    const std::uint32_t one = cp;
+    const std::uint32_t two = (0xC0 | cp >> 6) | (0x80 | (cp & 0x3F)) << 8;
+    const std::uint32_t three =
+        (0xE0 | cp >> 12) | (0x80 | (cp >> 6 & 0x3F)) << 8 | (0x80 | (cp & 0x3F)) << 16;
+    const std::uint32_t bytes = cp < 0x80 ? one : cp < 0x800 ? two : three;
+    std::memcpy(at, &bytes, sizeof bytes);
+    return at + 1 + (cp >= 0x80) + (cp >= 0x800);
+  }
   if (cp < 0x80) {
     *at++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -69,8 +107,21 @@ inline char* PutUtf8(char* at, char32_t cp) {
   return at;
 }
 
+// Appends to `out` what `put(at, c)` writes for each of `chars`, at most `most` bytes each,
+// with one check for room in all.
+template <class Chars, class Put>
+void AppendEach(std::string& out, const Chars& chars, std::size_t most, Put put) {
+  const std::size_t start = out.size();
+  out.resize(start + most * std::size(chars));
+  char* at = out.data() + start;
+  for (const auto& c : chars) at = put(at, c);
+  out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
 // UTF-8 of one code point, appended to `out`.
 void AppendUtf8(std::string& out, char32_t cp);
+// The text as UTF-8, appended to `out`.
+void AppendUtf8(std::string& out, const Text& text);
 // The text as UTF-8.
 std::string ToUtf8(const Text& text);
 

@@ -1,3 +1,4 @@
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,10 +32,7 @@ bool StartsAFormula(const Text& text) {
 void WriteCsvField(const Text& text, TextOutput& out, bool escape = false) {
   out.Raw('"');
   if (escape) out.Raw('\'');
-  for (const TextChar& c : text) {
-    if (c.cp == U'"') out.Raw('"');
-    out.Char(c);
-  }
+  out.Escaped(text, [](char32_t c) { return c == U'"' ? std::string_view("\"\"") : ""; });
   out.Raw('"');
 }
 
@@ -42,46 +40,52 @@ void WriteCsvField(const Text& text, TextOutput& out, bool escape = false) {
 // written as the escapes \\, \t, \n and \r. `escape`: a leading "'".
 void WriteTsvField(const Text& text, TextOutput& out, bool escape) {
   if (escape) out.Raw('\'');
-  for (const TextChar& c : text) {
-    switch (c.cp) {
+  out.Escaped(text, [](char32_t c) -> std::string_view {
+    switch (c) {
       case U'\\':
-        out.Raw("\\\\");
-        break;
+        return "\\\\";
       case U'\t':
-        out.Raw("\\t");
-        break;
+        return "\\t";
       case U'\n':
-        out.Raw("\\n");
-        break;
+        return "\\n";
       case U'\r':
-        out.Raw("\\r");
-        break;
+        return "\\r";
       default:
-        out.Char(c);
+        return "";
     }
-  }
+  });
 }
+
+// "\u00XX" of each control character, in lowercase hexadecimal, by code; 0x7F in the last.
+constexpr auto kJsonControlEscapes = [] {
+  std::array<std::array<char, 6>, 0x21> escapes{};
+  for (unsigned c = 0; c < escapes.size(); ++c) {
+    const unsigned code = c < 0x20 ? c : 0x7F;
+    escapes[c] = {'\\', 'u', '0', '0', kHexDigits[code >> 4], kHexDigits[code & 0xF]};
+  }
+  return escapes;
+}();
 
 void WriteJsonString(const Text& text, TextOutput& out) {
   out.Raw('"');
-  for (const TextChar& c : text) {
-    if (c.cp == U'"' || c.cp == U'\\') {
-      out.Raw('\\');
-      out.Char(c);
-    } else if (c.cp == U'\n') {
-      out.Raw("\\n");
-    } else if (c.cp == U'\t') {
-      out.Raw("\\t");
-    } else if (c.cp == U'\r') {
-      out.Raw("\\r");
-    } else if (c.cp < 0x20 || c.cp == 0x7F) {
-      out.Raw("\\u00");
-      out.Raw(kHexDigits[c.cp >> 4]);
-      out.Raw(kHexDigits[c.cp & 0xF]);
-    } else {
-      out.Char(c);
+  out.Escaped(text, [](char32_t c) -> std::string_view {
+    switch (c) {
+      case U'"':
+        return "\\\"";
+      case U'\\':
+        return "\\\\";
+      case U'\n':
+        return "\\n";
+      case U'\t':
+        return "\\t";
+      case U'\r':
+        return "\\r";
+      default:
+        if (c >= 0x20 && c != 0x7F) return "";
+        const auto& escape = kJsonControlEscapes[c < 0x20 ? c : 0x20];
+        return {escape.data(), escape.size()};
     }
-  }
+  });
   out.Raw('"');
 }
 

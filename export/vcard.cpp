@@ -23,33 +23,32 @@ constexpr std::string_view kProductId = "PRODID:-//quarn//quarn//EN";
 // A text value: backslash, comma, semicolon and line break escaped.
 std::string Value(const std::u32string& text) {
   std::string out;
-  for (const char32_t c : text) {
+  AppendEach(out, text, 4, [](char* at, char32_t c) {
     if (c == U'\\' || c == U',' || c == U';') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == U'\n') {
-      out += "\\n";
-    } else {
-      AppendUtf8(out, c);
+      *at++ = '\\';
+      *at++ = static_cast<char>(c);
+      return at;
     }
-  }
+    if (c == U'\n') {
+      *at++ = '\\';
+      *at++ = 'n';
+      return at;
+    }
+    return PutUtf8(at, c);
+  });
   return out;
 }
 
 // A parameter value between double quotes, with the caret escapes of RFC 6868.
 std::string QuotedParameter(const std::u32string& text) {
   std::string out = "\"";
-  for (const char32_t c : text) {
-    if (c == U'^') {
-      out += "^^";
-    } else if (c == U'\n') {
-      out += "^n";
-    } else if (c == U'"') {
-      out += "^'";
-    } else {
-      AppendUtf8(out, c);
-    }
-  }
+  AppendEach(out, text, 4, [](char* at, char32_t c) {
+    const char caret = c == U'^' ? '^' : c == U'\n' ? 'n' : c == U'"' ? '\'' : '\0';
+    if (caret == '\0') return PutUtf8(at, c);
+    *at++ = '^';
+    *at++ = caret;
+    return at;
+  });
   return out + "\"";
 }
 

@@ -1,4 +1,5 @@
-// Fields that a spreadsheet would run as formulas, in CSV and TSV, with the escaping on and off.
+// Fields in CSV, TSV and JSON: those that a spreadsheet would run as formulas, with the escaping
+// on and off, and long ones with escapes all through them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +21,8 @@ struct FormulaCase {
 };
 
 // One record of one column holding `field`, written without a header line.
-std::string Written(const std::string& field, Format format, bool escapeFormulas) {
+std::string Written(const Text& field, Format format, bool escapeFormulas,
+                    Encoding encoding = Encoding::kUtf8) {
   Table table;
   table.type = FileType::kDirectory;
   static constexpr std::string_view kColumns[] = {"name"};
@@ -28,19 +30,24 @@ std::string Written(const std::string& field, Format format, bool escapeFormulas
   Record record;
   record.offset = 0;
   record.length = 0;
-  record.cells = {TextFromAscii(field)};
+  record.cells = {field};
   table.records.push_back(record);
   WriteOptions options;
   options.format = format;
   options.header = false;
   options.newline = "\n";
   options.escapeFormulas = escapeFormulas;
+  options.encoding = encoding;
   std::string out;
   OutputWriter writer(-1);
   writer.CaptureTo(&out);
   WriteTable(table, options, writer);
   writer.Flush();
   return out;
+}
+
+std::string Written(const std::string& field, Format format, bool escapeFormulas) {
+  return Written(TextFromAscii(field), format, escapeFormulas);
 }
 
 TEST(FormulaTest, FieldsThatStartAFormulaGetALeadingApostropheOnlyWhenAsked) {
@@ -67,6 +74,42 @@ TEST(FormulaTest, FieldsThatStartAFormulaGetALeadingApostropheOnlyWhenAsked) {
 // JSON and vCard carry text, never formulas: the option leaves them alone.
 TEST(FormulaTest, JsonIsWrittenAsItIsWhateverTheOption) {
   EXPECT_EQ(Written("=1+2", Format::kJsonl, true), Written("=1+2", Format::kJsonl, false));
+}
+
+// A field far longer than the writers' stretches, with a character to escape every few
+// characters and 3-byte characters between them, each written as the format says.
+TEST(FieldTest, LongFieldsKeepEveryEscape) {
+  std::string utf8;
+  std::string csv = "\"";
+  std::string tsv;
+  std::string json = "\"";
+  for (int i = 0; i < 3000; ++i) {
+    switch (i % 7) {
+      case 0:
+        utf8 += '"', csv += "\"\"", tsv += '"', json += "\\\"";
+        break;
+      case 3:
+        utf8 += '\\', csv += '\\', tsv += "\\\\", json += "\\\\";
+        break;
+      case 5:
+        utf8 += '\x01', csv += '\x01', tsv += '\x01', json += "\\u0001";
+        break;
+      default:
+        utf8 += "名", csv += "名", tsv += "名", json += "名";
+    }
+  }
+  const Text field = TextFromUtf8(utf8);
+  EXPECT_EQ(Written(field, Format::kCsv, false), csv + "\"\n");
+  EXPECT_EQ(Written(field, Format::kTsv, false), tsv + "\n");
+  EXPECT_EQ(Written(field, Format::kJsonl, false),
+            "{\"offset\":0,\"length\":0,\"fields\":{\"name\":" + json + "\"}}\n");
+  std::string cp932;
+  for (const TextChar& c : field) {
+    if (c.cp == U'"') cp932 += '"';
+    if (c.sjis > 0xFF) cp932 += static_cast<char>(c.sjis >> 8);
+    cp932 += static_cast<char>(c.sjis & 0xFF);
+  }
+  EXPECT_EQ(Written(field, Format::kCsv, false, Encoding::kCp932), "\"" + cp932 + "\"\n");
 }
 
 }  // namespace

@@ -129,6 +129,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "character in code page 932"},
         DecodeCase{"OddLastByte", Codes({0x2422}) + "0", kDevice, "あ\xEF\xBF\xBD",
                    "1 code written as U+FFFD; the first: byte 0x30 is no character"},
+        // Runs of eight codes of the grid and more are taken whole, up to the first other.
+        DecodeCase{"LongRunThenAHalfWidthRequest",
+                   Codes({0x2422, 0x3021, 0x2422, 0x3021, 0x2422, 0x3021, 0x2422, 0x3021, 0x2422,
+                          0x0DA1, 0x2422, 0x2422}),
+                   kDevice, "あ亜あ亜あ亜あ亜あ\nｱあ", ""},
+        DecodeCase{"NoCharacterInsideALongRun",
+                   Codes({0x2422, 0x2422, 0x2422, 0x2422, 0x2422, 0x2422, 0x2922, 0x2422, 0x2422,
+                          0x2422, 0x0000, 0x7E7E}),
+                   kDevice, "ああああああ\xEF\xBF\xBDあああ\xEF\xBF\xBD",
+                   "2 codes written as U+FFFD; the first: Shift-JIS code 0x8541 has no "
+                   "character in code page 932"},
         DecodeCase{"ByteText",
                    std::string("\xb6\xde"
                                "A\0~",
@@ -150,6 +161,21 @@ TEST(DecodeTextTest, MaskedTextIsStarsAndKeepsNoCharacter) {
   EXPECT_FALSE(diagnostics.Any());
   ASSERT_EQ(text.size(), 3u);
   EXPECT_EQ(text[0].sjis, 0x8196);
+}
+
+// A code that is no character in the plain state is a "＊" like any other when masked, and the
+// check without text says so too.
+TEST(DecodeTextTest, CheckOfMaskedTextFindsNoCharacterMissing) {
+  testing::CapturedOutput program;
+  Diagnostics diagnostics;
+  RunSettings.mask = 1;
+  const std::string stored = Codes({0x2922, 0x7E7E});
+  const bool noCharacter =
+      HoldsNoCharacter(reinterpret_cast<const std::uint8_t*>(stored.data()),
+                       static_cast<std::int16_t>(stored.size()), kDevice, 0, diagnostics);
+  RunSettings.mask = 0;
+  EXPECT_FALSE(noCharacter);
+  EXPECT_FALSE(diagnostics.Any());
 }
 
 TEST(TextFromShiftJisTest, ReadsLabelsOfBothWidths) {
