@@ -4,7 +4,7 @@
 Every command, the programs and cat alike, writes to /dev/null: a pipe would add the reader's
 cost to the programs and cat alike and so make the ratios look better than they are.
 
-    run_benchmarks.py --bin-dir BUILD --data DIR [--sizes 16,64,256] [--report FILE]
+    run_benchmarks.py --bin-dir BUILD --data DIR [--sizes 16,64,256] [--report FILE] [--quarn-only]
 
 For each program the script runs it and `cat` in turn on the same generated file (through
 benchrun, built next to the programs) and reports the median wall time, the ratio to cat's, the
@@ -42,11 +42,11 @@ PROGRAMS = [
 TIME_TARGETS = {"BOSTRAN": 8.0, "TAVIK": 10.0, "TAVIK -v": 10.0, "RUMEL": 3.0}
 # quarn's commands and formats, with the legacy program that lists the same file.
 QUARN_RUNS = [
-    ("directory", fmt, "BOSTRAN") for fmt in ("csv", "tsv", "jsonl")
+    ("directory", fmt, "BOSTRAN") for fmt in ("csv", "tsv", "json", "jsonl")
 ] + [
-    ("cards", fmt, "TAVIK") for fmt in ("csv", "tsv", "jsonl", "vcard")
+    ("cards", fmt, "TAVIK") for fmt in ("csv", "tsv", "json", "jsonl", "vcard", "vcard4")
 ] + [
-    ("addresses", fmt, "RUMEL") for fmt in ("csv", "tsv", "jsonl", "vcard")
+    ("addresses", fmt, "RUMEL") for fmt in ("csv", "tsv", "json", "jsonl", "vcard", "vcard4")
 ]
 QUARN_FORMATS = {"directory": "directory", "cards": "card", "addresses": "address"}
 QUARN_PIPELINE_RATIO = 1.0  # quarn against the legacy program piped through iconv
@@ -176,6 +176,8 @@ def main():
                         help="input sizes in MiB of the realistic files")
     parser.add_argument("--small-runs", type=int, default=400, help="runs on the small file")
     parser.add_argument("--report", help="also write the Markdown report to this file")
+    parser.add_argument("--quarn-only", action="store_true",
+                        help="only quarn against the legacy programs")
     args = parser.parse_args()
 
     sizes = sorted({int(s) * MIB for s in args.sizes.split(",") if s} | {TARGET_SIZE})
@@ -196,7 +198,33 @@ def main():
          "made under the same load; CPU is user and system time; RSS is the peak resident "
          "memory; faults are the minor page faults of a run.")
 
-    # Start-up: a small file, many runs taken in turn with cat's.
+    if not args.quarn_only:
+        start_up(runner, qdmgen, args, report, targets)
+        legacy_programs(runner, qdmgen, args, sizes, report, targets)
+    quarn(runner, qdmgen, args, report, targets)
+    if shutil.which("strace") and not args.quarn_only:
+        system_calls(qdmgen, args, report)
+
+    emit()
+    emit("## Targets")
+    emit()
+    emit("| check | measured | target | |")
+    emit("|---|---:|---|---|")
+    for row in targets:
+        emit(row)
+    emit()
+    emit(f"Load average at the end: {load_average()}.")
+    emit()
+    emit("All targets met." if not report.misses else
+         "Missed: " + "; ".join(report.misses) + ".")
+    if args.report:
+        with open(args.report, "w") as out:
+            out.write("\n".join(report.lines) + "\n")
+
+
+def start_up(runner, qdmgen, args, report, targets):
+    """Each program and quarn on a small file, many runs taken in turn with cat's."""
+    emit = report.emit
     emit()
     emit(f"## Start-up: a file of {SMALL_SIZE // 1024} KiB, {args.small_runs} runs each")
     emit()
@@ -215,27 +243,6 @@ def main():
              f"{prog / cat:.2f} |")
         targets.append(report.check(f"{name}: start-up / cat", f"{prog / cat:.2f}",
                                     f"≤ {SMALL_RATIO}", prog / cat <= SMALL_RATIO))
-
-    results = legacy_programs(runner, qdmgen, args, sizes, report, targets)
-    quarn(runner, qdmgen, args, results, report, targets)
-    if shutil.which("strace"):
-        system_calls(qdmgen, args, report)
-
-    emit()
-    emit("## Targets")
-    emit()
-    emit("| check | measured | target | |")
-    emit("|---|---:|---|---|")
-    for row in targets:
-        emit(row)
-    emit()
-    emit(f"Load average at the end: {load_average()}.")
-    emit()
-    emit("All targets met." if not report.misses else
-         "Missed: " + "; ".join(report.misses) + ".")
-    if args.report:
-        with open(args.report, "w") as out:
-            out.write("\n".join(report.lines) + "\n")
 
 
 def legacy_programs(runner, qdmgen, args, sizes, report, targets):
@@ -274,7 +281,7 @@ def legacy_programs(runner, qdmgen, args, sizes, report, targets):
     return results
 
 
-def quarn(runner, qdmgen, args, results, report, targets):
+def quarn(runner, qdmgen, args, report, targets):
     """quarn's commands and formats at 64 MiB of realistic content, against the legacy
     program alone and piped through iconv into UTF-8."""
     emit = report.emit

@@ -36,24 +36,27 @@ void WriteCsvField(const Text& text, TextOutput& out, bool escape = false) {
   out.Raw('"');
 }
 
-// Tab-separated text has no quoting: backslash, tab, line feed and carriage return are
-// written as the escapes \\, \t, \n and \r. `escape`: a leading "'".
+// The escapes that TSV and JSON share: \\, \t, \n and \r for backslash, tab, line feed and
+// carriage return; nothing for any other character.
+constexpr std::string_view BackslashEscape(char32_t c) {
+  switch (c) {
+    case U'\\':
+      return "\\\\";
+    case U'\t':
+      return "\\t";
+    case U'\n':
+      return "\\n";
+    case U'\r':
+      return "\\r";
+    default:
+      return "";
+  }
+}
+
+// Tab-separated text has no quoting: the backslash escapes instead. `escape`: a leading "'".
 void WriteTsvField(const Text& text, TextOutput& out, bool escape) {
   if (escape) out.Raw('\'');
-  out.Escaped(text, [](char32_t c) -> std::string_view {
-    switch (c) {
-      case U'\\':
-        return "\\\\";
-      case U'\t':
-        return "\\t";
-      case U'\n':
-        return "\\n";
-      case U'\r':
-        return "\\r";
-      default:
-        return "";
-    }
-  });
+  out.Escaped(text, BackslashEscape);
 }
 
 // "\u00XX" of each control character, in lowercase hexadecimal, by code; 0x7F in the last.
@@ -69,22 +72,11 @@ constexpr auto kJsonControlEscapes = [] {
 void WriteJsonString(const Text& text, TextOutput& out) {
   out.Raw('"');
   out.Escaped(text, [](char32_t c) -> std::string_view {
-    switch (c) {
-      case U'"':
-        return "\\\"";
-      case U'\\':
-        return "\\\\";
-      case U'\n':
-        return "\\n";
-      case U'\t':
-        return "\\t";
-      case U'\r':
-        return "\\r";
-      default:
-        if (c >= 0x20 && c != 0x7F) return "";
-        const auto& escape = kJsonControlEscapes[c < 0x20 ? c : 0x20];
-        return {escape.data(), escape.size()};
-    }
+    if (c >= 0x20 && c != U'"' && c != U'\\' && c != 0x7F) return "";
+    if (c == U'"') return "\\\"";
+    if (const std::string_view escape = BackslashEscape(c); !escape.empty()) return escape;
+    const auto& escape = kJsonControlEscapes[c < 0x20 ? c : 0x20];
+    return {escape.data(), escape.size()};
   });
   out.Raw('"');
 }
