@@ -345,6 +345,19 @@ describe('the page for each reader', () => {
     }
   });
 
+  test('lists the damage of a file under a Japanese browser as under any other', async () => {
+    // The page reads quarn's messages for the offsets and the count, whatever its language.
+    const {page} = await openPage('ja-JP');
+    await drop(page, [inputs.unknown]);
+    await waitForFiles(page, names(['unknown']));
+    const native = nativeExport('cards', {format: 'csv'}, inputs.unknown);
+    const offsets = [...native.stderr.toString().matchAll(/: offset (\d+): /g)];
+    const view = fileView(page, path.basename(inputs.unknown));
+    assert.equal(await view.locator('.warnings li').count(), offsets.length);
+    assert.match(await view.textContent(), /42 か所のうち/);
+    await page.context().close();
+  });
+
   test('takes a whole folder, each file named by its path in it', async () => {
     const folder = path.join(work, 'device');
     fs.mkdirSync(path.join(folder, 'backup'), {recursive: true});
