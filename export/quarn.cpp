@@ -121,38 +121,37 @@ void Complain(const std::string& file, std::string_view text) {
 
 namespace {
 
-// The files of one run, loaded one at a time. Standard input can be read only once: what it
-// held is kept aside while the other files are loaded.
+// The files of one run, loaded one at a time. Standard input, and a named file that is a pipe
+// or a device, can be read only once: what they held is kept aside while the others are
+// loaded.
 class InputFiles {
  public:
-  explicit InputFiles(const std::vector<std::string>& files) : files_(files) {}
+  explicit InputFiles(const std::vector<std::string>& files)
+      : files_(files), kept_(files.size(), nullptr) {}
   InputFiles(const InputFiles&) = delete;
   InputFiles& operator=(const InputFiles&) = delete;
   ~InputFiles() {
-    if (standardInput_ != InputCursor) delete standardInput_;
+    for (MemBinFile* kept : kept_) {
+      if (kept != InputCursor) delete kept;
+    }
   }
 
   // Makes file `index` the run's input; false, with a message, when it cannot be read.
   bool Load(std::size_t index) {
     if (index == loaded_) return true;
+    if (std::find(kept_.begin(), kept_.end(), InputCursor) != kept_.end()) {
+      InputCursor = nullptr;  // kept, not destroyed
+    }
     loaded_ = kNone;
-    if (InputCursor == standardInput_) InputCursor = nullptr;  // kept, not destroyed
-    const std::string& file = files_[index];
-    if (file != kStandardInput) {
-      const std::string failure = LoadFileAt(PathFromArgument(file), file);
-      if (!failure.empty()) {
-        Complain(failure);
-        return false;
-      }
-    } else if (standardInput_ != nullptr) {
-      DestroyInput();  // the file loaded before, never standard input itself (put aside above)
-      InputCursor = standardInput_;
+    if (kept_[index] != nullptr) {
+      DestroyInput();  // a file loaded before, never one kept (put aside above)
+      InputCursor = kept_[index];
       RewindInput();
-    } else if (LoadStandardInput() == LoadResult::kLoaded) {
-      standardInput_ = InputCursor;
-    } else {
-      Complain(Say("cannot read the standard input: {0}", {CannotRead(kStandardInputFile)}));
+    } else if (!LoadAnew(files_[index])) {
       return false;
+    } else if (const std::string& file = files_[index];
+               file == kStandardInput || !Rereadable(file)) {
+      kept_[index] = InputCursor;
     }
     loaded_ = index;
     return true;
@@ -160,9 +159,28 @@ class InputFiles {
 
  private:
   static constexpr std::size_t kNone = SIZE_MAX;
+
+  static bool LoadAnew(const std::string& file) {
+    if (file != kStandardInput) {
+      const std::string failure = LoadFileAt(PathFromArgument(file), file);
+      if (failure.empty()) return true;
+      Complain(failure);
+      return false;
+    }
+    if (LoadStandardInput() == LoadResult::kLoaded) return true;
+    Complain(Say("cannot read the standard input: {0}", {CannotRead(kStandardInputFile)}));
+    return false;
+  }
+
+  // Only a regular file gives the same bytes when it is read again.
+  static bool Rereadable(const std::string& file) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(PathFromArgument(file), error);
+  }
+
   const std::vector<std::string>& files_;
+  std::vector<MemBinFile*> kept_;  // by index: what was read of those read only once
   std::size_t loaded_ = kNone;
-  MemBinFile* standardInput_ = nullptr;
 };
 
 // Writes through `writer` to the file of --output, or to standard output for "-" or none.

@@ -131,6 +131,19 @@ TEST(StandardInputTest, ReadsLikeTheFileItHolds) {
   }
 }
 
+#ifndef QUARN_TEST_WINDOWS_PROGRAMS
+// Files that are pipes, as a shell's <(...) gives them, are read once, as standard input is,
+// though every file is read for its check before any is written.
+TEST(StandardInputTest, PipesAmongFilesAreReadOnce) {
+  const std::string sample = Output({"cards", "-f", "jsonl", kMeishi});
+  ExpectResult(RunProgram("/bin/bash", {"-c",
+                                        "exec \"$0\" cards -f jsonl <(cat \"$1\") \"$1\" "
+                                        "<(cat \"$1\")",
+                                        quarn_PATH, kMeishi}),
+               {sample + sample + sample, "", 0});
+}
+#endif
+
 TEST(StandardInputTest, AmongFilesItIsNamedAsStandardInput) {
   const TempFile cut(BuildFixture(kCardsCut));
   testing::RunSetup fromCut;
