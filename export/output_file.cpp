@@ -81,6 +81,8 @@ bool Close(int fd) {
 void RemoveOnSignals(const std::string&) {}
 void KeepOnSignals(const std::string&) {}
 
+struct EndingSignalsHeld {};  // no handlers of quarn's to wait for
+
 #else
 
 int OpenDirectly(const std::string& path) {
@@ -183,6 +185,24 @@ void KeepOnSignals(const std::string& temporary) {
   if (!anyLeft) SetEndingSignals(SIG_DFL);
 }
 
+// Holds the ending signals back while a temporary file is made and recorded for removal, so
+// that none can end the run between the two; one that comes meanwhile is taken after.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+    sigprocmask(SIG_BLOCK, &ending, &before_);
+  }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_;
+};
+
 #endif
 
 // True when the output `target` is the file `input` names, standard input ("-") being the
@@ -226,10 +246,15 @@ OutputFile::OutputFile(const std::string& target, const std::vector<std::string>
     if (fd_ < 0) CannotOpen(target, errno);
     return;
   }
-  fd_ = CreateTemporary(temporary_, target_);
+  int reason = 0;
+  {
+    [[maybe_unused]] const EndingSignalsHeld held;
+    fd_ = CreateTemporary(temporary_, target_);
+    reason = errno;
+    if (fd_ >= 0) RemoveOnSignals(temporary_);
+  }
   // The directory takes no new file: the target cannot be written there either.
-  if (fd_ < 0) CannotOpen(target, errno);
-  RemoveOnSignals(temporary_);
+  if (fd_ < 0) CannotOpen(target, reason);
   if (exists) KeepPermissions(fd_, target_);
 }
 
