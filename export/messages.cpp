@@ -379,6 +379,9 @@ Language UserLanguage() {
 
 void SetMessageLanguage(Language language) {
   runLanguage = language;
+  // The table is made now, before the run can use up the memory that the message saying so
+  // would need.
+  if (language == Language::kJapanese) Japanese("");
 }
 
 Language MessageLanguage() {

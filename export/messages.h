@@ -32,8 +32,8 @@ class EnglishMessages {
   Language saved_;
 };
 
-// `english` in the run's language as it stands, "{N}" and all; it allocates nothing, for the
-// message that memory ran out.
+// `english` in the run's language as it stands, "{N}" and all; once the language is set it
+// allocates nothing, for the message that memory ran out.
 std::string_view Translation(std::string_view english);
 
 // `english` in the run's language, in UTF-8, each "{N}" replaced by argument N as it stands:

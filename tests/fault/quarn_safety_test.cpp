@@ -518,5 +518,27 @@ TEST(MemoryTest, RunningOutAnywhereEndsCleanlyAndKeepsTheOldFile) {
   EXPECT_GT(finished, 0);
 }
 
+// The message that memory ran out needs none to be said, in Japanese as in English.
+TEST(MemoryTest, RunningOutIsSaidInTheUsersLanguage) {
+  if (!kCanLimit) GTEST_SKIP() << "the address space cannot be limited here";
+  const std::string bytes = DamagedThroughout();
+  const TempFile input(bytes);
+  RunSetup japanese;
+  japanese.environment = {"LC_MESSAGES=ja_JP.UTF-8"};
+  const std::size_t start = StartingAddressSpace();
+  int ranOut = 0;
+  for (std::size_t extra = 0; extra <= bytes.size(); extra += bytes.size() / 4) {
+    SCOPED_TRACE(extra);
+    const ProgramResult result = RunProgram(
+        PRLIMIT_PATH,
+        {"--as=" + std::to_string(start + extra), quarn_PATH, "cards", "--force", input.path()},
+        japanese);
+    if (result.status != 1) continue;
+    ++ranOut;
+    EXPECT_TRUE(result.err.ends_with("quarn: メモリが足りません\n")) << Escaped(result.err);
+  }
+  EXPECT_GT(ranOut, 0);
+}
+
 }  // namespace
 }  // namespace quarn::testing
