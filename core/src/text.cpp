@@ -69,12 +69,13 @@ std::uint16_t CodeAt(const std::uint8_t* data, int index) {
 
 // What a code renders to in the plain state where it needs no step of its own, for a printer
 // that stores two bytes and moves by the length: bits 0-15 the bytes in the order written, as a
-// little-endian 16-bit store writes them; bits 16-23 the length, 0 to 2; bit 24 set. 0 where the
+// little-endian 16-bit store writes them; bit 16 set; bits 24-31 the length, 0 to 2. 0 where the
 // code goes through the steps.
-constexpr std::uint32_t kRendered = 1u << 24;
+constexpr std::uint32_t kRendered = 1u << 16;
+constexpr int kLengthShift = 24;
 constexpr std::uint32_t RenderedEntry(const char* bytes, std::ptrdiff_t length) {
   return static_cast<std::uint8_t>(bytes[0]) | static_cast<std::uint8_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(length) << 16 | kRendered;
+         kRendered | static_cast<std::uint32_t>(length) << kLengthShift;
 }
 constexpr std::uint32_t RenderedCharacter(std::uint16_t sj) {
   if (sj == 0) return 0;
@@ -99,20 +100,21 @@ constinit const std::array<std::uint32_t, 1 << 16> kPlainRendering = [] {
 }();
 
 // Plain, that is nothing masked and no half-width form pending: every code of kPlainRendering.
-// Under another code page than 932 there are no half-width forms, and codes with attribute bits
-// take the steps.
-inline int RenderPlainCodes(const std::uint8_t* data, int codes, char*& end) {
-  const std::uint16_t bySteps =
-      HostCodePage == kShiftJisCodePage ? 0 : device_code::kBit15 | device_code::kBit7;
+// Without half-width forms (another code page than 932) codes with attribute bits take the steps.
+template <bool kHalfWidthForms>
+int RenderPlainCodes(const std::uint8_t* data, int codes, char*& end) {
   char* out = end;  // a local, which the stores cannot alias
   int n = 0;
   for (; n < codes; ++n) {
     const std::uint16_t code = CodeAt(data, n);
+    if constexpr (!kHalfWidthForms) {
+      if ((code & (device_code::kBit15 | device_code::kBit7)) != 0) break;
+    }
     const std::uint32_t entry = kPlainRendering[code];
-    if ((entry == 0) | ((code & bySteps) != 0)) break;
+    if (entry == 0) break;
     out[0] = static_cast<char>(entry & 0xFF);
     out[1] = static_cast<char>(entry >> 8 & 0xFF);
-    out += entry >> 16 & 0xFF;
+    out += entry >> kLengthShift;
   }
   end = out;
   return n;
@@ -121,6 +123,7 @@ inline int RenderPlainCodes(const std::uint8_t* data, int codes, char*& end) {
 // Plain text of many codes: runs of grid codes whole vectors at a time (GridRunToShiftJis), the
 // codes between them by RenderPlainCodes, a vector's width at a time, so that a run that begins
 // there is taken up again.
+template <bool kHalfWidthForms>
 int RenderLongPlainCodes(const std::uint8_t* data, int codes, char*& end) {
   constexpr int kVector = 8;  // the codes of one vector of GridRunToShiftJis
   int n = 0;
@@ -130,11 +133,11 @@ int RenderLongPlainCodes(const std::uint8_t* data, int codes, char*& end) {
     end += 2 * run;
     n += run;
     const int stretch = codes - n < kVector ? codes - n : kVector;
-    const int plain = RenderPlainCodes(data + 2 * n, stretch, end);
+    const int plain = RenderPlainCodes<kHalfWidthForms>(data + 2 * n, stretch, end);
     n += plain;
     if (plain < stretch) return n;
   }
-  return n + RenderPlainCodes(data + 2 * n, codes - n, end);
+  return n + RenderPlainCodes<kHalfWidthForms>(data + 2 * n, codes - n, end);
 }
 
 // The rows that hold the control codes.
@@ -174,8 +177,12 @@ constexpr int kLongText = 16;
                                                    char*& end) {
   if (RunSettings.mask != 0) return RenderMaskedCodes(data, codes, end);
   if ((halfWidthFromBit15 | halfWidthFromBit7) != 0) return 0;
-  return codes >= kLongText ? RenderLongPlainCodes(data, codes, end)
-                            : RenderPlainCodes(data, codes, end);
+  if (HostCodePage != kShiftJisCodePage) {
+    return codes >= kLongText ? RenderLongPlainCodes<false>(data, codes, end)
+                              : RenderPlainCodes<false>(data, codes, end);
+  }
+  return codes >= kLongText ? RenderLongPlainCodes<true>(data, codes, end)
+                            : RenderPlainCodes<true>(data, codes, end);
 }
 
 // `count` bytes of device text or 1-byte text by the decoding steps: for the codes and bytes that
