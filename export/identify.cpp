@@ -174,8 +174,11 @@ Reading ReadAsAddresses(bool intactOnly) {
   const bool header =
       table.fileSize >= kAddressFileHeaderSize && table.dataEnd >= kAddressFileHeaderSize;
   const bool text = tally.MostlyText(table.recordsWritten);
-  const bool plausible =
-      header && text && (entryPackets > 0 || table.fileSize == kAddressFileHeaderSize);
+  // A header alone is an empty address book only where its data length ends the file: any
+  // file of 50 bytes has some data length at offset 16.
+  const bool emptyBook =
+      table.fileSize == kAddressFileHeaderSize && table.dataEnd == table.fileSize;
+  const bool plausible = header && text && (entryPackets > 0 || emptyBook);
   // Packets of entries that end where the header's data length says, at the end of the file.
   const bool garbled = !text && header && entryPackets > 0 && table.dataEnd == table.fileSize;
   return Judge(table, diagnostics, plausible, evidence,

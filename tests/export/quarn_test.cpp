@@ -356,6 +356,11 @@ INSTANTIATE_TEST_SUITE_P(
                       2},
         StructureCase{{"identify"}, "zeros 62 u16 0", "identify.cards-none.txt", 0},
         StructureCase{{"identify"}, "zeros 16 u16 32 zeros 32", "identify.addresses-none.txt", 0},
+        // Any other 50 bytes, such as a short note, are no address book.
+        StructureCase{{"identify"},
+                      "bytes \"A note of exactly fifty bytes, and no address book\"",
+                      "identify.fifty-bytes.txt",
+                      2},
         StructureCase{{"identify"}, kEvenlyKnownAndUnknownKinds, "identify.directory-mixed.txt", 0},
         StructureCase{{"identify"}, "raw 01 02 03", "identify.none.txt", 2},
         // The structure of the format whole, its text no text: the format damaged.
