@@ -5,11 +5,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <type_traits>
 #include <vector>
 
 #include "diagnostics.h"
@@ -19,31 +17,25 @@ namespace quarn::exporter {
 inline constexpr char32_t kReplacementChar = 0xFFFD;
 
 struct TextChar {
+  // Made without a value, left unset (not "= default", with which resize would set each to
+  // zero): the decoding makes room for the most characters a field can give, then writes those
+  // it keeps.
+  TextChar() {}
+  constexpr TextChar(char32_t unicode, std::uint16_t shiftJis) : cp(unicode), sjis(shiftJis) {}
+
   char32_t cp;         // Unicode; a line break is U+000A
   std::uint16_t sjis;  // what code page 932 output writes: 1 byte below 256, else lead and trail
 };
+using Text = std::vector<TextChar>;
+static_assert(std::is_trivially_copyable_v<TextChar>);
 
-// Leaves the elements that resize adds as they are, for the decoding to write: it makes room
-// for the most characters a field can give, then keeps those it wrote.
-template <class T>
-struct UninitialisedAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UninitialisedAllocator<U>;
-  };
-  UninitialisedAllocator() = default;
-  template <class U>
-  explicit UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
-  template <class U, class... Args>
-  void construct(U* at, Args&&... args) {
-    if constexpr (sizeof...(Args) == 0) {
-      ::new (static_cast<void*>(at)) U;
-    } else {
-      ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-  }
-};
-using Text = std::vector<TextChar, UninitialisedAllocator<TextChar>>;
+// `more` appended to `text` in one copy: the vector would copy the characters one by one, as
+// their constructor is not trivial.
+inline void AppendText(Text& text, const Text& more) {
+  const std::size_t size = text.size();
+  text.resize(size + more.size());
+  if (!more.empty()) std::memcpy(text.data() + size, more.data(), more.size() * sizeof(TextChar));
+}
 
 // How a stored field is encoded.
 enum class StoredText { kDevice, kByte };

@@ -101,7 +101,7 @@ class ReusedRecord {
   // Fills `cell` with a copy of `text`.
   void Fill(std::optional<Text>& cell, const Text& text) {
     cell.emplace(NewText());
-    cell->assign(text.begin(), text.end());
+    AppendText(*cell, text);
   }
 
   Record record;
@@ -139,7 +139,7 @@ void AddToCell(ReusedRecord& reused, const Item& item, std::span<const std::stri
   });
   if (!withText) return;
   cell->push_back({U'\n', '\n'});
-  cell->insert(cell->end(), item.text.begin(), item.text.end());
+  AppendText(*cell, item.text);
 }
 
 class DirectoryCollector final : public DirectoryVisitor {

@@ -74,8 +74,9 @@ class TextOutput {
     return at;
   }
 
-  // Characters per check for room, each written in at most kMostBytes: well inside the buffer.
-  static constexpr std::size_t kStretch = 1024;
+  // Characters per check for room, each written in at most kMostBytes: little room asked for at
+  // a time, so that the buffer goes out nearly full.
+  static constexpr std::size_t kStretch = 256;
   static constexpr std::size_t kMostBytes = std::max<std::size_t>(kLongestEscape, 4);
 
   OutputWriter& out_;
