@@ -119,7 +119,10 @@ std::vector<Input> CollectInputs(const std::vector<std::string>& paths, bool rec
     const fs::path path = PathFromArgument(argument);
     std::error_code error;
     if (fs::is_directory(path, error)) {
+      const std::size_t before = inputs.size();
       CollectFolder(path, recursive, inputs);
+      // Said, so that a folder named by mistake is not taken for a run with nothing to do.
+      if (inputs.size() == before) inputs.push_back(Input::Found(path, "an empty folder"));
     } else {
       inputs.push_back(Input::Named(path));
     }

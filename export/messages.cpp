@@ -141,6 +141,7 @@ constexpr Entry kCatalogue[] = {
     {"{0} anomalies", "異常 {0} 件"},
     {"a folder (-r looks into it)", "フォルダ (-r で中も見ます)"},
     {"not a regular file", "通常のファイルではありません"},
+    {"an empty folder", "空のフォルダ"},
     {"a link to a folder, not followed", "フォルダへのリンク (たどりません)"},
     {"{0} exists (--force replaces it)", "{0} がすでにあります (--force で置き換えます)"},
     {"{0} exists and is no file", "{0} はファイルではありません"},

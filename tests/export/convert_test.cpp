@@ -275,5 +275,14 @@ TEST(ConvertTest, StatusOfNamedFiles) {
   EXPECT_EQ(device.Names("."), (std::set<std::string>{"device", "out"}));
 }
 
+// A folder that holds nothing is said to, rather than a run that prints nothing at all.
+TEST(ConvertTest, EmptyFolderIsSaid) {
+  const DeviceFolder device;
+  fs::create_directory(device.Path("empty"));
+  ExpectResult(device.Run({"convert", "empty", "-o", "out"}),
+               {Printed("", "empty") + ": skipped: an empty folder\n", "", 0});
+  EXPECT_EQ(device.Names("."), (std::set<std::string>{"device", "empty", "out"}));
+}
+
 }  // namespace
 }  // namespace quarn
