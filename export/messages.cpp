@@ -216,6 +216,9 @@ constexpr Entry kCatalogue[] = {
     {"Too many levels of symbolic links", "シンボリックリンクの段数が多すぎます"},
     {"Input/output error", "入出力エラー"},
     {"Broken pipe", "パイプが切れています"},
+    {"Bad file descriptor", "ファイル記述子が正しくありません"},
+    {"Operation not permitted", "その操作は許されていません"},
+    {"Too many open files", "開いているファイルが多すぎます"},
     // The anomalies of damaged input, as the walks find them.
     {"{0} code written as U+FFFD; the first: {1}", "{0} 個の符号を U+FFFD で書きました: {1}"},
     {"{0} codes written as U+FFFD; the first: {1}",
