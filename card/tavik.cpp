@@ -64,40 +64,12 @@ constexpr auto kEmptyFields = [] {
 }();
 static_assert(kEmptyFields.size() + 1 + kLabelledFieldEnd.size() <= kItemFrame);
 
-// The label of every item type, each copied with one store.
-class ItemLabels {
- public:
-  ItemLabels() {
-    for (unsigned type = 0; type < 256; ++type) {
-      std::string text;
-      if (IsCardItemType(static_cast<int>(type))) {
-        text = kItemLabels[type - kFirstCardItemType];
-      } else {
-        text = kOtherTypeOpen;
-        text += {kHexDigits[type >> 4], kHexDigits[type & 0x0F]};
-        text += kOtherTypeClose;
-      }
-      Label& label = labels_[type];
-      text.copy(label.bytes.data(), label.bytes.size());
-      label.length = static_cast<std::uint8_t>(text.size());
-    }
-  }
-  // Copies the label of `type` (0 to 255) to `out`, which has room for kRoom bytes.
-  char* Copy(std::int16_t type, char* out) const {
-    const Label& label = labels_[static_cast<std::uint8_t>(type)];
-    std::memcpy(out, label.bytes.data(), kRoom);
-    return out + label.length;
-  }
-  static constexpr std::size_t kRoom = 16;
-
- private:
-  struct Label {
-    std::array<char, kRoom> bytes{};
-    std::uint8_t length = 0;
-  };
-  std::array<Label, 256> labels_;
-};
-static_assert(ItemLabels::kRoom + 1 + kLabelledFieldEnd.size() <= kItemFrame);
+// Every item type's label, of a card item type or not.
+std::string ItemLabel(std::uint8_t type) {
+  if (IsCardItemType(type)) return std::string(kItemLabels[type - kFirstCardItemType]);
+  return HexLabel(kOtherTypeOpen, type, kOtherTypeClose);
+}
+static_assert(ByteLabels::kRoom + 1 + kLabelledFieldEnd.size() <= kItemFrame);
 
 // Writes the empty columns that the item's type skips over and moves the column past it. A
 // type repeated or lower than the one before fills nothing and moves the column back.
@@ -110,10 +82,10 @@ char* MoveToItemColumn(std::int16_t type, char* out) {
 }
 
 // One item written into room reserved once for it.
-void PrintCardItem(const ItemLabels& labels, const ItemField& item) {
+void PrintCardItem(const ByteLabels& labels, const ItemField& item) {
   char* out = Out.Reserve(kItemFrame + RenderedSizeLimit(item.payloadLength));
   if (VerboseMode != 0) {
-    out = labels.Copy(item.itemType, out);
+    out = labels.Copy(static_cast<std::uint8_t>(item.itemType), out);
   } else {
     out = MoveToItemColumn(item.itemType, out);
   }
@@ -147,7 +119,7 @@ class CardPrinter final : public CardVisitor {
   void OnCardEnd(CardEnd) override { FinishCardLine(); }
 
  private:
-  ItemLabels labels_;
+  ByteLabels labels_{ItemLabel};
 };
 
 }  // namespace

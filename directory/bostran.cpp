@@ -1,7 +1,5 @@
 #include "bostran.h"
 
-#include <array>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,40 +27,11 @@ constexpr std::string_view kHeader =
 constexpr std::string_view kUnknownKindOpen = "\x95s\x96\xbe[";
 constexpr std::string_view kUnknownKindClose = "h] ";
 
-// The label of every kind byte, each copied with one store.
-class KindLabels {
- public:
-  KindLabels() {
-    for (unsigned kind = 0; kind < 256; ++kind) {
-      std::string text(DirectoryKindLabel(static_cast<std::uint8_t>(kind)));
-      if (text.empty()) {
-        text = kUnknownKindOpen;
-        text += {kHexDigits[kind >> 4], kHexDigits[kind & 0x0F]};
-        text += kUnknownKindClose;
-      }
-      Label& label = labels_[kind];
-      text.copy(label.bytes.data(), label.bytes.size());
-      label.length = static_cast<std::uint8_t>(text.size());
-    }
-  }
-  std::string_view Of(std::uint8_t kind) const {
-    return {labels_[kind].bytes.data(), labels_[kind].length};
-  }
-  // Copies the label of `kind` to `out`, which has room for kRoom bytes; returns its end.
-  char* Copy(std::uint8_t kind, char* out) const {
-    const Label& label = labels_[kind];
-    std::memcpy(out, label.bytes.data(), kRoom);
-    return out + label.length;
-  }
-  static constexpr std::size_t kRoom = 16;
-
- private:
-  struct Label {
-    std::array<char, kRoom> bytes{};
-    std::uint8_t length = 0;
-  };
-  std::array<Label, 256> labels_;
-};
+// Every kind byte's label, known or not.
+std::string KindLabel(std::uint8_t kind) {
+  const std::string_view label = DirectoryKindLabel(kind);
+  return label.empty() ? HexLabel(kUnknownKindOpen, kind, kUnknownKindClose) : std::string(label);
+}
 
 // A text of RunSettings as a view, measured again only when the setting changes.
 class TextOfSetting {
@@ -88,7 +57,7 @@ class DirectoryPrinter final : public DirectoryVisitor {
     if (entry.kind == kEmptySlot) return;
     const std::string_view separator = separator_.Of(RunSettings.separator);
     const std::string_view lineEnd = lineEnd_.Of(RunSettings.lineEnd);
-    char* out = Out.Reserve(KindLabels::kRoom + 2 * separator.size() + lineEnd.size() +
+    char* out = Out.Reserve(ByteLabels::kRoom + 2 * separator.size() + lineEnd.size() +
                             RenderedSizeLimit(kDirectoryBodySize));
     out = labels_.Copy(entry.kind, out);
     out = CopyText(out, separator);
@@ -105,7 +74,7 @@ class DirectoryPrinter final : public DirectoryVisitor {
   }
 
  private:
-  KindLabels labels_;
+  ByteLabels labels_{KindLabel};
   TextOfSetting separator_, lineEnd_;
 };
 

@@ -1,6 +1,7 @@
 // The one buffered writer behind everything the tools print, and the channel of their messages.
 #pragma once
 
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -94,6 +95,47 @@ inline char* CopyText(char* out, std::string_view text) {
   }
   return out + text.size();
 }
+
+// "%s%02x%s": the label of a byte outside a table of labels.
+inline std::string HexLabel(std::string_view before, std::uint8_t value, std::string_view after) {
+  std::string text(before);
+  text += {kHexDigits[value >> 4], kHexDigits[value & 0x0F]};
+  text += after;
+  return text;
+}
+
+// A short text for each byte value, such as the label of a kind or type byte, each copied into
+// reserved room with one store of kRoom bytes.
+class ByteLabels {
+ public:
+  static constexpr std::size_t kRoom = 16;
+
+  // `labelOf(byte)` gives the text of each byte, at most kRoom bytes long.
+  template <class LabelOf>
+  explicit ByteLabels(LabelOf labelOf) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      const std::string text = labelOf(static_cast<std::uint8_t>(byte));
+      Label& label = labels_[byte];
+      label.length = static_cast<std::uint8_t>(text.copy(label.bytes.data(), kRoom));
+    }
+  }
+  std::string_view Of(std::uint8_t byte) const {
+    return {labels_[byte].bytes.data(), labels_[byte].length};
+  }
+  // Copies the text of `byte` to `out`, which has room for kRoom bytes; returns its end.
+  char* Copy(std::uint8_t byte, char* out) const {
+    const Label& label = labels_[byte];
+    std::memcpy(out, label.bytes.data(), kRoom);
+    return out + label.length;
+  }
+
+ private:
+  struct Label {
+    std::array<char, kRoom> bytes{};
+    std::uint8_t length = 0;
+  };
+  std::array<Label, 256> labels_;
+};
 
 // Standard output of the run.
 extern OutputWriter Out;
