@@ -1,4 +1,7 @@
 #include <array>
+#include <charconv>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,15 +72,26 @@ constexpr auto kJsonControlEscapes = [] {
   return escapes;
 }();
 
+// JSON's escape of each ASCII character, empty for those written as they are: one lookup per
+// character.
+constexpr auto kJsonEscapes = [] {
+  std::array<std::string_view, 0x80> escapes{};
+  for (char32_t c = 0; c < escapes.size(); ++c) {
+    if (c == U'"') {
+      escapes[c] = "\\\"";
+    } else if (!BackslashEscape(c).empty()) {
+      escapes[c] = BackslashEscape(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      const auto& escape = kJsonControlEscapes[c < 0x20 ? c : 0x20];
+      escapes[c] = {escape.data(), escape.size()};
+    }
+  }
+  return escapes;
+}();
+
 void WriteJsonString(const Text& text, TextOutput& out) {
   out.Raw('"');
-  out.Escaped(text, [](char32_t c) -> std::string_view {
-    if (c >= 0x20 && c != U'"' && c != U'\\' && c != 0x7F) return "";
-    if (c == U'"') return "\\\"";
-    if (const std::string_view escape = BackslashEscape(c); !escape.empty()) return escape;
-    const auto& escape = kJsonControlEscapes[c < 0x20 ? c : 0x20];
-    return {escape.data(), escape.size()};
-  });
+  out.Escaped(text, [](char32_t c) { return c < kJsonEscapes.size() ? kJsonEscapes[c] : ""; });
   out.Raw('"');
 }
 
@@ -89,7 +103,8 @@ void WriteJsonName(std::string_view name, TextOutput& out) {
 
 void WriteJsonNumber(std::string_view name, std::uint32_t value, TextOutput& out) {
   WriteJsonName(name, out);
-  out.Raw(std::to_string(value));
+  char digits[std::numeric_limits<std::uint32_t>::digits10 + 1];
+  out.Raw(std::string_view(digits, std::to_chars(digits, std::end(digits), value).ptr));
 }
 
 void WriteJsonRecord(FileType type, std::span<const std::string_view> columns, const Record& record,
