@@ -27,7 +27,9 @@ EMPTY_RECORD = re.compile(r"quarn: .*: offset \d+: the record holds no text; no 
 
 def run(*args, env=None, warnings=False):
     """Standard output of a run that must succeed in silence; with `warnings`, quarn's
-    warnings of records without text are allowed."""
+    warnings of records without text are allowed. quarn's messages are read in English,
+    whatever the locale the tests run under."""
+    env = dict(os.environ if env is None else env, LC_ALL="C.UTF-8")
     result = subprocess.run(args, capture_output=True, check=False, env=env,
                             stdin=subprocess.DEVNULL)
     messages = result.stderr.decode("utf-8", "replace").splitlines()
