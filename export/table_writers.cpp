@@ -104,7 +104,8 @@ void WriteJsonName(std::string_view name, TextOutput& out) {
 void WriteJsonNumber(std::string_view name, std::uint32_t value, TextOutput& out) {
   WriteJsonName(name, out);
   char digits[std::numeric_limits<std::uint32_t>::digits10 + 1];
-  out.Raw(std::string_view(digits, std::to_chars(digits, std::end(digits), value).ptr));
+  const char* end = std::to_chars(digits, std::end(digits), value).ptr;
+  out.Raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 void WriteJsonRecord(FileType type, std::span<const std::string_view> columns, const Record& record,
