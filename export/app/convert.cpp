@@ -81,40 +81,82 @@ std::string_view Extension(Format format) {
   return ".vcf";
 }
 
+// An entry of a folder as the walk keeps it while it walks the folders below: its name alone,
+// since a path holds each of its parts apart, and the walk of 2,000 nested folders would hold
+// millions of them.
+struct FolderEntry {
+  enum Kind { kFile, kNoFile, kFolder, kLinkToFolder };
+  fs::path::string_type name;
+  Kind kind;
+};
+
+// The entries of `folder` in name order, the output folder left out; false when it cannot be
+// read, with `error` saying why.
+bool ReadFolder(const fs::path& folder, const std::optional<FileIdentity>& outputFolder,
+                std::vector<FolderEntry>& entries, std::error_code& error) {
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code ignored;
+    FolderEntry::Kind kind = FolderEntry::kFolder;
+    if (!it->is_directory(ignored)) {
+      kind = it->is_regular_file(ignored) ? FolderEntry::kFile : FolderEntry::kNoFile;
+    } else if (it->is_symlink(ignored)) {
+      kind = FolderEntry::kLinkToFolder;
+    } else if (outputFolder && IdentityOf(it->path()) == outputFolder) {
+      // Left out of the list too, so that a run lists alike before the folder is made and after.
+      continue;
+    }
+    entries.push_back({it->path().filename().native(), kind});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return !error;
+}
+
 // The files of `folder` in name order, so that every run lists and names them alike; with
 // `recursive` those of its folders too, but not of a link to a folder, which could lead round
-// in a circle, nor the run's output folder, whose earlier exports are no inputs.
-void CollectFolder(const fs::path& folder, bool recursive,
+// in a circle, nor the run's output folder, whose earlier exports are no inputs. `folder` is
+// the path as one string, which the walk extends and cuts back as it goes down and up.
+void CollectFolder(fs::path::string_type& folder, bool recursive,
                    const std::optional<FileIdentity>& outputFolder, std::vector<Input>& inputs) {
+  std::vector<FolderEntry> entries;
   std::error_code error;
-  std::vector<fs::directory_entry> entries;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    entries.push_back(*it);
-  }
-  if (error) {
-    Input unread = Input::Named(folder);
-    unread.failure =
-        Say("cannot read the folder {0}: {1}", {Quote(ShownPath(folder)), Say(error.message())});
+  if (!ReadFolder(fs::path(folder), outputFolder, entries, error)) {
+    Input unread = Input::Named(fs::path(folder));
+    unread.failure = Say("cannot read the folder {0}: {1}",
+                         {Quote(ShownPath(fs::path(folder))), Say(error.message())});
     inputs.push_back(std::move(unread));
     return;
   }
-  std::sort(entries.begin(), entries.end());
-  for (const fs::directory_entry& entry : entries) {
-    std::error_code ignored;
-    const bool isFolder = entry.is_directory(ignored);
-    // Left out of the list too, so that a run lists alike before the folder is made and after.
-    if (isFolder && outputFolder && IdentityOf(entry.path()) == outputFolder) continue;
-    if (!isFolder) {
-      inputs.push_back(
-          Input::Found(entry.path(), entry.is_regular_file(ignored) ? "" : "not a regular file"));
-    } else if (!recursive) {
-      inputs.push_back(Input::Found(entry.path(), "a folder (-r looks into it)"));
-    } else if (entry.is_symlink(ignored)) {
-      inputs.push_back(Input::Found(entry.path(), "a link to a folder, not followed"));
-    } else {
-      CollectFolder(entry.path(), true, outputFolder, inputs);
+  const std::size_t length = folder.size();
+  if (!folder.empty() && folder.back() != fs::path::preferred_separator) {
+    folder += fs::path::preferred_separator;
+  }
+  const std::size_t prefix = folder.size();
+  for (const FolderEntry& entry : entries) {
+    folder.resize(prefix);
+    folder += entry.name;
+    switch (entry.kind) {
+      case FolderEntry::kFile:
+        inputs.push_back(Input::Found(fs::path(folder)));
+        break;
+      case FolderEntry::kNoFile:
+        inputs.push_back(Input::Found(fs::path(folder), "not a regular file"));
+        break;
+      case FolderEntry::kLinkToFolder:
+        inputs.push_back(Input::Found(fs::path(folder), recursive
+                                                            ? "a link to a folder, not followed"
+                                                            : "a folder (-r looks into it)"));
+        break;
+      case FolderEntry::kFolder:
+        if (recursive) {
+          CollectFolder(folder, true, outputFolder, inputs);
+        } else {
+          inputs.push_back(Input::Found(fs::path(folder), "a folder (-r looks into it)"));
+        }
+        break;
     }
   }
+  folder.resize(length);
 }
 
 // The files the PATHs name, each once.
@@ -126,7 +168,8 @@ std::vector<Input> CollectInputs(const std::vector<std::string>& paths, bool rec
     std::error_code error;
     if (fs::is_directory(path, error)) {
       const std::size_t before = inputs.size();
-      CollectFolder(path, recursive, outputFolder, inputs);
+      fs::path::string_type folder = path.native();
+      CollectFolder(folder, recursive, outputFolder, inputs);
       // Said, so that a folder named by mistake is not taken for a run with nothing to do.
       if (inputs.size() == before) inputs.push_back(Input::Found(path, "an empty folder"));
     } else {
