@@ -208,6 +208,60 @@ TEST(ConvertTest, ReplacesNoFileUnlessForcedAndNeverAnInput) {
             ReadBinaryFile(SamplePath("ADDRESS.QDM")));
 }
 
+// The output folder inside the folder converted holds earlier exports, no inputs: a second run
+// with --force refreshes them and lists as the first did. An output that is an input is said
+// to be one whether or not --force is given, since --force would not help.
+TEST(ConvertTest, OutputFolderInsideTheInputsIsRefreshedAndAnInputIsNeverOffered) {
+  const DeviceFolder device;
+  const ProgramResult first = device.Run({"convert", "-r", "device", "-o", "device/out"});
+  ASSERT_EQ(first.status, 2) << first.err;
+  EXPECT_EQ(first.out, Report("device/out", true));
+  ExpectResult(device.Run({"convert", "-r", "--force", "device", "-o", "device/out"}),
+               {first.out, first.err, 2});
+
+  WriteFile(device.Path("device/MEISHI.csv"), "earlier");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"convert", "device", "-o", "device"},
+        {"convert", "--force", "device", "-o", "device"}}) {
+    const ProgramResult result = device.Run(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find(Printed("device", "MEISHI.QDM") + ": card file, not converted: " +
+                              exporter::Quote(Raw("device", "MEISHI.csv")) + " is an input\n"),
+              std::string::npos)
+        << result.out;
+  }
+}
+
+// Inputs of one name take numbers in turn, past a name an input of its own already took; an
+// output whose name the folder cannot hold is refused before any of the file's outputs is
+// written, so that they are all there or none.
+TEST(ConvertTest, OutputNamesAreNumberedOnceAndRefusedBeforeAnyIsWritten) {
+  const DeviceFolder device;
+  for (const char* folder : {"a", "b", "c"}) fs::create_directory(device.Path(folder));
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("a/MEISHI.QDM"));
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("b/MEISHI-2.QDM"));
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("c/MEISHI.QDM"));
+  const std::string cards = "card file, 3 records, 0 anomalies: ";
+  ExpectResult(device.Run({"convert", "-r", "-f", "csv", "a", "b", "c", "-o", "out"}),
+               {Printed("a", "MEISHI.QDM") + ": " + cards + Printed("out", "MEISHI.csv") + "\n" +
+                    Printed("b", "MEISHI-2.QDM") + ": " + cards +
+                    Printed("out", "MEISHI-2.csv") + "\n" + Printed("c", "MEISHI.QDM") + ": " +
+                    cards + Printed("out", "MEISHI-3.csv") + "\n",
+                "", 0});
+
+  const std::string stem(250, 'n');  // with .QDM a name of 254 bytes, with .jsonl of 256
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path(stem + ".QDM"));
+  const std::string refusal = Printed("", stem + ".QDM") + ": not converted: the name " +
+                              exporter::Quote(Raw("long", stem + ".jsonl")) +
+                              " is too long for its folder\n";
+  ExpectResult(device.Run({"convert", "-f", "csv,jsonl,vcard", stem + ".QDM", "-o", "long"}),
+               {Printed("", stem + ".QDM") + ": card file, not converted: the name " +
+                    exporter::Quote(Raw("long", stem + ".jsonl")) +
+                    " is too long for its folder\n",
+                "quarn: " + refusal, 1});
+  EXPECT_EQ(device.Names("long"), std::set<std::string>{});
+}
+
 // A contact layout and Japanese column names go where they apply: the cards and the address
 // book in the layout, with the layout's own names, the directory in its records with the
 // Japanese names, and in UTF-8 without a byte order mark, as its command writes them.

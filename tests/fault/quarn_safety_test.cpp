@@ -542,3 +542,95 @@ TEST(MemoryTest, RunningOutIsSaidInTheUsersLanguage) {
 
 }  // namespace
 }  // namespace quarn::testing
+
+namespace quarn::testing {
+namespace {
+
+// The opens of `path` in a run of quarn with `args`, as strace sees them.
+int OpensOf(const std::string& path, const std::vector<std::string>& args,
+            const std::string& log) {
+  std::vector<std::string> traced = {"-f", "-qq", "-e", "trace=open,openat", "-o", log, quarn_PATH};
+  traced.insert(traced.end(), args.begin(), args.end());
+  RunProgram("/usr/bin/strace", traced);
+  const std::string calls = ReadFileBytes(log);
+  int opens = 0;
+  for (std::size_t at = calls.find('"' + path + '"'); at != std::string::npos;
+       at = calls.find('"' + path + '"', at + 1)) {
+    ++opens;
+  }
+  return opens;
+}
+
+// Each input is read once: its check (its kind, --strict, the refusal of a directory file) and
+// its export walk the same bytes, so that a file changed after its check is never exported.
+TEST(ReadOnceTest, EachInputIsOpenedOnceForItsCheckAndItsExport) {
+  if (!kPosixProgramsUnlimited || !std::filesystem::exists("/usr/bin/strace")) {
+    GTEST_SKIP() << "strace is needed to count the opens";
+  }
+  const TempFile cards(ReadFileBytes(SamplePath("MEISHI.QDM")), "MEISHI.QDM");
+  const std::string other = cards.dir() + "/OTHER.QDM";
+  WriteFile(other, ReadFileBytes(SamplePath("MEISHI.QDM")));
+  const std::string log = cards.dir() + "/calls";
+  const std::string out = cards.dir() + "/out.csv";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"cards", cards.path()},
+        {"cards", "--strict", cards.path(), other},
+        {"cards", "--force", "-f", "vcard", cards.path(), other, "-o", out},
+        {"cards", "-f", "vcard", "--output-dir", cards.dir() + "/cards", other, cards.path()},
+        {"convert", cards.path(), other, "-o", cards.dir() + "/converted"}}) {
+    SCOPED_TRACE(args.front() + " " + args[1]);
+    for (const std::string& input : {cards.path(), other}) {
+      EXPECT_EQ(OpensOf(input, args, log), std::count(args.begin(), args.end(), input)) << input;
+    }
+  }
+}
+
+// A stream without end stops at the 4 GiB limit and is said to be too large, as a regular file
+// of that size is, named or on standard input.
+TEST(ReadOnceTest, EndlessStreamIsSaidToBeLargerThan4GiB) {
+  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "needs 4 GiB of memory outside the sanitizers";
+  const std::string tooLarge = ": it holds 4 GiB or more, more than any of the formats\n";
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "/dev/zero"}),
+               {"", "quarn: cannot read '/dev/zero'" + tooLarge, 1});
+  ExpectResult(RunThroughShell("cat /dev/zero | \"$0\" cards -", quarn_PATH, {}),
+               {"", "quarn: cannot read the standard input" + tooLarge, 1});
+}
+
+// convert that runs out of memory on one file says so in that file's line and goes on: the
+// report of what exists always ends the run.
+TEST(MemoryTest, ConvertRunningOutReportsEveryFile) {
+  if (!kCanLimit) GTEST_SKIP() << "the address space cannot be limited here";
+  const TempFile damaged(DamagedThroughout(), "a.qdm");
+  const std::string small = damaged.dir() + "/b.qdm";
+  WriteFile(small, ReadFileBytes(SamplePath("MEISHI.QDM")));
+  const std::string out = damaged.dir() + "/out";
+  const ProgramResult result = RunLimited("--as=" + std::to_string(StartingAddressSpace() + (2 << 20)),
+                                          {"convert", "-f", "csv", damaged.path(), small, "-o", out});
+  ExpectResult(result, {damaged.path() + ": not converted: out of memory\n" + small +
+                            ": card file, 3 records, 0 anomalies: " + out + "/b.csv\n",
+                        "quarn: " + damaged.path() + ": not converted: out of memory\n", 1});
+  EXPECT_EQ(Names(out), std::vector<std::string>{"b.csv"});
+}
+
+// A target that exists in a folder that takes no new file is said to be so, not missing; the
+// system's reasons read in Japanese too.
+TEST(MessageTest, TargetInAFolderThatTakesNoFileIsSaidToExist) {
+  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX paths only";
+  RunSetup japanese;
+  japanese.environment = {"LC_MESSAGES=ja_JP.UTF-8"};
+  ExpectResult(
+      RunProgram(quarn_PATH, {"cards", SamplePath("MEISHI.QDM"), "-o", "/proc/version"}),
+      {"",
+       "quarn: cannot open '/proc/version' for writing: its folder takes no new file (No such "
+       "file or directory)\n",
+       1});
+  ExpectResult(
+      RunProgram(quarn_PATH, {"cards", SamplePath("MEISHI.QDM"), "-o", "/proc/version"}, japanese),
+      {"",
+       "quarn: '/proc/version' を書き込み用に開けません: そのフォルダには新しいファイルを作れません "
+       "(そのようなファイルやフォルダはありません)\n",
+       1});
+}
+
+}  // namespace
+}  // namespace quarn::testing
