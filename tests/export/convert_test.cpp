@@ -10,10 +10,11 @@
 #include <tuple>
 #include <vector>
 
+#include "base/quote.h"
 #include "e2e.h"
 #include "fixture.h"
 #include "golden.h"
-#include "base/quote.h"
+#include "io/output_names.h"
 
 namespace quarn {
 namespace {
@@ -242,12 +243,12 @@ TEST(ConvertTest, OutputNamesAreNumberedOnceAndRefusedBeforeAnyIsWritten) {
   fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("b/MEISHI-2.QDM"));
   fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("c/MEISHI.QDM"));
   const std::string cards = "card file, 3 records, 0 anomalies: ";
-  ExpectResult(device.Run({"convert", "-r", "-f", "csv", "a", "b", "c", "-o", "out"}),
-               {Printed("a", "MEISHI.QDM") + ": " + cards + Printed("out", "MEISHI.csv") + "\n" +
-                    Printed("b", "MEISHI-2.QDM") + ": " + cards +
-                    Printed("out", "MEISHI-2.csv") + "\n" + Printed("c", "MEISHI.QDM") + ": " +
-                    cards + Printed("out", "MEISHI-3.csv") + "\n",
-                "", 0});
+  ExpectResult(
+      device.Run({"convert", "-r", "-f", "csv", "a", "b", "c", "-o", "out"}),
+      {Printed("a", "MEISHI.QDM") + ": " + cards + Printed("out", "MEISHI.csv") + "\n" +
+           Printed("b", "MEISHI-2.QDM") + ": " + cards + Printed("out", "MEISHI-2.csv") + "\n" +
+           Printed("c", "MEISHI.QDM") + ": " + cards + Printed("out", "MEISHI-3.csv") + "\n",
+       "", 0});
 
   const std::string stem(250, 'n');  // with .QDM a name of 254 bytes, with .jsonl of 256
   fs::copy_file(SamplePath("MEISHI.QDM"), device.Path(stem + ".QDM"));
@@ -256,10 +257,49 @@ TEST(ConvertTest, OutputNamesAreNumberedOnceAndRefusedBeforeAnyIsWritten) {
                               " is too long for its folder\n";
   ExpectResult(device.Run({"convert", "-f", "csv,jsonl,vcard", stem + ".QDM", "-o", "long"}),
                {Printed("", stem + ".QDM") + ": card file, not converted: the name " +
-                    exporter::Quote(Raw("long", stem + ".jsonl")) +
-                    " is too long for its folder\n",
+                    exporter::Quote(Raw("long", stem + ".jsonl")) + " is too long for its folder\n",
                 "quarn: " + refusal, 1});
   EXPECT_EQ(device.Names("long"), std::set<std::string>{});
+}
+
+// Output names compared as the folder compares them: letters of either case alike where it
+// ignores case, and numbers after a stem handed on from the last one taken.
+TEST(OutputNamesTest, NamesAreTakenAsTheFolderComparesThem) {
+  struct Case {
+    bool ignoreCase;
+    const char* taken;
+    const char* asked;
+    bool found;
+  };
+  for (const Case& c :
+       {Case{true, "MEISHI.vcf", "meishi.VCF", true}, Case{true, "MEISHI.vcf", "MEISHI.vcf", true},
+        Case{true, "MEISHI.vcf", "MEISHI-2.vcf", false},
+        Case{false, "MEISHI.vcf", "meishi.VCF", false},
+        Case{false, "MEISHI.vcf", "MEISHI.vcf", true}, Case{true, "名刺.vcf", "名刺.VCF", true}}) {
+    SCOPED_TRACE(std::string(c.taken) + " " + c.asked);
+    exporter::OutputNames names(c.ignoreCase);
+    names.Take(fs::u8path(c.taken));
+    EXPECT_EQ(names.Taken(fs::u8path(c.asked)), c.found);
+  }
+  exporter::OutputNames names(true);
+  EXPECT_EQ(names.FirstNumber("MEISHI"), 1);
+  names.TookNumber("MEISHI", 3);
+  EXPECT_EQ(names.FirstNumber("meishi"), 4);
+  EXPECT_EQ(names.FirstNumber("MEISHI-3"), 1);
+}
+
+// The probe of a folder: case-sensitive here, as a POSIX file system is, case-blind on Windows;
+// it leaves nothing behind.
+TEST(OutputNamesTest, FolderIsProbedForCaseAndLeftAsItWas) {
+  const TempFile place("");
+  fs::remove(place.path());
+#ifdef _WIN32
+  EXPECT_TRUE(exporter::FolderIgnoresCase(place.dir()));
+#else
+  EXPECT_FALSE(exporter::FolderIgnoresCase(place.dir()));
+#endif
+  EXPECT_TRUE(fs::is_empty(place.dir()));
+  EXPECT_FALSE(exporter::FolderIgnoresCase(fs::path(place.dir()) / "missing"));
 }
 
 // A contact layout and Japanese column names go where they apply: the cards and the address

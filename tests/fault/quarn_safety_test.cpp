@@ -547,8 +547,7 @@ namespace quarn::testing {
 namespace {
 
 // The opens of `path` in a run of quarn with `args`, as strace sees them.
-int OpensOf(const std::string& path, const std::vector<std::string>& args,
-            const std::string& log) {
+int OpensOf(const std::string& path, const std::vector<std::string>& args, const std::string& log) {
   std::vector<std::string> traced = {"-f", "-qq", "-e", "trace=open,openat", "-o", log, quarn_PATH};
   traced.insert(traced.end(), args.begin(), args.end());
   RunProgram("/usr/bin/strace", traced);
@@ -604,8 +603,9 @@ TEST(MemoryTest, ConvertRunningOutReportsEveryFile) {
   const std::string small = damaged.dir() + "/b.qdm";
   WriteFile(small, ReadFileBytes(SamplePath("MEISHI.QDM")));
   const std::string out = damaged.dir() + "/out";
-  const ProgramResult result = RunLimited("--as=" + std::to_string(StartingAddressSpace() + (2 << 20)),
-                                          {"convert", "-f", "csv", damaged.path(), small, "-o", out});
+  const ProgramResult result =
+      RunLimited("--as=" + std::to_string(StartingAddressSpace() + (2 << 20)),
+                 {"convert", "-f", "csv", damaged.path(), small, "-o", out});
   ExpectResult(result, {damaged.path() + ": not converted: out of memory\n" + small +
                             ": card file, 3 records, 0 anomalies: " + out + "/b.csv\n",
                         "quarn: " + damaged.path() + ": not converted: out of memory\n", 1});
@@ -627,7 +627,8 @@ TEST(MessageTest, TargetInAFolderThatTakesNoFileIsSaidToExist) {
   ExpectResult(
       RunProgram(quarn_PATH, {"cards", SamplePath("MEISHI.QDM"), "-o", "/proc/version"}, japanese),
       {"",
-       "quarn: '/proc/version' を書き込み用に開けません: そのフォルダには新しいファイルを作れません "
+       "quarn: '/proc/version' を書き込み用に開けません: "
+       "そのフォルダには新しいファイルを作れません "
        "(そのようなファイルやフォルダはありません)\n",
        1});
 }
