@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "base/anomalies.h"
+#include "capture.h"
 #include "e2e.h"
 #include "fixture.h"
 #include "read/records.h"

@@ -10,9 +10,9 @@
 #include "contacts/address_parts.h"
 #include "contacts/char_forms.h"
 #include "contacts/contact_fields.h"
-#include "writers/contact_layouts.h"
 #include "contacts/phone_number.h"
 #include "contacts/record_uid.h"
+#include "writers/contact_layouts.h"
 
 namespace quarn::exporter {
 namespace {

@@ -671,7 +671,26 @@ INSTANTIATE_TEST_SUITE_P(
                   "--phones applies to the records layout; the others are always dialable"},
         UsageCase{"ContactOptionForInspect",
                   {"inspect", "--fold=none", "f"},
-                  "the export options do not apply to inspect"}),
+                  "the export options do not apply to inspect"},
+        UsageCase{
+            "RecursiveForIdentify", {"identify", "-r", "f"}, "--recursive applies to convert only"},
+        UsageCase{
+            "TypeForConvert", {"convert", "-t", "cards", "d"}, "--type applies to inspect only"},
+        UsageCase{"FolderForConvert",
+                  {"convert", "--output-dir=x", "d"},
+                  "--output-dir applies to directory, cards and addresses"},
+        UsageCase{"StrictForIdentify",
+                  {"identify", "--strict", "f"},
+                  "the export options do not apply to identify"},
+        UsageCase{"FoldWithoutVcardForConvert",
+                  {"convert", "-f", "csv,json", "--fold=none", "d"},
+                  "--fold applies to vCard"},
+        UsageCase{"NewlineForVcardAloneForConvert",
+                  {"convert", "-f", "vcard4", "--newline=lf", "d"},
+                  "vCard lines always end in crlf"},
+        UsageCase{"LayoutWithoutCsvForConvert",
+                  {"convert", "-f", "tsv,vcard", "--layout=atena", "d"},
+                  "--layout applies to the csv of cards and addresses"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CommandLineTest, HelpAndVersionGoToStandardOutput) {
