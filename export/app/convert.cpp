@@ -314,14 +314,17 @@ class Converter {
     for (const std::unique_ptr<RecordWriter>& writer : writers) writer->End();
     for (const std::unique_ptr<OutputWriter>& stream : streams) stream->Flush();
     for (const std::unique_ptr<OutputFile>& output : files) output->Commit();
-    // Every writer of contacts leaves out the same records: they are warned of once.
+    // Every writer of contacts leaves out the same records: they are warned of once, and not
+    // counted as written.
+    std::size_t unwritten = 0;
     for (const std::unique_ptr<RecordWriter>& writer : writers) {
       const EmptyRecords empty = writer->TakeEmpty();
       if (empty.count == 0) continue;
       WarnOfEmptyRecords(file, empty);
+      unwritten = empty.count;
       break;
     }
-    walk.ReportDamage();
+    walk.ReportDamage(unwritten);
     return {walk.records(), walk.anomalies()};
   }
 

@@ -799,6 +799,24 @@ TEST(ContactsTest, RecordWithoutTextGivesNoCardAndOneWarning) {
   EXPECT_EQ(counted.status, 0);
 }
 
+// The damage summary counts as written what the output holds: a record without text is in the
+// records of a CSV, but gives no vCard and no contact row.
+TEST(ContactsTest, DamageSummaryCountsWhatWasWritten) {
+  const TempFile input(BuildFixture("zeros 62 record { item 0x13 \"名\" } record { }"));
+  for (const auto& [format, written] :
+       {std::pair{"csv", "2"}, {"vcard", "1"}, {"vcard4", "1"}, {"json", "2"}}) {
+    const ProgramResult result = RunProgram(quarn_PATH, {"cards", "-f", format, input.path()});
+    EXPECT_TRUE(result.err.ends_with(": 2 records read, " + std::string(written) +
+                                     " written; 1 anomaly: 1 missing end mark\n"))
+        << format << ": " << result.err;
+    EXPECT_EQ(result.status, 2) << format;
+  }
+  const ProgramResult contacts = RunProgram(quarn_PATH, {"cards", "--layout=google", input.path()});
+  EXPECT_TRUE(
+      contacts.err.ends_with(": 2 records read, 1 written; 1 anomaly: 1 missing end mark\n"))
+      << contacts.err;
+}
+
 TEST(ContactsTest, FoldNoneWritesEachPropertyOnOneLine) {
   const ProgramResult folded =
       RunProgram(quarn_PATH, {"cards", "-f", "vcard", SamplePath("MEISHI.QDM")});
