@@ -125,14 +125,29 @@ bool Given(const CommandLine& line) {
 // `commands` in that set and, of the export commands and convert, for the `formats` in that
 // set: given where none of the run's formats takes it, `refusal` says so ({0}: its name).
 struct OptionSpec {
+  // Every option says when it is given, so that no command takes one unchecked.
+  constexpr OptionSpec(std::string_view name, char shortName,
+                       void (*set)(CommandLine& line, const std::string& argument),
+                       bool CommandLine::*flag, bool (*given)(const CommandLine& line),
+                       Commands commands = kExporting, Formats formats = kAllFormats,
+                       std::string_view refusal = {})
+      : name(name),
+        shortName(shortName),
+        set(set),
+        flag(flag),
+        given(given),
+        commands(commands),
+        formats(formats),
+        refusal(refusal) {}
+
   std::string_view name;
   char shortName;
-  void (*set)(CommandLine& line, const std::string& argument) = nullptr;
-  bool CommandLine::*flag = nullptr;
-  bool (*given)(const CommandLine& line) = nullptr;
-  Commands commands = kExporting;
-  Formats formats = kAllFormats;
-  std::string_view refusal = {};
+  void (*set)(CommandLine& line, const std::string& argument);
+  bool CommandLine::*flag;
+  bool (*given)(const CommandLine& line);
+  Commands commands;
+  Formats formats;
+  std::string_view refusal;
 
   bool TakesArgument() const { return set != nullptr; }
   void Apply(CommandLine& line, const std::string& argument) const {
@@ -221,14 +236,6 @@ constexpr OptionSpec kOptions[] = {
     {"help", 'h', nullptr, &CommandLine::help, Given<&CommandLine::help>, ~Commands{0}},
     {"version", 'V', nullptr, &CommandLine::version, Given<&CommandLine::version>, ~Commands{0}},
 };
-
-constexpr bool EveryOptionSaysWhenItIsGiven() {
-  for (const OptionSpec& option : kOptions) {
-    if (option.given == nullptr) return false;
-  }
-  return true;
-}
-static_assert(EveryOptionSaysWhenItIsGiven());
 
 // The long option that `name` names, exactly or as an unambiguous abbreviation; `written` is
 // the argument as given, for the message. A whole name wins over the longer names it begins.
