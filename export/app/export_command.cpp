@@ -124,7 +124,7 @@ bool ReadsIntact(const std::string& file, FileType type, bool force) {
   Diagnostics diagnostics(&first, true);
   Discard discard;
   try {
-    CollectRecords(type, diagnostics, &discard);
+    WalkRecords(type, diagnostics, discard);
   } catch (const StopAtAnomaly&) {
   }
   if (!diagnostics.Any()) return true;
@@ -169,9 +169,10 @@ int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End 
     walk.Walk(line.exported, writer);
     const bool last = i + 1 == line.files.size();
     if (last) end();
-    WarnOfEmptyRecords(file, writer.TakeEmpty());
+    const EmptyRecords empty = writer.TakeEmpty();
+    WarnOfEmptyRecords(file, empty);
     if (walk.anomalies() > 0) {
-      walk.ReportDamage();
+      walk.ReportDamage(empty.count);
       if (line.force) HintAtTheRightCommand(file, line.exported);
       status = kExitDamaged;
     }
