@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -478,6 +479,35 @@ TEST(MemoryTest, FileDamagedThroughoutNeedsLittleMoreThanItsSize) {
     const ProgramResult result = RunLimited("--as=" + std::to_string(limit), run);
     EXPECT_EQ(result.status, 2) << Escaped(result.err.substr(result.err.size() - 200));
     EXPECT_LT(result.err.size(), 16u << 10);
+  }
+}
+
+// Random bytes after a card file's header, 8 MiB from a fixed seed: records of every length
+// whose items join many texts in one cell, the most the card collector holds at once.
+std::string RandomCards() {
+  std::mt19937 random(23);
+  std::string file(62, '\0');
+  while (file.size() < (8 << 20)) file += static_cast<char>(random() & 0xFF);
+  return file;
+}
+
+// The card collector keeps the room of its texts for the next records only up to a bound: on
+// random records its walk fits within 1.1 x the file + 4 MiB of address space beyond where
+// quarn starts.
+TEST(MemoryTest, RandomCardsNeedLittleMoreThanTheirSize) {
+  if (!kCanLimit) GTEST_SKIP() << "the address space cannot be limited here";
+  const std::string bytes = RandomCards();
+  const TempFile file(bytes);
+  const std::size_t limit = StartingAddressSpace() + bytes.size() * 11 / 10 + (4 << 20);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"cards", "--force", "-f", "csv"},
+        {"cards", "--force", "-f", "vcard4"},
+        {"inspect", "-t", "cards"}}) {
+    SCOPED_TRACE(args.front() + " " + args.back());
+    std::vector<std::string> run = args;
+    run.push_back(file.path());
+    const ProgramResult result = RunLimited("--as=" + std::to_string(limit), run);
+    EXPECT_EQ(result.status, 2) << Escaped(result.err.substr(result.err.rfind("quarn:")));
   }
 }
 
