@@ -507,7 +507,7 @@ TEST(MemoryTest, RandomCardsNeedLittleMoreThanTheirSize) {
     std::vector<std::string> run = args;
     run.push_back(file.path());
     const ProgramResult result = RunLimited("--as=" + std::to_string(limit), run);
-    EXPECT_EQ(result.status, 2) << Escaped(result.err.substr(result.err.rfind("quarn:")));
+    EXPECT_EQ(result.status, 2) << Escaped(result.err);
   }
 }
 
