@@ -457,6 +457,21 @@ std::string DamagedThroughout() {
   return file + std::string(2, '\0');
 }
 
+// Each of `runs` on the file at `path` under an address space of `limit` bytes: the status of
+// damage, never that of memory running out, and a bounded standard error.
+void ExpectEachRunFits(std::size_t limit, const std::string& path,
+                       const std::vector<std::vector<std::string>>& runs) {
+  for (const std::vector<std::string>& args : runs) {
+    SCOPED_TRACE(args.front() + " " + args.back());
+    std::vector<std::string> run = args;
+    run.push_back(path);
+    const ProgramResult result = RunLimited("--as=" + std::to_string(limit), run);
+    EXPECT_EQ(result.status, 2) << Escaped(
+        result.err.substr(result.err.size() > 200 ? result.err.size() - 200 : 0));
+    EXPECT_LT(result.err.size(), 16u << 10);
+  }
+}
+
 // Memory for anomalies is constant: every command and format on a file damaged throughout runs
 // in little more address space than the file itself, and writes a bounded standard error. The
 // file reads as none of the formats, so the exports are told to read it with --force.
@@ -464,22 +479,14 @@ TEST(MemoryTest, FileDamagedThroughoutNeedsLittleMoreThanItsSize) {
   if (!kCanLimit) GTEST_SKIP() << "the address space cannot be limited here";
   const std::string bytes = DamagedThroughout();
   const TempFile file(bytes);
-  const std::size_t limit = StartingAddressSpace() + bytes.size() * 11 / 10 + (8 << 20);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"cards", "--force", "-f", "csv"},
-        {"cards", "--force", "-f", "json"},
-        {"cards", "--force", "-f", "vcard4"},
-        {"cards", "--force", "--strict"},
-        {"identify"},
-        {"inspect"},
-        {"inspect", "-t", "cards"}}) {
-    SCOPED_TRACE(args.front() + " " + args.back());
-    std::vector<std::string> run = args;
-    run.push_back(file.path());
-    const ProgramResult result = RunLimited("--as=" + std::to_string(limit), run);
-    EXPECT_EQ(result.status, 2) << Escaped(result.err.substr(result.err.size() - 200));
-    EXPECT_LT(result.err.size(), 16u << 10);
-  }
+  ExpectEachRunFits(StartingAddressSpace() + bytes.size() * 11 / 10 + (8 << 20), file.path(),
+                    {{"cards", "--force", "-f", "csv"},
+                     {"cards", "--force", "-f", "json"},
+                     {"cards", "--force", "-f", "vcard4"},
+                     {"cards", "--force", "--strict"},
+                     {"identify"},
+                     {"inspect"},
+                     {"inspect", "-t", "cards"}});
 }
 
 // Random bytes after a card file's header, 8 MiB from a fixed seed: records of every length
@@ -498,17 +505,10 @@ TEST(MemoryTest, RandomCardsNeedLittleMoreThanTheirSize) {
   if (!kCanLimit) GTEST_SKIP() << "the address space cannot be limited here";
   const std::string bytes = RandomCards();
   const TempFile file(bytes);
-  const std::size_t limit = StartingAddressSpace() + bytes.size() * 11 / 10 + (4 << 20);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"cards", "--force", "-f", "csv"},
-        {"cards", "--force", "-f", "vcard4"},
-        {"inspect", "-t", "cards"}}) {
-    SCOPED_TRACE(args.front() + " " + args.back());
-    std::vector<std::string> run = args;
-    run.push_back(file.path());
-    const ProgramResult result = RunLimited("--as=" + std::to_string(limit), run);
-    EXPECT_EQ(result.status, 2) << Escaped(result.err);
-  }
+  ExpectEachRunFits(StartingAddressSpace() + bytes.size() * 11 / 10 + (4 << 20), file.path(),
+                    {{"cards", "--force", "-f", "csv"},
+                     {"cards", "--force", "-f", "vcard4"},
+                     {"inspect", "-t", "cards"}});
 }
 
 // Memory running out anywhere, in the load or in the walk, ends the run with quarn's message and
