@@ -34,6 +34,11 @@ constexpr bool kPosixProgramsUnlimited = false;
 constexpr bool kPosixProgramsUnlimited = true;
 #endif
 constexpr bool kCanLimit = kPosixProgramsUnlimited && sizeof(PRLIMIT_PATH) > 1;
+#ifdef QUARN_TEST_WINDOWS_PROGRAMS
+constexpr bool kPosixPrograms = false;
+#else
+constexpr bool kPosixPrograms = true;
+#endif
 
 constexpr std::string_view kOldContent = "the old export\n";
 
@@ -593,7 +598,7 @@ int OpensOf(const std::string& path, const std::vector<std::string>& args, const
 // Each input is read once: its check (its kind, --strict, the refusal of a directory file) and
 // its export walk the same bytes, so that a file changed after its check is never exported.
 TEST(ReadOnceTest, EachInputIsOpenedOnceForItsCheckAndItsExport) {
-  if (!kPosixProgramsUnlimited || !std::filesystem::exists("/usr/bin/strace")) {
+  if (!kPosixPrograms || !std::filesystem::exists("/usr/bin/strace")) {
     GTEST_SKIP() << "strace is needed to count the opens";
   }
   const TempFile cards(ReadFileBytes(SamplePath("MEISHI.QDM")), "MEISHI.QDM");
@@ -645,7 +650,7 @@ TEST(MemoryTest, ConvertRunningOutReportsEveryFile) {
 // A target that exists in a folder that takes no new file is said to be so, not missing; the
 // system's reasons read in Japanese too.
 TEST(MessageTest, TargetInAFolderThatTakesNoFileIsSaidToExist) {
-  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX paths only";
+  if (!kPosixPrograms) GTEST_SKIP() << "POSIX paths only";
   RunSetup japanese;
   japanese.environment = {"LC_MESSAGES=ja_JP.UTF-8"};
   ExpectResult(
