@@ -44,8 +44,8 @@ bool FolderIgnoresCase(const std::filesystem::path& folder) {
 
 bool NameFits(const std::filesystem::path& path) {
 #ifdef _WIN32
-  (void)path;
-  return true;
+  // NTFS, FAT and exFAT all take names of up to 255 UTF-16 units.
+  return path.filename().native().size() <= 255;
 #else
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);

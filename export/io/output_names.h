@@ -17,7 +17,7 @@ namespace quarn::exporter {
 bool FolderIgnoresCase(const std::filesystem::path& folder);
 
 // Whether the folder of `path` takes a name as long as its last part (in bytes, as the system
-// counts them); always true where the system says no limit.
+// counts them, or UTF-16 units on Windows); true where the system says no limit.
 bool NameFits(const std::filesystem::path& path);
 
 class OutputNames {
