@@ -135,6 +135,7 @@ std::u32string DisplayName(const Contact& c) {
 }
 
 std::pair<std::u32string, std::u32string> SplitName(const std::u32string& name) {
+  if (!Shows(name)) return {};  // a line break alone is no family name
   const std::u32string_view words = TrimSpaces(name);
   std::size_t space = 0;
   while (space < words.size() && !IsSpace(words[space])) ++space;

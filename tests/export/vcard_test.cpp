@@ -281,6 +281,7 @@ TEST(VcardTest, DisplayNameFallsBackUntilTheRecordHasNothing) {
     EXPECT_EQ(lines[2], fn);
   }
   EXPECT_EQ(CardVcard({{3, ""}, {9, ""}}, Format::kVcard3), "") << "a record with no text";
+  EXPECT_TRUE(Has(CardLines({{3, "\n"}}), "N:;;;;")) << "a line break is no family name";
 }
 
 TEST(VcardTest, RecordsWithoutTextAreCountedForTheWarning) {
