@@ -222,11 +222,7 @@ class Converter {
  public:
   Converter(const CommandLine& line, fs::path folder, const std::vector<Input>& inputs,
             Progress& progress)
-      : line_(line),
-        folder_(std::move(folder)),
-        inputs_(inputs),
-        progress_(progress),
-        names_(FolderIgnoresCase(folder_.empty() ? fs::path(".") : folder_)) {}
+      : line_(line), folder_(std::move(folder)), inputs_(inputs), progress_(progress) {}
 
   // Convert, ending with the line of what exists when memory runs out: the outputs already in
   // place stay, and the run goes on to the next file, since the memory the failed one took is
@@ -355,7 +351,7 @@ class Converter {
   // Whether this run wrote `path` already: by its name as the folder compares names, or as
   // the same file under another name (a link made during the run).
   bool WrittenHere(const fs::path& path) const {
-    if (names_.Taken(path.filename())) return true;
+    if (names_.Taken(path)) return true;
     const std::optional<FileIdentity> file = IdentityOf(path);
     return file && written_.contains(*file);
   }
@@ -363,7 +359,7 @@ class Converter {
   // An output in place: never written again in this run.
   void Committed(const fs::path& output) {
     committed_.push_back(output);
-    names_.Take(output.filename());
+    names_.Take(output);
     if (const std::optional<FileIdentity> made = IdentityOf(output)) written_.insert(*made);
   }
 

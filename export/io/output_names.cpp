@@ -5,42 +5,11 @@
 
 #include "io/files.h"
 
-#ifdef _WIN32
-#include <process.h>
-#else
+#ifndef _WIN32
 #include <unistd.h>
 #endif
 
 namespace quarn::exporter {
-namespace {
-
-int ProcessId() {
-#ifdef _WIN32
-  return _getpid();
-#else
-  return static_cast<int>(::getpid());
-#endif
-}
-
-char FoldedAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
-
-bool FolderIgnoresCase(const std::filesystem::path& folder) {
-  // A folder is made without following a link and only where no name is: nothing is replaced.
-  const std::string name = ".quarn-case-" + std::to_string(ProcessId());
-  std::string twin = name;
-  std::transform(twin.begin(), twin.end(), twin.begin(), [](char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  });
-  std::error_code error;
-  if (!std::filesystem::create_directory(folder / name, error)) return false;
-  const bool ignores = std::filesystem::exists(folder / twin, error);
-  std::filesystem::remove(folder / name, error);
-  return ignores;
-}
 
 bool NameFits(const std::filesystem::path& path) {
 #ifdef _WIN32
@@ -53,15 +22,29 @@ bool NameFits(const std::filesystem::path& path) {
 #endif
 }
 
+bool OutputNames::Taken(const std::filesystem::path& path) const {
+  if (exact_.contains(path)) return true;
+  if (!folded_.contains(Folded(path))) return false;
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+void OutputNames::Take(const std::filesystem::path& path) {
+  exact_.insert(path);
+  folded_.insert(Folded(path));
+}
+
 int OutputNames::FirstNumber(const std::filesystem::path& stem) const {
-  const auto found = numbers_.find(Key(stem));
+  const auto found = numbers_.find(Folded(stem));
   return found == numbers_.end() ? 1 : found->second + 1;
 }
 
-std::string OutputNames::Key(const std::filesystem::path& name) const {
-  std::string key = ShownPath(name);
-  if (ignoreCase_) std::transform(key.begin(), key.end(), key.begin(), FoldedAscii);
-  return key;
+std::string OutputNames::Folded(const std::filesystem::path& name) {
+  std::string folded = ShownPath(name);
+  std::transform(folded.begin(), folded.end(), folded.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return folded;
 }
 
 }  // namespace quarn::exporter

@@ -262,44 +262,39 @@ TEST(ConvertTest, OutputNamesAreNumberedOnceAndRefusedBeforeAnyIsWritten) {
   EXPECT_EQ(device.Names("long"), std::set<std::string>{});
 }
 
-// Output names compared as the folder compares them: letters of either case alike where it
-// ignores case, and numbers after a stem handed on from the last one taken.
-TEST(OutputNamesTest, NamesAreTakenAsTheFolderComparesThem) {
+// Output names compared as the folder compares them: a name of other case is taken where a
+// file answers to it, as a case-blind folder answers for the output written, and free where
+// none does, as in a folder that tells case apart; numbers after a stem go on from the last.
+TEST(OutputNamesTest, ANameOfOtherCaseIsTakenWhereTheFolderAnswersToIt) {
+  const TempFile place("");
+  fs::remove(place.path());
+  const fs::path folder = place.dir();
   struct Case {
-    bool ignoreCase;
     const char* taken;
     const char* asked;
+    bool answers;  // a file answers to the name asked
     bool found;
   };
   for (const Case& c :
-       {Case{true, "MEISHI.vcf", "meishi.VCF", true}, Case{true, "MEISHI.vcf", "MEISHI.vcf", true},
-        Case{true, "MEISHI.vcf", "MEISHI-2.vcf", false},
-        Case{false, "MEISHI.vcf", "meishi.VCF", false},
-        Case{false, "MEISHI.vcf", "MEISHI.vcf", true}, Case{true, "名刺.vcf", "名刺.VCF", true}}) {
-    SCOPED_TRACE(std::string(c.taken) + " " + c.asked);
-    exporter::OutputNames names(c.ignoreCase);
-    names.Take(fs::u8path(c.taken));
-    EXPECT_EQ(names.Taken(fs::u8path(c.asked)), c.found);
+       {Case{"MEISHI.vcf", "MEISHI.vcf", true, true},
+        Case{"MEISHI.vcf", "meishi.VCF", false, false},
+        Case{"MEISHI.vcf", "meishi.VCF", true, true},
+        Case{"MEISHI.vcf", "MEISHI-2.vcf", true, false}, Case{"名刺.vcf", "名刺.VCF", true, true},
+        Case{"名刺.vcf", "名刺.VCF", false, false}}) {
+    SCOPED_TRACE(std::string(c.taken) + " " + c.asked + (c.answers ? " answers" : ""));
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    WriteFile(folder / fs::u8path(c.taken), "written");
+    if (c.answers) WriteFile(folder / fs::u8path(c.asked), "written");
+    exporter::OutputNames names;
+    names.Take(folder / fs::u8path(c.taken));
+    EXPECT_EQ(names.Taken(folder / fs::u8path(c.asked)), c.found);
   }
-  exporter::OutputNames names(true);
+  exporter::OutputNames names;
   EXPECT_EQ(names.FirstNumber("MEISHI"), 1);
   names.TookNumber("MEISHI", 3);
   EXPECT_EQ(names.FirstNumber("meishi"), 4);
   EXPECT_EQ(names.FirstNumber("MEISHI-3"), 1);
-}
-
-// The probe of a folder: case-sensitive here, as a POSIX file system is, case-blind on Windows;
-// it leaves nothing behind.
-TEST(OutputNamesTest, FolderIsProbedForCaseAndLeftAsItWas) {
-  const TempFile place("");
-  fs::remove(place.path());
-#ifdef _WIN32
-  EXPECT_TRUE(exporter::FolderIgnoresCase(place.dir()));
-#else
-  EXPECT_FALSE(exporter::FolderIgnoresCase(place.dir()));
-#endif
-  EXPECT_TRUE(fs::is_empty(place.dir()));
-  EXPECT_FALSE(exporter::FolderIgnoresCase(fs::path(place.dir()) / "missing"));
 }
 
 // A contact layout and Japanese column names go where they apply: the cards and the address
