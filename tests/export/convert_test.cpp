@@ -279,7 +279,8 @@ TEST(OutputNamesTest, ANameOfOtherCaseIsTakenWhereTheFolderAnswersToIt) {
        {Case{"MEISHI.vcf", "MEISHI.vcf", true, true},
         Case{"MEISHI.vcf", "meishi.VCF", false, false},
         Case{"MEISHI.vcf", "meishi.VCF", true, true},
-        Case{"MEISHI.vcf", "MEISHI-2.vcf", true, false}, Case{"名刺.vcf", "名刺.VCF", true, true},
+        Case{"MEISHI.vcf", "MEISHI-2.vcf", true, false}, Case{"AZ.vcf", "az.vcf", true, true},
+        Case{"az.vcf", "AZ.vcf", true, true}, Case{"名刺.vcf", "名刺.VCF", true, true},
         Case{"名刺.vcf", "名刺.VCF", false, false}}) {
     SCOPED_TRACE(std::string(c.taken) + " " + c.asked + (c.answers ? " answers" : ""));
     fs::remove_all(folder);
