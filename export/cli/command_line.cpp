@@ -8,6 +8,8 @@
 #include "base/anomalies.h"
 #include "base/messages.h"
 #include "base/quote.h"
+#include "contacts/contact.h"
+#include "read/field_text.h"
 
 namespace quarn::exporter {
 
@@ -140,6 +142,7 @@ constexpr OptionSpec kOptions[] = {
        line.layout = Lookup(kLayouts, name, "layout");
      }},
     {"output-dir", 0, [](CommandLine& line, const std::string& path) { line.outputDir = path; }},
+    {"category", 0, [](CommandLine& line, const std::string& name) { line.category = name; }},
     {"fold", 0,
      [](CommandLine& line, const std::string& name) { line.fold = Lookup(kFolds, name, "fold"); }},
     {"phones", 0,
@@ -272,6 +275,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 namespace {
 
+std::u32string ToUnicode(const Text& text) {
+  std::u32string unicode;
+  for (const TextChar& c : text) unicode += c.cp;
+  return unicode;
+}
+
 bool IsVcard(Format format) {
   return format == Format::kVcard3 || format == Format::kVcard4;
 }
@@ -317,6 +326,9 @@ void CheckExportFormat(const CommandLine& line) {
   if (contacts && (format != Format::kCsv || line.exported == FileType::kDirectory)) {
     throw UsageError(Say("--layout applies to the csv of cards and addresses"));
   }
+  if (line.category && !vcard && !(line.layout == Layout::kGoogle && format == Format::kCsv)) {
+    throw UsageError(Say("--category applies to vCard and the google layout"));
+  }
   if (contacts && line.japaneseHeader.value_or(false)) {
     throw UsageError(
         Say("--header applies to the records layout; the others name their own columns"));
@@ -360,6 +372,9 @@ void CheckConvertFormats(const CommandLine& line) {
   if (line.layout && *line.layout != Layout::kRecords && !csv) {
     throw UsageError(Say("--layout applies to the csv of cards and addresses"));
   }
+  if (line.category && !vcard && line.layout != Layout::kGoogle) {
+    throw UsageError(Say("--category applies to vCard and the google layout"));
+  }
   if (line.strict || line.noClobber || line.outputDir) {
     throw UsageError(
         Say("{0} applies to directory, cards and addresses", {line.strict      ? "--strict"
@@ -402,7 +417,7 @@ void CheckCommandLine(const CommandLine& line) {
   }
   if (!line.formats.empty() || line.encoding || line.newline || line.noHeader ||
       line.japaneseHeader || line.output || line.noClobber || line.outputDir || line.fold ||
-      line.dialablePhones || line.layout || line.strict || line.anomaliesShown ||
+      line.dialablePhones || line.layout || line.category || line.strict || line.anomaliesShown ||
       line.allAnomalies || line.escapeFormulas || line.force) {
     throw UsageError(Say("the export options do not apply to {0}", {CommandName(command)}));
   }
@@ -433,6 +448,10 @@ WriteOptions ExportOptions(const CommandLine& line, FileType type, Format format
   options.newline = line.newline.value_or(format == Format::kCsv ? "\r\n" : "\n");
   options.fold = line.fold.value_or(true);
   options.dialablePhones = line.dialablePhones.value_or(false);
+  if (type != FileType::kDirectory) {
+    options.category = line.category ? ToUnicode(TextFromUtf8(*line.category))
+                                     : std::u32string(DefaultCategory(type));
+  }
   return options;
 }
 

@@ -83,9 +83,9 @@ std::string NameBasedUuid(const std::array<std::uint8_t, 16>& space, std::string
   return uuid;
 }
 
-std::string RecordUid(FileType type, const Record& record) {
+std::string RecordUid(FileType type, const Record& record, unsigned count) {
   std::string name(TraitsOf(type).name);
-  name += '@' + std::to_string(record.offset);
+  if (count > 0) name += '#' + std::to_string(count);
   for (const Item& item : record.items) {
     name += '\n';
     name += std::to_string(item.type);
@@ -93,6 +93,12 @@ std::string RecordUid(FileType type, const Record& record) {
     AppendUtf8(name, item.text);
   }
   return NameBasedUuid(kRecordSpace, name);
+}
+
+std::string RecordUids::Next(const Record& record) {
+  std::string first = RecordUid(type_, record);
+  const unsigned count = seen_[first]++;
+  return count == 0 ? first : RecordUid(type_, record, count);
 }
 
 }  // namespace quarn::exporter

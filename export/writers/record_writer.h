@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "contacts/record_uid.h"
 #include "read/records.h"
 #include "writers/empty_records.h"
 #include "writers/text_output.h"
@@ -39,6 +40,7 @@ class RecordWriter final : public RecordSink {
   WriteOptions options_;
   TextOutput out_;
   std::size_t written_ = 0;
+  RecordUids uids_;
   EmptyRecords empty_;
 };
 

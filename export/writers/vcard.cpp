@@ -1,6 +1,8 @@
-// vCard 3.0 (RFC 2426, with the X-PHONETIC properties that contacts applications read) and
-// vCard 4.0 (RFC 6350, with the phonetic alternatives of RFC 9554): one card per record, CRLF
-// line ends, lines folded at 75 octets between characters and never before a space.
+// vCard 3.0 (RFC 2426) and vCard 4.0 (RFC 6350), with the readings in the X-PHONETIC
+// properties and SORT-STRING or SORT-AS that contacts applications read: one card per record,
+// CRLF line ends, lines folded at 75 octets between characters and never before a space.
+// No second N of RFC 9554's phonetic alternatives: Radicale refuses a card with one, and khard
+// drops it.
 #include "writers/vcard.h"
 
 #include <cstdio>
@@ -21,11 +23,17 @@ namespace {
 constexpr std::size_t kFoldWidth = 75;
 constexpr std::string_view kProductId = "PRODID:-//quarn//quarn//EN";
 
-// A text value: backslash, comma, semicolon and line break escaped.
-std::string Value(const std::u32string& text) {
+// Whether a value is a component of a compound property (N, ADR, ORG), whose components a ';'
+// separates.
+enum class Part { kWhole, kComponent };
+
+// A text value: backslash, comma, semicolon and line break escaped; in 4.0 the semicolon only
+// in a component, as RFC 6350 asks, since readers such as ical.js show the escape elsewhere.
+std::string Value(const std::u32string& text, bool version4 = false, Part part = Part::kComponent) {
+  const bool semicolon = !version4 || part == Part::kComponent;
   std::string out;
-  AppendEach(out, text, 4, [](char* at, char32_t c) {
-    if (c == U'\\' || c == U',' || c == U';') {
+  AppendEach(out, text, 4, [semicolon](char* at, char32_t c) {
+    if (c == U'\\' || c == U',' || (c == U';' && semicolon)) {
       *at++ = '\\';
       *at++ = static_cast<char>(c);
       return at;
@@ -53,31 +61,20 @@ std::string QuotedParameter(const std::u32string& text) {
   return out + "\"";
 }
 
-// The ISO 15924 script of a reading: katakana, hiragana, or both.
-std::string_view ReadingScript(const std::u32string& reading) {
-  bool katakana = false;
-  bool hiragana = false;
-  for (const char32_t c : reading) {
-    if (c >= 0x30A1 && c <= 0x30FA) katakana = true;
-    if (c >= 0x3041 && c <= 0x3096) hiragana = true;
-  }
-  return katakana == hiragana ? "Hrkt" : katakana ? "Kana" : "Hira";
-}
-
 class VcardWriter {
  public:
   VcardWriter(TextOutput& out, const VcardOptions& options) : out_(out), options_(options) {}
 
   void Write(const Contact& c, const std::string& uid) {
-    const std::u32string displayName = DisplayName(c);
     Line("BEGIN:VCARD");
     Line(version4() ? "VERSION:4.0" : "VERSION:3.0");
     Line(std::string(kProductId));
     Line(version4() ? "UID:urn:uuid:" + uid : "UID:" + uid);
-    Line("FN:" + Value(displayName));
+    if (c.organisation) Line(version4() ? "KIND:org" : "X-ABShowAs:COMPANY");
+    Line("FN:" + Plain(DisplayName(c)));
     WriteName(c);
     WriteOrganisation(c);
-    if (!c.title.empty()) Line("TITLE:" + Value(c.title));
+    if (!c.title.empty()) Line("TITLE:" + Plain(c.title));
     for (const Telephone& telephone : c.telephones) {
       Line("TEL" + TypeParameter(telephone.types) + ":" + telephone.number);
     }
@@ -89,13 +86,19 @@ class VcardWriter {
     }
     for (const std::string& url : c.urls) Line("URL:" + url);
     WriteAddress(c);
+    if (!options_.category.empty()) Line("CATEGORIES:" + Plain(options_.category));
     const std::u32string note = NoteText(c);
-    if (!note.empty()) Line("NOTE:" + Value(note));
+    if (!note.empty()) Line("NOTE:" + Plain(note));
     Line("END:VCARD");
   }
 
  private:
   bool version4() const { return options_.version4; }
+
+  // A value of a property that is not compound.
+  std::string Plain(const std::u32string& text) const {
+    return Value(text, version4(), Part::kWhole);
+  }
 
   // ";TYPE=" and the types, upper case in 3.0 and lower case in 4.0.
   std::string TypeParameter(unsigned types) const {
@@ -116,29 +119,20 @@ class VcardWriter {
   void WriteName(const Contact& c) {
     const auto [family, given] = SplitName(c.name);
     const auto [familyReading, givenReading] = NameReadings(c);
-    const std::string components = ";;;";
-    if (!version4()) {
-      Line("N:" + Value(family) + ";" + Value(given) + components);
-    } else {
-      std::string property = "N";
-      if (!c.nameReading.empty()) {
-        const std::u32string sortAs =
-            givenReading.empty() ? familyReading : familyReading + U"," + givenReading;
-        property += ";ALTID=1;SORT-AS=" + QuotedParameter(sortAs);
-      }
-      Line(property + ":" + Value(family) + ";" + Value(given) + components);
-      if (!c.nameReading.empty()) {
-        Line("N;ALTID=1;PHONETIC=script;SCRIPT=" + std::string(ReadingScript(c.nameReading)) + ":" +
-             Value(familyReading) + ";" + Value(givenReading) + components);
-      }
+    std::string property = "N";
+    if (version4() && !c.nameReading.empty()) {
+      const std::u32string sortAs =
+          givenReading.empty() ? familyReading : familyReading + U"," + givenReading;
+      property += ";SORT-AS=" + QuotedParameter(sortAs);
     }
-    if (!familyReading.empty()) Line("X-PHONETIC-LAST-NAME:" + Value(familyReading));
-    if (!givenReading.empty()) Line("X-PHONETIC-FIRST-NAME:" + Value(givenReading));
+    Line(property + ":" + Value(family) + ";" + Value(given) + ";;;");
+    if (!familyReading.empty()) Line("X-PHONETIC-LAST-NAME:" + Plain(familyReading));
+    if (!givenReading.empty()) Line("X-PHONETIC-FIRST-NAME:" + Plain(givenReading));
     if (version4()) return;
     // The reading of what FN shows, for the applications that sort by SORT-STRING.
     const bool byCompany = c.name.empty() && (!c.company.empty() || c.nameReading.empty());
     const std::u32string& sortString = byCompany ? c.companyReading : c.nameReading;
-    if (!sortString.empty()) Line("SORT-STRING:" + Value(sortString));
+    if (!sortString.empty()) Line("SORT-STRING:" + Plain(sortString));
   }
 
   void WriteOrganisation(const Contact& c) {
@@ -156,22 +150,21 @@ class VcardWriter {
       }
       Line(property + ":" + value);
     }
-    if (!c.companyReading.empty()) Line("X-PHONETIC-ORG:" + Value(c.companyReading));
+    if (!c.companyReading.empty()) Line("X-PHONETIC-ORG:" + Plain(c.companyReading));
   }
 
   void WriteAddress(const Contact& c) {
     if (c.postalCode.empty() && c.address.empty()) return;
-    std::u32string label = c.postalCode.empty() ? U"" : U"〒" + c.postalCode;
-    if (!c.address.empty()) label += (label.empty() ? U"" : U"\n") + c.address;
+    const std::u32string label = PostalLabel(c);
     const AddressParts parts = SplitAddress(c.address);
     const std::string value = ";;" + Value(parts.street) + ";" + Value(parts.locality) + ";" +
                               Value(parts.region) + ";" + Value(c.postalCode) + ";";
-    const std::string type = c.business ? (version4() ? ";TYPE=work" : ";TYPE=WORK") : "";
+    const std::string type = TypeParameter(AddressType(c));
     if (version4()) {
       Line("ADR" + type + ";LABEL=" + QuotedParameter(label) + ":" + value);
     } else {
       Line("ADR" + type + ":" + value);
-      Line("LABEL" + type + ":" + Value(label));
+      Line("LABEL" + type + ":" + Plain(label));
     }
   }
 
@@ -214,23 +207,24 @@ class VcardWriter {
 
 }  // namespace
 
-bool WriteVcard(FileType type, const Record& record, const VcardOptions& options, TextOutput& out) {
-  if (!HoldsText(record)) return false;
-  VcardWriter(out, options).Write(ContactOf(type, record), RecordUid(type, record));
-  return true;
+void WriteVcard(FileType type, const Record& record, const std::string& uid,
+                const VcardOptions& options, TextOutput& out) {
+  VcardWriter(out, options).Write(ContactOf(type, record), uid);
 }
 
 void VcardFolderWriter::OnRecord(Record&& record) {
+  if (!HoldsText(record)) {
+    empty_.Add(record.offset);
+    return;
+  }
+  const std::string uid = uids_.Next(record);
   std::string written;
   OutputWriter buffer(-1);
   buffer.CaptureTo(&written);
   TextOutput text(buffer, Encoding::kUtf8);
-  if (!WriteVcard(type_, record, options_, text)) {
-    empty_.Add(record.offset);
-    return;
-  }
+  WriteVcard(type_, record, uid, options_, text);
   buffer.Flush();
-  const std::string path = folder_ + "/" + RecordUid(type_, record) + ".vcf";
+  const std::string path = folder_ + "/" + uid + ".vcf";
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenOutputFile(path.c_str()),
                                                              std::fclose);
   if (!file || std::fwrite(written.data(), 1, written.size(), file.get()) != written.size() ||
