@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "contacts/char_forms.h"
 #include "contacts/address_parts.h"
+#include "contacts/char_forms.h"
 #include "contacts/contact_fields.h"
 #include "contacts/phone_number.h"
 
@@ -116,10 +116,28 @@ Contact AddressContact(const Record& record) {
 }
 
 // The words that make a name an organisation's, in AsciiForm.
-constexpr std::u32string_view kOrganisationForms[] = {
-    U"株式会社", U"有限会社", U"合同会社", U"合資会社", U"合名会社", U"(株)", U"(有)", U"(同)",
-    U"(資)", U"\u3231", U"\u3232", U"\u323E", U"社団法人", U"財団法人", U"学校法人", U"医療法人",
-    U"宗教法人", U"社会福祉法人", U"特定非営利活動法人", U"NPO法人", U"独立行政法人", U"協同組合"};
+constexpr std::u32string_view kOrganisationForms[] = {U"株式会社",
+                                                      U"有限会社",
+                                                      U"合同会社",
+                                                      U"合資会社",
+                                                      U"合名会社",
+                                                      U"(株)",
+                                                      U"(有)",
+                                                      U"(同)",
+                                                      U"(資)",
+                                                      U"\u3231",
+                                                      U"\u3232",
+                                                      U"\u323E",
+                                                      U"社団法人",
+                                                      U"財団法人",
+                                                      U"学校法人",
+                                                      U"医療法人",
+                                                      U"宗教法人",
+                                                      U"社会福祉法人",
+                                                      U"特定非営利活動法人",
+                                                      U"NPO法人",
+                                                      U"独立行政法人",
+                                                      U"協同組合"};
 
 std::u32string AsciiForms(std::u32string_view text) {
   std::u32string out(text.size(), U' ');
@@ -203,8 +221,8 @@ void MakeOrganisation(FileType type, Contact& c) {
   } else if (!c.nameReading.empty()) {
     const int reading = type == FileType::kCards ? ColumnIndex(CardColumn::kNameReading)
                                                  : ColumnIndex(AddressColumn::kReading);
-    const std::string_view label = TraitsOf(type).japaneseColumns[reading];
-    c.notes.push_back(NoteLine(std::u32string(label.begin(), label.end()), c.nameReading));
+    const Text label = TextFromUtf8(TraitsOf(type).japaneseColumns[reading]);
+    c.notes.push_back(NoteLine(Unicode(label), c.nameReading));
   }
   c.nameReading.clear();
 }
@@ -237,7 +255,6 @@ bool HoldsText(const Record& record) {
   }
   return false;
 }
-
 
 std::u32string DisplayName(const Contact& c) {
   for (const std::u32string* text : {&c.name, &c.company, &c.nameReading, &c.companyReading}) {

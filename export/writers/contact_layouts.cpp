@@ -75,9 +75,9 @@ constexpr std::u32string_view kGoogleMore = U" ::: ";
 // a column, remarks. The numbers, addresses and joint names past their columns go to the
 // remarks, a line each.
 constexpr std::string_view kAtenaColumns[] = {
-    "姓",     "名",     "姓よみ", "名よみ", "敬称",     "郵便番号", "都道府県", "市区町村",
-    "番地",   "建物名", "会社名", "部署",   "役職",     "電話",     "携帯電話", "FAX",
-    "メール", "連名1",  "連名2",  "連名3",  "連名4",    "連名5",    "備考"};
+    "姓",     "名",     "姓よみ", "名よみ", "敬称",  "郵便番号", "都道府県", "市区町村",
+    "番地",   "建物名", "会社名", "部署",   "役職",  "電話",     "携帯電話", "FAX",
+    "メール", "連名1",  "連名2",  "連名3",  "連名4", "連名5",    "備考"};
 constexpr int kAtenaJointNames = 5;
 
 template <std::size_t kCount>
