@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 #include "contacts/address_parts.h"
 #include "contacts/char_forms.h"
@@ -194,29 +195,28 @@ bool IsOrganisation(FileType type, const Contact& c) {
 }
 
 // The contact as the organisation it is: its name moved to the company, or to the department
-// where the company is given; an address entry's department and position is its department,
-// as an organisation has no position.
+// where a company is given; an address entry's department and position is its department, as
+// an organisation has no position. The name's reading is the company's unless the name is the
+// department's, or the company has a reading of its own: then it goes to the notes.
 void MakeOrganisation(FileType type, Contact& c) {
   c.organisation = true;
   c.business = true;
-  if (Shows(c.name)) {
-    if (!Shows(c.company)) {
-      auto [company, department] = SplitOrganisation(c.name);
-      c.company = std::move(company);
-      Join(department, Trimmed(c.department));
-      c.department = std::move(department);
-    } else if (Trimmed(c.name) != Trimmed(c.company)) {
-      std::u32string department(Trimmed(c.name));
-      Join(department, Trimmed(c.department));
-      c.department = std::move(department);
-    }
+  const bool nameIsDepartment =
+      Shows(c.name) && Shows(c.company) && Trimmed(c.name) != Trimmed(c.company);
+  std::u32string department;
+  if (nameIsDepartment) {
+    department = Trimmed(c.name);
+  } else if (Shows(c.name)) {
+    std::tie(c.company, department) = SplitOrganisation(c.name);
   }
-  c.name.clear();
+  Join(department, Trimmed(c.department));
   if (type == FileType::kAddresses) {
-    Join(c.department, Trimmed(c.title));
+    Join(department, Trimmed(c.title));
     c.title.clear();
   }
-  if (c.companyReading.empty()) {
+  c.department = std::move(department);
+  c.name.clear();
+  if (!nameIsDepartment && c.companyReading.empty()) {
     c.companyReading = std::move(c.nameReading);
   } else if (!c.nameReading.empty()) {
     const int reading = type == FileType::kCards ? ColumnIndex(CardColumn::kNameReading)
