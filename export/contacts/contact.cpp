@@ -12,16 +12,10 @@
 namespace quarn::exporter {
 namespace {
 
-std::u32string Unicode(const Text& text) {
-  std::u32string out;
-  for (const TextChar& c : text) out += c.cp;
-  return out;
-}
-
 template <class Column>
 std::u32string Cell(const Record& record, Column column) {
   const std::optional<Text>& cell = record.Cell(column);
-  return cell ? Unicode(*cell) : std::u32string();
+  return cell ? ToUnicode(*cell) : std::u32string();
 }
 
 std::u32string NoteLine(std::u32string_view label, const std::u32string& text) {
@@ -33,12 +27,6 @@ bool Shows(std::u32string_view text) {
   return std::any_of(text.begin(), text.end(), [](char32_t c) { return !IsSpace(c); });
 }
 
-// `text` without the spaces at its ends: an indent is no part of a name.
-std::u32string_view Trimmed(std::u32string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // The types of a recognised number: its label words', else a mobile's by its prefix, else the
 // field's.
@@ -70,7 +58,7 @@ void AddFreeText(Contact& contact, const std::u32string& text, std::u32string_vi
 }
 
 std::u32string Reading(const std::u32string& stored) {
-  return std::u32string(Trimmed(ToFullWidthKana(stored)));
+  return std::u32string(TrimSpaces(ToFullWidthKana(stored)));
 }
 
 Contact CardContact(const Record& record) {
@@ -86,7 +74,7 @@ Contact CardContact(const Record& record) {
   contact.address = Cell(record, CardColumn::kAddress);
   for (const Item& item : record.items) {
     if (item.column == ColumnIndex(CardColumn::kTelephone)) {
-      AddFreeText(contact, Unicode(item.text), U"電話番号", true, kWork | kVoice);
+      AddFreeText(contact, ToUnicode(item.text), U"電話番号", true, kWork | kVoice);
     }
   }
   // "その他 N", as the labelled listing names the free items.
@@ -166,7 +154,7 @@ bool IsOrganisationForm(std::u32string_view word) {
 // to the one with the organisation's form (and the next, where the form is the first word:
 // "株式会社 大和商事"), or else the first word.
 std::pair<std::u32string, std::u32string> SplitOrganisation(std::u32string_view name) {
-  name = Trimmed(name);
+  name = TrimSpaces(name);
   const auto wordEnd = [&](std::size_t at) {
     while (at < name.size() && !IsSpace(name[at])) ++at;
     return at;
@@ -178,7 +166,7 @@ std::pair<std::u32string, std::u32string> SplitOrganisation(std::u32string_view 
   const std::size_t form = OrganisationFormAt(name);
   std::size_t end = wordEnd(form == std::u32string_view::npos ? 0 : form);
   if (form == 0 && IsOrganisationForm(name.substr(0, end))) end = wordEnd(nextWord(end));
-  return {std::u32string(name.substr(0, end)), std::u32string(Trimmed(name.substr(end)))};
+  return {std::u32string(name.substr(0, end)), std::u32string(TrimSpaces(name.substr(end)))};
 }
 
 // `more` after `text`, a full-width space between them.
@@ -189,7 +177,7 @@ void Join(std::u32string& text, std::u32string_view more) {
 }
 
 bool IsOrganisation(FileType type, const Contact& c) {
-  if (type == FileType::kAddresses && Trimmed(c.honorific) == U"御中") return true;
+  if (type == FileType::kAddresses && TrimSpaces(c.honorific) == U"御中") return true;
   if (OrganisationFormAt(c.name) != std::u32string::npos) return true;
   return !Shows(c.name) && c.nameReading.empty() && Shows(c.company);
 }
@@ -202,16 +190,16 @@ void MakeOrganisation(FileType type, Contact& c) {
   c.organisation = true;
   c.business = true;
   const bool nameIsDepartment =
-      Shows(c.name) && Shows(c.company) && Trimmed(c.name) != Trimmed(c.company);
+      Shows(c.name) && Shows(c.company) && TrimSpaces(c.name) != TrimSpaces(c.company);
   std::u32string department;
   if (nameIsDepartment) {
-    department = Trimmed(c.name);
+    department = TrimSpaces(c.name);
   } else if (Shows(c.name)) {
     std::tie(c.company, department) = SplitOrganisation(c.name);
   }
-  Join(department, Trimmed(c.department));
+  Join(department, TrimSpaces(c.department));
   if (type == FileType::kAddresses) {
-    Join(department, Trimmed(c.title));
+    Join(department, TrimSpaces(c.title));
     c.title.clear();
   }
   c.department = std::move(department);
@@ -222,7 +210,7 @@ void MakeOrganisation(FileType type, Contact& c) {
     const int reading = type == FileType::kCards ? ColumnIndex(CardColumn::kNameReading)
                                                  : ColumnIndex(AddressColumn::kReading);
     const Text label = TextFromUtf8(TraitsOf(type).japaneseColumns[reading]);
-    c.notes.push_back(NoteLine(Unicode(label), c.nameReading));
+    c.notes.push_back(NoteLine(ToUnicode(label), c.nameReading));
   }
   c.nameReading.clear();
 }
@@ -258,7 +246,7 @@ bool HoldsText(const Record& record) {
 
 std::u32string DisplayName(const Contact& c) {
   for (const std::u32string* text : {&c.name, &c.company, &c.nameReading, &c.companyReading}) {
-    if (Shows(*text)) return std::u32string(Trimmed(*text));
+    if (Shows(*text)) return std::u32string(TrimSpaces(*text));
   }
   const auto ascii = [](const std::string& text) {
     return std::u32string(text.begin(), text.end());
@@ -267,7 +255,7 @@ std::u32string DisplayName(const Contact& c) {
   if (!c.telephones.empty()) return ascii(c.telephones.front().number);
   if (!c.urls.empty()) return ascii(c.urls.front());
   for (const std::u32string* text : {&c.department, &c.title, &c.address, &c.postalCode}) {
-    if (Shows(*text)) return std::u32string(Trimmed(*text));
+    if (Shows(*text)) return std::u32string(TrimSpaces(*text));
   }
   const std::u32string notes = NoteText(c);
   const std::u32string firstNote = notes.substr(0, notes.find(U'\n'));
@@ -276,15 +264,15 @@ std::u32string DisplayName(const Contact& c) {
 }
 
 std::pair<std::u32string, std::u32string> SplitName(const std::u32string& name) {
-  const std::u32string_view words = Trimmed(name);
+  const std::u32string_view words = TrimSpaces(name);
   std::size_t space = 0;
   while (space < words.size() && !IsSpace(words[space])) ++space;
-  return {std::u32string(words.substr(0, space)), std::u32string(Trimmed(words.substr(space)))};
+  return {std::u32string(words.substr(0, space)), std::u32string(TrimSpaces(words.substr(space)))};
 }
 
 std::pair<std::u32string, std::u32string> NameReadings(const Contact& contact) {
   if (!contact.name.empty() && SplitName(contact.name).second.empty()) {
-    return {std::u32string(Trimmed(contact.nameReading)), U""};
+    return {std::u32string(TrimSpaces(contact.nameReading)), U""};
   }
   return SplitName(contact.nameReading);
 }
@@ -317,7 +305,7 @@ std::vector<std::u32string> SplitJointNames(const std::u32string& names) {
   std::size_t start = 0;
   for (std::size_t end = 0; end <= names.size(); ++end) {
     if (end < names.size() && kSeparators.find(names[end]) == std::u32string_view::npos) continue;
-    const std::u32string_view name = Trimmed(std::u32string_view(names).substr(start, end - start));
+    const std::u32string_view name = TrimSpaces(std::u32string_view(names).substr(start, end - start));
     if (!name.empty()) split.emplace_back(name);
     start = end + 1;
   }

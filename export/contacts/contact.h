@@ -48,6 +48,9 @@ std::u32string_view DefaultCategory(FileType type);
 // The contact of a card or an address entry.
 Contact ContactOf(FileType type, const Record& record);
 
+// The address as a label shows it: the postal code after one "〒" on a line of its own.
+std::u32string PostalLabel(const Contact& contact);
+
 // False for a record without any text, which gives no contact.
 bool HoldsText(const Record& record);
 
@@ -70,9 +73,6 @@ std::u32string NoteText(const Contact& contact);
 // The type of the contact's address, kWork or kHome (contact_fields.h): a business card's and
 // an organisation's is of work, an address entry's of home.
 unsigned AddressType(const Contact& contact);
-
-// The postal code and the address as one text, "〒" before the code unless it has one.
-std::u32string PostalLabel(const Contact& contact);
 
 // The joint names one by one, without the spaces at their ends: split at the separators people
 // write between them (、 ， , ・ / ; and line breaks, in either width). A space is no
