@@ -125,7 +125,7 @@ std::u32string PostalCodeForm(std::u32string_view code) {
   bool dash = false;  // the one dash, after the third digit
   for (const char32_t c : code) {
     const char32_t ascii = AsciiForm(c);
-    if (ascii >= U'0' && ascii <= U'9') {
+    if (IsAsciiDigit(ascii)) {
       digits += ascii;
     } else if ((ascii == U'-' || c == U'ー') && digits.size() == 3 && !dash) {
       dash = true;

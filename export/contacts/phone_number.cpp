@@ -64,7 +64,7 @@ std::size_t TelephoneNumberLength(std::u32string_view text, std::size_t start, b
 bool IsMobileNumber(std::string_view dialable) {
   std::string digits;
   for (const char c : dialable) {
-    if (IsDigit(c)) digits += c;
+    if (IsAsciiDigit(static_cast<unsigned char>(c))) digits += c;
   }
   if (dialable.starts_with("+")) {
     if (!digits.starts_with("81")) return false;
