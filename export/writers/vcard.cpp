@@ -23,14 +23,10 @@ namespace {
 constexpr std::size_t kFoldWidth = 75;
 constexpr std::string_view kProductId = "PRODID:-//quarn//quarn//EN";
 
-// Whether a value is a component of a compound property (N, ADR, ORG), whose components a ';'
-// separates.
-enum class Part { kWhole, kComponent };
-
-// A text value: backslash, comma, semicolon and line break escaped; in 4.0 the semicolon only
-// in a component, as RFC 6350 asks, since readers such as ical.js show the escape elsewhere.
-std::string Value(const std::u32string& text, bool version4 = false, Part part = Part::kComponent) {
-  const bool semicolon = !version4 || part == Part::kComponent;
+// A text value: backslash, comma, semicolon and line break escaped; the semicolon only where
+// `semicolon` asks, as 4.0 asks for it only in the compound properties (N, ADR, ORG), whose
+// components it separates, and readers such as ical.js show the escape elsewhere.
+std::string Value(const std::u32string& text, bool semicolon = true) {
   std::string out;
   AppendEach(out, text, 4, [semicolon](char* at, char32_t c) {
     if (c == U'\\' || c == U',' || (c == U';' && semicolon)) {
@@ -96,9 +92,7 @@ class VcardWriter {
   bool version4() const { return options_.version4; }
 
   // A value of a property that is not compound.
-  std::string Plain(const std::u32string& text) const {
-    return Value(text, version4(), Part::kWhole);
-  }
+  std::string Plain(const std::u32string& text) const { return Value(text, !version4()); }
 
   // ";TYPE=" and the types, upper case in 3.0 and lower case in 4.0.
   std::string TypeParameter(unsigned types) const {
