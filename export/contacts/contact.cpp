@@ -27,7 +27,6 @@ bool Shows(std::u32string_view text) {
   return std::any_of(text.begin(), text.end(), [](char32_t c) { return !IsSpace(c); });
 }
 
-
 // The types of a recognised number: its label words', else a mobile's by its prefix, else the
 // field's.
 unsigned TelephoneTypes(const ContactField& field, unsigned fieldTypes) {
@@ -114,9 +113,9 @@ constexpr std::u32string_view kOrganisationForms[] = {U"株式会社",
                                                       U"(有)",
                                                       U"(同)",
                                                       U"(資)",
-                                                      U"\u3231",
-                                                      U"\u3232",
-                                                      U"\u323E",
+                                                      U"㈱",
+                                                      U"㈲",
+                                                      U"㈾",
                                                       U"社団法人",
                                                       U"財団法人",
                                                       U"学校法人",
@@ -176,10 +175,14 @@ void Join(std::u32string& text, std::u32string_view more) {
   text += more;
 }
 
+// Addressed 御中, named in an organisation's form, or a company without a name: on a card also
+// without a name's reading, which says a person's name is missing, where an address entry's one
+// reading is of whatever it names.
 bool IsOrganisation(FileType type, const Contact& c) {
   if (type == FileType::kAddresses && TrimSpaces(c.honorific) == U"御中") return true;
   if (OrganisationFormAt(c.name) != std::u32string::npos) return true;
-  return !Shows(c.name) && c.nameReading.empty() && Shows(c.company);
+  return !Shows(c.name) && Shows(c.company) &&
+         (type == FileType::kAddresses || c.nameReading.empty());
 }
 
 // The contact as the organisation it is: its name moved to the company, or to the department
@@ -305,7 +308,8 @@ std::vector<std::u32string> SplitJointNames(const std::u32string& names) {
   std::size_t start = 0;
   for (std::size_t end = 0; end <= names.size(); ++end) {
     if (end < names.size() && kSeparators.find(names[end]) == std::u32string_view::npos) continue;
-    const std::u32string_view name = TrimSpaces(std::u32string_view(names).substr(start, end - start));
+    const std::u32string_view name =
+        TrimSpaces(std::u32string_view(names).substr(start, end - start));
     if (!name.empty()) split.emplace_back(name);
     start = end + 1;
   }
