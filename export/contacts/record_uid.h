@@ -21,6 +21,8 @@ std::string NameBasedUuid(const std::array<std::uint8_t, 16>& space, std::string
 // another record is inserted, removed or edited (but for one identical to it, before it).
 std::string RecordUid(FileType type, const Record& record, unsigned count = 0);
 
+using Uuid = std::array<std::uint8_t, 16>;
+
 // The UIDs of the records of one output in their order, each record counted among the
 // identical ones before it, so that no two are the same.
 class RecordUids {
@@ -29,8 +31,11 @@ class RecordUids {
   std::string Next(const Record& record);
 
  private:
+  struct UuidHash {
+    std::size_t operator()(const Uuid& uuid) const;
+  };
   FileType type_;
-  std::unordered_map<std::string, unsigned> seen_;  // by the UID of the first, their count
+  std::unordered_map<Uuid, unsigned, UuidHash> seen_;  // by the UUID of the first, their count
 };
 
 }  // namespace quarn::exporter

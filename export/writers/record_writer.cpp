@@ -52,7 +52,11 @@ Record WithDialablePhones(const Record& record, std::span<const std::string_view
 
 RecordWriter::RecordWriter(FileType type, std::span<const std::string_view> columns,
                            const WriteOptions& options, OutputWriter& out)
-    : type_(type), options_(options), out_(out, options.encoding), uids_(type) {
+    : type_(type),
+      options_(options),
+      vcard_(VcardOptionsOf(options)),
+      out_(out, options.encoding),
+      uids_(type) {
   columns_ = options_.layout == Layout::kRecords ? columns : LayoutColumns(options_.layout);
 }
 
@@ -105,7 +109,7 @@ void RecordWriter::Write(const Record& stored) {
     case Format::kVcard3:
     case Format::kVcard4:
       if (HoldsText(record)) {
-        WriteVcard(type_, record, uids_.Next(record), VcardOptionsOf(options_), out_);
+        WriteVcard(type_, record, uids_.Next(record), vcard_, out_);
       } else {
         empty_.Add(record.offset);
       }

@@ -38,6 +38,7 @@ class RecordWriter final : public RecordSink {
   FileType type_;
   std::span<const std::string_view> columns_;
   WriteOptions options_;
+  VcardOptions vcard_;  // of options_
   TextOutput out_;
   std::size_t written_ = 0;
   RecordUids uids_;

@@ -196,7 +196,7 @@ class VcardWriter {
   }
 
   TextOutput& out_;
-  VcardOptions options_;
+  const VcardOptions& options_;
 };
 
 }  // namespace
