@@ -21,13 +21,13 @@ namespace quarn::exporter {
 namespace {
 
 constexpr std::size_t kFoldWidth = 75;
+constexpr std::size_t kLineRoom = 256;  // most properties fit
 constexpr std::string_view kProductId = "PRODID:-//quarn//quarn//EN";
 
 // A text value: backslash, comma, semicolon and line break escaped; the semicolon only where
 // `semicolon` asks, as 4.0 asks for it only in the compound properties (N, ADR, ORG), whose
 // components it separates, and readers such as ical.js show the escape elsewhere.
-std::string Value(const std::u32string& text, bool semicolon = true) {
-  std::string out;
+void AppendValue(std::string& out, const std::u32string& text, bool semicolon) {
   AppendEach(out, text, 4, [semicolon](char* at, char32_t c) {
     if (c == U'\\' || c == U',' || (c == U';' && semicolon)) {
       *at++ = '\\';
@@ -41,12 +41,11 @@ std::string Value(const std::u32string& text, bool semicolon = true) {
     }
     return PutUtf8(at, c);
   });
-  return out;
 }
 
 // A parameter value between double quotes, with the caret escapes of RFC 6868.
-std::string QuotedParameter(const std::u32string& text) {
-  std::string out = "\"";
+void AppendQuotedParameter(std::string& out, const std::u32string& text) {
+  out += '"';
   AppendEach(out, text, 4, [](char* at, char32_t c) {
     const char caret = c == U'^' ? '^' : c == U'\n' ? 'n' : c == U'"' ? '\'' : '\0';
     if (caret == '\0') return PutUtf8(at, c);
@@ -54,117 +53,132 @@ std::string QuotedParameter(const std::u32string& text) {
     *at++ = caret;
     return at;
   });
-  return out + "\"";
+  out += '"';
 }
 
+// Writes a contact's properties, each made in one line buffer, so that a property costs no
+// allocation of its own.
 class VcardWriter {
  public:
-  VcardWriter(TextOutput& out, const VcardOptions& options) : out_(out), options_(options) {}
+  VcardWriter(TextOutput& out, const VcardOptions& options) : out_(out), options_(options) {
+    line_.reserve(kLineRoom);
+  }
 
   void Write(const Contact& c, const std::string& uid) {
     Line("BEGIN:VCARD");
     Line(version4() ? "VERSION:4.0" : "VERSION:3.0");
-    Line(std::string(kProductId));
-    Line(version4() ? "UID:urn:uuid:" + uid : "UID:" + uid);
+    Line(kProductId);
+    Begin(version4() ? "UID:urn:uuid:" : "UID:").Add(uid).End();
     if (c.organisation) Line(version4() ? "KIND:org" : "X-ABShowAs:COMPANY");
-    Line("FN:" + Plain(DisplayName(c)));
+    Begin("FN:").Plain(DisplayName(c)).End();
     WriteName(c);
     WriteOrganisation(c);
-    if (!c.title.empty()) Line("TITLE:" + Plain(c.title));
+    if (!c.title.empty()) Begin("TITLE:").Plain(c.title).End();
     for (const Telephone& telephone : c.telephones) {
-      Line("TEL" + TypeParameter(telephone.types) + ":" + telephone.number);
+      Begin("TEL").Types(telephone.types).Add(":").Add(telephone.number).End();
     }
     for (const std::string& email : c.emails) {
-      const std::string type = version4()   ? (c.business ? ";TYPE=work" : "")
-                               : c.business ? ";TYPE=INTERNET,WORK"
-                                            : ";TYPE=INTERNET";
-      Line("EMAIL" + type + ":" + email);
+      const std::string_view type = version4()   ? (c.business ? ";TYPE=work" : "")
+                                    : c.business ? ";TYPE=INTERNET,WORK"
+                                                 : ";TYPE=INTERNET";
+      Begin("EMAIL").Add(type).Add(":").Add(email).End();
     }
-    for (const std::string& url : c.urls) Line("URL:" + url);
+    for (const std::string& url : c.urls) Begin("URL:").Add(url).End();
     WriteAddress(c);
-    if (!options_.category.empty()) Line("CATEGORIES:" + Plain(options_.category));
+    if (!options_.category.empty()) Begin("CATEGORIES:").Plain(options_.category).End();
     const std::u32string note = NoteText(c);
-    if (!note.empty()) Line("NOTE:" + Plain(note));
+    if (!note.empty()) Begin("NOTE:").Plain(note).End();
     Line("END:VCARD");
   }
 
  private:
   bool version4() const { return options_.version4; }
 
+  // The property being made: Begin, its pieces, End.
+  VcardWriter& Begin(std::string_view start) {
+    line_.assign(start);
+    return *this;
+  }
+  VcardWriter& Add(std::string_view piece) {
+    line_.append(piece);
+    return *this;
+  }
+  // A value of a compound property's component.
+  VcardWriter& Value(const std::u32string& text) {
+    AppendValue(line_, text, true);
+    return *this;
+  }
   // A value of a property that is not compound.
-  std::string Plain(const std::u32string& text) const { return Value(text, !version4()); }
-
+  VcardWriter& Plain(const std::u32string& text) {
+    AppendValue(line_, text, !version4());
+    return *this;
+  }
+  VcardWriter& Quoted(const std::u32string& text) {
+    AppendQuotedParameter(line_, text);
+    return *this;
+  }
   // ";TYPE=" and the types, upper case in 3.0 and lower case in 4.0.
-  std::string TypeParameter(unsigned types) const {
+  VcardWriter& Types(unsigned types) {
     // VOICE is the default type of 3.0, and readers such as abook drop a number typed VOICE
     // alone.
-    if (types == kVoice && !version4()) return "";
+    if (types == kVoice && !version4()) return *this;
     static constexpr std::pair<unsigned, std::string_view> kNames[] = {
         {kWork, "WORK"}, {kHome, "HOME"}, {kCell, "CELL"}, {kFax, "FAX"}, {kVoice, "VOICE"}};
-    std::string out;
+    bool first = true;
     for (const auto& [type, name] : kNames) {
       if ((types & type) == 0) continue;
-      out += out.empty() ? ";TYPE=" : ",";
-      for (const char c : name) out += version4() ? static_cast<char>(c | 0x20) : c;
+      line_ += first ? ";TYPE=" : ",";
+      first = false;
+      for (const char c : name) line_ += version4() ? static_cast<char>(c | 0x20) : c;
     }
-    return out;
+    return *this;
   }
+  void End() { Line(line_); }
 
   void WriteName(const Contact& c) {
     const auto [family, given] = SplitName(c.name);
     const auto [familyReading, givenReading] = NameReadings(c);
-    std::string property = "N";
+    Begin("N");
     if (version4() && !c.nameReading.empty()) {
-      const std::u32string sortAs =
-          givenReading.empty() ? familyReading : familyReading + U"," + givenReading;
-      property += ";SORT-AS=" + QuotedParameter(sortAs);
+      Add(";SORT-AS=")
+          .Quoted(givenReading.empty() ? familyReading : familyReading + U"," + givenReading);
     }
-    Line(property + ":" + Value(family) + ";" + Value(given) + ";;;");
-    if (!familyReading.empty()) Line("X-PHONETIC-LAST-NAME:" + Plain(familyReading));
-    if (!givenReading.empty()) Line("X-PHONETIC-FIRST-NAME:" + Plain(givenReading));
+    Add(":").Value(family).Add(";").Value(given).Add(";;;").End();
+    if (!familyReading.empty()) Begin("X-PHONETIC-LAST-NAME:").Plain(familyReading).End();
+    if (!givenReading.empty()) Begin("X-PHONETIC-FIRST-NAME:").Plain(givenReading).End();
     if (version4()) return;
     // The reading of what FN shows, for the applications that sort by SORT-STRING.
     const bool byCompany = c.name.empty() && (!c.company.empty() || c.nameReading.empty());
     const std::u32string& sortString = byCompany ? c.companyReading : c.nameReading;
-    if (!sortString.empty()) Line("SORT-STRING:" + Plain(sortString));
+    if (!sortString.empty()) Begin("SORT-STRING:").Plain(sortString).End();
   }
 
   void WriteOrganisation(const Contact& c) {
     if (!c.company.empty() || !c.department.empty()) {
-      std::string property = "ORG";
-      if (version4() && !c.companyReading.empty()) {
-        property += ";SORT-AS=" + QuotedParameter(c.companyReading);
-      }
-      std::string value = Value(c.company);
-      if (!c.department.empty()) {
-        // Two appends, not ";" + temporary: GCC 12 warns of an overlap (-Wrestrict) in the
-        // inlined concatenation that cannot happen.
-        value += ';';
-        value += Value(c.department);
-      }
-      Line(property + ":" + value);
+      Begin("ORG");
+      if (version4() && !c.companyReading.empty()) Add(";SORT-AS=").Quoted(c.companyReading);
+      Add(":").Value(c.company);
+      if (!c.department.empty()) Add(";").Value(c.department);
+      End();
     }
-    if (!c.companyReading.empty()) Line("X-PHONETIC-ORG:" + Plain(c.companyReading));
+    if (!c.companyReading.empty()) Begin("X-PHONETIC-ORG:").Plain(c.companyReading).End();
   }
 
   void WriteAddress(const Contact& c) {
     if (c.postalCode.empty() && c.address.empty()) return;
     const std::u32string label = PostalLabel(c);
     const AddressParts parts = SplitAddress(c.address);
-    const std::string value = ";;" + Value(parts.street) + ";" + Value(parts.locality) + ";" +
-                              Value(parts.region) + ";" + Value(c.postalCode) + ";";
-    const std::string type = TypeParameter(AddressType(c));
-    if (version4()) {
-      Line("ADR" + type + ";LABEL=" + QuotedParameter(label) + ":" + value);
-    } else {
-      Line("ADR" + type + ":" + value);
-      Line("LABEL" + type + ":" + Plain(label));
-    }
+    const unsigned types = AddressType(c);
+    Begin("ADR").Types(types);
+    if (version4()) Add(";LABEL=").Quoted(label);
+    Add(":;;").Value(parts.street).Add(";").Value(parts.locality).Add(";").Value(parts.region);
+    Add(";").Value(c.postalCode).Add(";").End();
+    if (!version4()) Begin("LABEL").Types(types).Add(":").Plain(label).End();
   }
 
   // The end of the next physical line of `line` from `start`: at most `width` octets, between
   // two characters, and not right before a space, which some readers lose at the fold.
-  static std::size_t FoldPoint(const std::string& line, std::size_t start, std::size_t width) {
+  static std::size_t FoldPoint(std::string_view line, std::size_t start, std::size_t width) {
     const auto charStart = [&](std::size_t at) {
       while ((static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) --at;
       return at;
@@ -181,7 +195,7 @@ class VcardWriter {
 
   // One content line, folded unless the options say not to: a continuation begins with a
   // space.
-  void Line(const std::string& line) {
+  void Line(std::string_view line) {
     std::size_t start = 0;
     std::size_t width = kFoldWidth;
     while (options_.fold && line.size() - start > width) {
@@ -197,6 +211,7 @@ class VcardWriter {
 
   TextOutput& out_;
   const VcardOptions& options_;
+  std::string line_;
 };
 
 }  // namespace
