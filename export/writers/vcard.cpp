@@ -3,8 +3,6 @@
 // line ends, lines folded at 75 octets between characters and never before a space.
 #include "writers/vcard.h"
 
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "contacts/contact.h"
 #include "contacts/contact_fields.h"
 #include "contacts/record_uid.h"
+#include "io/output_file.h"
 
 namespace quarn::exporter {
 namespace {
@@ -230,13 +229,13 @@ void VcardFolderWriter::OnRecord(Record&& record) {
     return;
   }
   buffer.Flush();
-  const std::string path = folder_ + "/" + RecordUid(type_, record) + ".vcf";
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenOutputFile(path.c_str()),
-                                                             std::fclose);
-  if (!file || std::fwrite(written.data(), 1, written.size(), file.get()) != written.size() ||
-      std::fflush(file.get()) != 0) {
-    throw OutputError();
-  }
+  // Each card as -o writes its file: whole or not at all, and never over a name that was
+  // taken after the folder was found empty.
+  OutputFile file(folder_ + "/" + RecordUid(type_, record) + ".vcf", {}, true);
+  OutputWriter out(file.fd());
+  out.Write(written);
+  out.Flush();
+  file.Commit();
 }
 
 }  // namespace quarn::exporter

@@ -295,7 +295,7 @@ TEST(OutputFileTest, NoClobberRefusesAnExistingFileOnly) {
   const std::string old = input.dir() + "/old.csv";
   WriteFile(old, kOldContent);
   ExpectResult(RunProgram(quarn_PATH, {"cards", "--no-clobber", "-o", old, input.path()}),
-               {"", "quarn: not replacing '" + old + "': it exists (--no-clobber)\n", 1});
+               {"", "quarn: not replacing '" + old + "': it exists\n", 1});
   EXPECT_EQ(ReadFileBytes(old), kOldContent);
   const std::string fresh = input.dir() + "/new.csv";
   ExpectResult(RunProgram(quarn_PATH, {"cards", "--no-clobber", "-o", fresh, input.path()}),
