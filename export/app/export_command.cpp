@@ -186,7 +186,7 @@ int RunExport(const CommandLine& line) {
     PrepareFolder(*line.outputDir);
     VcardFolderWriter folder(line.exported, *line.outputDir,
                              {options.format == Format::kVcard4, options.fold});
-    return ExportEach(line, inputs, folder, [] {});
+    return ExportEach(line, inputs, folder, [&] { SyncFolder(*line.outputDir); });
   }
   RecordWriter records(line.exported, columns, options, target.writer());
   records.Begin();

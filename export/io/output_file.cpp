@@ -3,15 +3,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "base/messages.h"
 #include "base/quote.h"
@@ -131,6 +130,11 @@ bool PutInPlace(const std::string& temporary, const std::string& target, bool ke
 bool Close(int fd) {
   return _close(fd) == 0;
 }
+
+// Windows syncs no folder as a whole: each file is made durable as it is put in place.
+constexpr bool kFoldersSync = false;
+
+void SyncFileSystem(const std::string&) {}
 
 void RemoveOnSignals(const std::string&) {}
 void KeepOnSignals(const std::string&) {}
@@ -328,6 +332,18 @@ bool Close(int fd) {
   return close(fd) == 0;
 }
 
+constexpr bool kFoldersSync = true;
+
+void SyncFileSystem(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || syncfs(fd) != 0 || fsync(fd) != 0) {
+    const OutputError failure;
+    if (fd >= 0) close(fd);
+    throw failure;
+  }
+  close(fd);
+}
+
 // The signals whose default ends the process, but for the faults of quarn itself (SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS), after which nothing it holds is to be trusted and
 // which the core dump and the sanitizers want as they came. SIGKILL cannot be caught.
@@ -362,7 +378,6 @@ constexpr std::size_t kSignalledSlots = 8;
 char signalledTemporaries[kSignalledSlots][PATH_MAX + 1];
 volatile std::sig_atomic_t signalledInUse[kSignalledSlots];
 struct sigaction actionsBefore[NSIG];  // of the signals whose handler is quarn's
-bool handled[NSIG];
 
 // Removes the temporary files, then ends the run as the signal would have without quarn.
 void RemoveTemporariesAndEnd(int signal) {
@@ -373,31 +388,22 @@ void RemoveTemporariesAndEnd(int signal) {
   raise(signal);
 }
 
-// A signal ignored at start, as nohup ignores SIGHUP and quarn SIGXFSZ, stays ignored.
+// Set once, with the first temporary file, and kept: with none under way the handler does what
+// the signal did before. A signal ignored at start, as nohup ignores SIGHUP and quarn SIGXFSZ,
+// stays ignored.
 void HandleEndingSignals() {
+  static bool handled = false;
+  if (std::exchange(handled, true)) return;
   struct sigaction removing = {};
   removing.sa_handler = RemoveTemporariesAndEnd;
   removing.sa_mask = EndingSignals();
   for (int signal = 1; signal < NSIG; ++signal) {
     struct sigaction& before = actionsBefore[signal];
-    if (sigismember(&EndingSignals(), signal) != 1 || sigaction(signal, nullptr, &before) != 0 ||
-        (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN)) {
-      continue;
+    if (sigismember(&EndingSignals(), signal) == 1 && sigaction(signal, nullptr, &before) == 0 &&
+        ((before.sa_flags & SA_SIGINFO) || before.sa_handler != SIG_IGN)) {
+      sigaction(signal, &removing, nullptr);
     }
-    handled[signal] = sigaction(signal, &removing, nullptr) == 0;
   }
-}
-
-void RestoreEndingSignals() {
-  for (int signal = 1; signal < NSIG; ++signal) {
-    if (handled[signal]) sigaction(signal, &actionsBefore[signal], nullptr);
-    handled[signal] = false;
-  }
-}
-
-bool AnySignalledInUse() {
-  return std::any_of(std::begin(signalledInUse), std::end(signalledInUse),
-                     [](std::sig_atomic_t inUse) { return inUse != 0; });
 }
 
 void RemoveOnSignals(const std::string& temporary) {
@@ -405,7 +411,7 @@ void RemoveOnSignals(const std::string& temporary) {
   std::size_t slot = 0;
   while (slot < kSignalledSlots && signalledInUse[slot]) ++slot;
   if (slot == kSignalledSlots) return;
-  if (!AnySignalledInUse()) HandleEndingSignals();
+  HandleEndingSignals();
   temporary.copy(signalledTemporaries[slot], temporary.size());
   signalledTemporaries[slot][temporary.size()] = '\0';
   signalledInUse[slot] = 1;
@@ -415,7 +421,6 @@ void KeepOnSignals(const std::string& temporary) {
   for (std::size_t slot = 0; slot < kSignalledSlots; ++slot) {
     if (signalledInUse[slot] && temporary == signalledTemporaries[slot]) signalledInUse[slot] = 0;
   }
-  if (!AnySignalledInUse()) RestoreEndingSignals();
 }
 
 // Holds the ending signals back while a temporary file is made and recorded for removal, so
@@ -481,14 +486,14 @@ OutputFile::~OutputFile() {
   }
 }
 
-void OutputFile::Commit() {
+void OutputFile::Commit(bool syncNow) {
   const int fd = fd_;
   fd_ = -1;
   if (temporary_.empty()) {
     if (!Close(fd)) throw OutputError();
     return;
   }
-  if (!Durable(fd)) {
+  if ((syncNow || !kFoldersSync) && !Durable(fd)) {
     const OutputError failure;  // keeps the reason before Close can change it
     Close(fd);
     throw failure;
@@ -500,6 +505,10 @@ void OutputFile::Commit() {
   }
   KeepOnSignals(temporary_);
   temporary_.clear();
+}
+
+void SyncFolder(const std::string& folder) {
+  SyncFileSystem(folder);
 }
 
 }  // namespace quarn::exporter

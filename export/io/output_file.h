@@ -34,8 +34,9 @@ class OutputFile {
 
   // Makes the written bytes durable and puts the file in the target's place, with the target's
   // permissions (a new file: the umask's). Throws OutputError when that fails, OutputOpenError
-  // when the file is to be kept and a file of its name has appeared meanwhile.
-  void Commit();
+  // when the file is to be kept and a file of its name has appeared meanwhile. With `syncNow`
+  // false the file is made durable later, with the rest of its folder (SyncFolder).
+  void Commit(bool syncNow = true);
 
  private:
   std::string shown_;      // the target as given, for messages
@@ -44,5 +45,9 @@ class OutputFile {
   bool keepExisting_ = false;
   int fd_ = -1;
 };
+
+// Makes the files put in `folder` durable, and their names there: one sync of its file system
+// where a sync of each file would take a millisecond or more each. Throws OutputError.
+void SyncFolder(const std::string& folder);
 
 }  // namespace quarn::exporter

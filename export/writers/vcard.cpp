@@ -235,7 +235,7 @@ void VcardFolderWriter::OnRecord(Record&& record) {
   OutputWriter out(file.fd());
   out.Write(written);
   out.Flush();
-  file.Commit();
+  file.Commit(false);  // the folder is synced once, after the last card
 }
 
 }  // namespace quarn::exporter
