@@ -293,8 +293,8 @@ Destination Locate(const std::string& target) {
   const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) CannotOpen(target, errno);
   struct stat opened;
-  const bool same = fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev &&
-                    opened.st_ino == info.st_ino;
+  const bool same =
+      fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino;
   close(fd);
   if (!same) throw OutputOpenError(Say("{0} changed while it was opened", {Quote(target)}));
   return {path, true, false, -1};
@@ -351,16 +351,28 @@ const sigset_t& EndingSignals() {
   static const sigset_t ending = [] {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1,
-                             SIGUSR2, SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ,
+    for (const int signal : {
+             SIGHUP,
+             SIGINT,
+             SIGQUIT,
+             SIGABRT,
+             SIGPIPE,
+             SIGALRM,
+             SIGTERM,
+             SIGUSR1,
+             SIGUSR2,
+             SIGPROF,
+             SIGVTALRM,
+             SIGXCPU,
+             SIGXFSZ,
 #ifdef SIGPOLL
-                             SIGPOLL,
+             SIGPOLL,
 #endif
 #ifdef SIGPWR
-                             SIGPWR,
+             SIGPWR,
 #endif
 #ifdef SIGSTKFLT
-                             SIGSTKFLT,
+             SIGSTKFLT,
 #endif
          }) {
       sigaddset(&set, signal);

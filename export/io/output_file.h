@@ -23,8 +23,7 @@ class OutputFile {
   // all (/tmp), or whose directory takes no new file (a missing directory, no permission). A
   // target that is no regular file, such as /dev/null, is written directly; one that names a
   // descriptor of this process (/dev/stdout, /dev/fd/N) is written through that descriptor.
-  OutputFile(const std::string& target, const std::vector<std::string>& inputs,
-             bool keepExisting);
+  OutputFile(const std::string& target, const std::vector<std::string>& inputs, bool keepExisting);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   // Removes the temporary file unless Commit put it in place.
