@@ -10,10 +10,10 @@
 #include <tuple>
 #include <vector>
 
+#include "base/quote.h"
 #include "e2e.h"
 #include "fixture.h"
 #include "golden.h"
-#include "base/quote.h"
 
 namespace quarn {
 namespace {
