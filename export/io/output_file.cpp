@@ -24,7 +24,6 @@
 #include <share.h>
 #include <windows.h>
 #else
-#include <linux/magic.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -212,8 +211,9 @@ void RefuseWhatIsAnothersIn(const std::string& path, uid_t owner, const char* re
 // (/proc/self/fd/1 is standard output, a pipe as well as a file): such a link is opened, never
 // followed by name.
 bool OfProcesses(const std::string& folder) {
+  constexpr long kProcFileSystem = 0x9fa0;  // PROC_SUPER_MAGIC: not every C library has it
   struct statfs info;
-  return statfs(folder.c_str(), &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+  return statfs(folder.c_str(), &info) == 0 && info.f_type == kProcFileSystem;
 }
 
 // The descriptor of this process that `name` in `folder` of /proc stands for: none where the
@@ -313,8 +313,10 @@ bool PutInPlace(const std::string& temporary, const std::string& target, bool ke
   const char* from = temporary.c_str();
   const char* to = target.c_str();
   if (!keepExisting) return std::rename(from, to) == 0;
+#ifdef RENAME_NOREPLACE  // not in Emscripten's C library
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+#endif
   if (link(from, to) == 0) {
     unlink(from);  // the file is in place, whether or not its temporary name goes
     return true;

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct SharedFolderCase {
   bool written;  // else refused with `refusal`
   const char* refusal;
 };
+
+void PrintTo(const SharedFolderCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 constexpr const char* kNotFollowed = "': another user's, in a folder open to all\n";
 constexpr const char* kNotReplaced = "': another user's file, in a folder open to all\n";
