@@ -294,7 +294,7 @@ TEST(OutputSignalTest, BrokenPipeOnStandardErrorEndsTheExportAndKeepsTheOldFile)
 // --output-dir writes each card as -o writes its file: on a full disk the cards written are
 // whole, and no empty or temporary file is left.
 TEST(OutputFolderTest, FullDiskLeavesOnlyWholeCards) {
-  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX file systems only";
+  if (!kPosixPrograms) GTEST_SKIP() << "POSIX file systems only";
   const TempFile input(ManyCards());
   const SmallFileSystem disk(input.dir() + "/disk");
   if (!disk.mounted()) GTEST_SKIP() << "no file system can be mounted here";
