@@ -336,9 +336,21 @@ bool Close(int fd) {
 
 constexpr bool kFoldersSync = true;
 
+// The whole file system of `folder` synced: syncfs where the C library has it (Linux's, not
+// Emscripten's), else sync, which reports no failure.
+bool SyncedFileSystem(int folder) {
+#ifdef __linux__
+  return syncfs(folder) == 0;
+#else
+  (void)folder;
+  sync();
+  return true;
+#endif
+}
+
 void SyncFileSystem(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || syncfs(fd) != 0 || fsync(fd) != 0) {
+  if (fd < 0 || !SyncedFileSystem(fd) || fsync(fd) != 0) {
     const OutputError failure;
     if (fd >= 0) close(fd);
     throw failure;
