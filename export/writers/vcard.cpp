@@ -3,8 +3,12 @@
 // line ends, lines folded at 75 octets between characters and never before a space.
 #include "writers/vcard.h"
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "contacts/address_parts.h"
@@ -13,6 +17,7 @@
 #include "contacts/contact_fields.h"
 #include "contacts/record_uid.h"
 #include "io/output_file.h"
+#include "quarn/file_path.h"
 
 namespace quarn::exporter {
 namespace {
@@ -210,6 +215,21 @@ class VcardWriter {
   VcardOptions options_;
 };
 
+// Whether the file at `path`, no link, holds `card`: a record given twice (a file named twice,
+// or a copy of it) gives the same UID and the same card, written once.
+bool HoldsAlready(const std::string& path, std::string_view card) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(
+          std::filesystem::symlink_status(FileSystemPath(path), error))) {
+    return false;
+  }
+  std::ifstream file(FileSystemPath(path), std::ios::binary);
+  std::string held(card.size() + 1, '\0');
+  file.read(held.data(), static_cast<std::streamsize>(held.size()));
+  return static_cast<std::size_t>(file.gcount()) == card.size() &&
+         std::string_view(held).substr(0, card.size()) == card;
+}
+
 }  // namespace
 
 bool WriteVcard(FileType type, const Record& record, const VcardOptions& options, TextOutput& out) {
@@ -228,9 +248,11 @@ void VcardFolderWriter::OnRecord(Record&& record) {
     return;
   }
   buffer.Flush();
+  const std::string path = folder_ + "/" + RecordUid(type_, record) + ".vcf";
+  if (HoldsAlready(path, written)) return;
   // Each card as -o writes its file: whole or not at all, and never over a name that was
   // taken after the folder was found empty.
-  OutputFile file(folder_ + "/" + RecordUid(type_, record) + ".vcf", {}, true);
+  OutputFile file(path, {}, true);
   OutputWriter out(file.fd());
   out.Write(written);
   out.Flush();
