@@ -161,6 +161,35 @@ TEST(OutputLinkTest, ChainThroughAnotherUsersLinkIsRefusedThere) {
   EXPECT_FALSE(std::filesystem::exists(input.dir() + "/nowhere.csv"));
 }
 
+// Run as a user other than root, quarn is refused a file that the user may not write, as the
+// shell is, though the folder would let it rename another file over it.
+TEST(OutputLinkTest, FileTheUserMayNotWriteIsRefusedAsTheShellRefusesIt) {
+  if (!kPosixPrograms) GTEST_SKIP() << "POSIX owners only";
+  if (geteuid() != 0) GTEST_SKIP() << "only root can run a program as another user";
+  const char* setpriv = "/usr/bin/setpriv";
+  if (access(setpriv, X_OK) != 0) GTEST_SKIP() << "no setpriv to run quarn as another user";
+  const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")));
+  ASSERT_EQ(chmod(input.dir().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(input.path().c_str(), 0644), 0);
+  const std::string folder = input.dir() + "/theirs";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(chown(folder.c_str(), kOtherUser, kOtherUser), 0);
+  const std::string target = folder + "/read-only.csv";
+  WriteFile(target, kOldContent);
+  ASSERT_EQ(chown(target.c_str(), kOtherUser, kOtherUser), 0);
+  ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+  const std::vector<std::string> asOther = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+  std::vector<std::string> quarn = asOther;
+  quarn.insert(quarn.end(), {quarn_PATH, "cards", "-o", target, input.path()});
+  ExpectResult(RunProgram(setpriv, quarn),
+               {"", "quarn: cannot open '" + target + "' for writing: Permission denied\n", 1});
+  std::vector<std::string> shell = asOther;
+  shell.insert(shell.end(), {"/bin/sh", "-c", "echo > \"$0\"", target});
+  EXPECT_NE(RunProgram(setpriv, shell).status, 0);
+  EXPECT_EQ(ReadFileBytes(target), kOldContent);
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"read-only.csv"});
+}
+
 // A target that names a descriptor of quarn is written through it, where and as it was opened:
 // appended to a log opened to append, never renamed over.
 TEST(OutputDescriptorTest, TargetNamingADescriptorIsWrittenThroughIt) {
