@@ -247,7 +247,8 @@ std::string LinkTarget(const std::string& target, const std::string& path,
                        const std::string& folder) {
   char link[PATH_MAX];
   const ssize_t size = readlink(path.c_str(), link, sizeof link);
-  if (size < 0 || static_cast<std::size_t>(size) == sizeof link) CannotOpen(target, errno);
+  if (size < 0) CannotOpen(target, errno);
+  if (static_cast<std::size_t>(size) == sizeof link) CannotOpen(target, ENAMETOOLONG);
   const std::string next(link, static_cast<std::size_t>(size));
   return next.front() == '/' ? next : folder + "/" + next;
 }
