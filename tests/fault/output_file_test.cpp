@@ -31,8 +31,8 @@ bool KernelProtects(const std::string& name) {
   return setting >> value && value > 0;
 }
 
-// A folder of the test, of `mode` and `owner`, holding "contacts.csv": a link to the 0600 file
-// "secret.conf" beside the folder, or a file of its own, with `entryOwner`.
+// A folder of the test, of `folderMode` and `folderOwner`, holding "contacts.csv": a link to the
+// 0600 file "secret.conf" beside the folder, or a file of its own, owned by `entryOwner`.
 struct SharedFolderCase {
   const char* name;
   bool link;
