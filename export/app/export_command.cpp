@@ -185,8 +185,7 @@ int RunExport(const CommandLine& line) {
   const WriteOptions options = ExportOptions(line, line.exported, ExportFormat(line));
   if (line.outputDir) {
     PrepareFolder(*line.outputDir);
-    VcardFolderWriter folder(line.exported, *line.outputDir,
-                             {options.format == Format::kVcard4, options.fold});
+    VcardFolderWriter folder(line.exported, *line.outputDir, VcardOptionsOf(options));
     return ExportEach(line, inputs, folder, [&] { SyncFolder(*line.outputDir); });
   }
   RecordWriter records(line.exported, columns, options, target.writer());

@@ -106,6 +106,8 @@ constexpr Translated kCatalogue[] = {
     {"{0} applies to csv and tsv", "{0} は csv と tsv だけに使えます"},
     {"--no-clobber applies to --output", "--no-clobber は --output とともに使います"},
     {"{0} applies to vCard", "{0} は vCard だけに使えます"},
+    {"--category applies to vCard and the google layout",
+     "--category は vCard と google の配置だけに使えます"},
     {"--output and --output-dir exclude each other", "--output と --output-dir は同時に使えません"},
     {"--layout applies to the csv of cards and addresses",
      "--layout は名刺と住所録の csv だけに使えます"},

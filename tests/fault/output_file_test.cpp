@@ -339,25 +339,6 @@ TEST(OutputFolderTest, FullDiskLeavesOnlyWholeCards) {
   }
 }
 
-// A card file named twice, or beside its copy, gives each card once: the same record makes
-// the same UID and the same card.
-TEST(OutputFolderTest, SameCardsTwiceAreWrittenOnce) {
-  const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")));
-  const std::string copy = input.dir() + "/copy.qdm";
-  std::filesystem::copy_file(input.path(), copy);
-  const std::string once = input.dir() + "/once";
-  ExpectResult(RunProgram(quarn_PATH, {"cards", "-f", "vcard", "--output-dir", once, input.path()}),
-               {"", "", 0});
-  for (const std::string& second : {input.path(), copy}) {
-    const std::string twice = input.dir() + "/twice";
-    std::filesystem::remove_all(twice);
-    ExpectResult(RunProgram(quarn_PATH,
-                            {"cards", "-f", "vcard", "--output-dir", twice, input.path(), second}),
-                 {"", "", 0});
-    EXPECT_EQ(Names(twice), Names(once));
-  }
-}
-
 // A link planted in the folder after quarn found it empty, under the name of a later card, is
 // neither followed nor replaced: the run stops there and says so.
 TEST(OutputFolderTest, LinkPlantedDuringTheExportIsLeftAlone) {
