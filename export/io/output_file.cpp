@@ -501,7 +501,7 @@ OutputFile::OutputFile(const std::string& target, const std::vector<std::string>
   }
   // The directory takes no new file: the target cannot be written there either. The reason
   // is the temporary's, not the target's, which exists.
-  if (fd_ < 0 && exists) {
+  if (fd_ < 0 && destination.exists) {
     throw OutputOpenError(Say("cannot open {0} for writing: its folder takes no new file ({1})",
                               {Quote(target), Say(std::strerror(reason))}));
   }

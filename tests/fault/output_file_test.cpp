@@ -257,7 +257,8 @@ TEST(OutputClashTest, FileMadeDuringTheExportIsKept) {
     WriteFile(out + "/" + c.made, kOldContent);
     const int status = AwaitEnd(pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    const std::string clash = "quarn: not replacing '" + out + "/" + c.made + "': it exists\n";
+    // convert names the output whose writing failed before the reason.
+    const std::string clash = "not replacing '" + out + "/" + c.made + "': it exists\n";
     EXPECT_NE(ReadFileBytes(errors).find(clash), std::string::npos) << ReadFileBytes(errors);
     EXPECT_EQ(ReadFileBytes(out + "/" + c.made), kOldContent);
     for (const std::string& name : Names(out)) EXPECT_NE(name.front(), '.') << name;
