@@ -126,7 +126,7 @@ class CardPrinter final : public CardVisitor {
 
 void DumpCards() {
   CardPrinter printer;
-  WalkCards(printer);
+  WalkCardsOf(printer);
 }
 
 int TavikMain(int argc, char** argv) {

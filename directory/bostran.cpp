@@ -62,10 +62,10 @@ class DirectoryPrinter final : public DirectoryVisitor {
     out = labels_.Copy(entry.kind, out);
     out = CopyText(out, separator);
     RunSettings.mask = 0;
-    out = RenderDeviceText(entry.Name(), kDirectoryNameSize, out);
+    out = RenderFixedDeviceText<kDirectoryNameSize>(entry.Name(), out);
     out = CopyText(out, separator);
     RunSettings.mask = 1;
-    out = RenderDeviceText(entry.Password(), kDirectoryPasswordSize, out);
+    out = RenderFixedDeviceText<kDirectoryPasswordSize>(entry.Password(), out);
     Out.Commit(CopyText(out, lineEnd));
   }
 
@@ -83,7 +83,7 @@ class DirectoryPrinter final : public DirectoryVisitor {
 void ListDirectory() {
   Out.Write(kHeader);
   DirectoryPrinter printer;
-  WalkDirectory(printer);
+  WalkDirectoryInPlace(printer);
 }
 
 int BostranMain(int argc, char** argv) {

@@ -10,8 +10,14 @@
 // RunSettings and carry the half-width requests of run_settings.h across calls.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "quarn/code_page.h"
+#include "quarn/run_settings.h"
 
 namespace quarn {
 
@@ -26,6 +32,89 @@ constexpr std::size_t RenderedSizeLimit(int count) {
 // what they wrote.
 char* RenderDeviceText(const std::uint8_t* data, std::int16_t count, char* out);
 char* RenderByteText(const std::uint8_t* data, std::int16_t count, char* out);
+
+// The tables of the fast path, made at compile time from the decoding steps' rules; the steps
+// themselves (text_pieces.h) stay the reference, and the tests hold every code of every state
+// of the one against the other.
+namespace rendering {
+// What each stored code renders to in the plain state (nothing masked, no half-width form
+// pending, code page 932): up to 8 bytes, as an 8-byte store of the entry writes them, and
+// the length, with kBySteps set for the one code that leaves the state, the half-width line
+// break. An escape of a bad code is an entry like any other, so that damaged text stays here.
+struct PlainTables {
+  std::uint64_t text[1 << 16];
+  std::uint8_t length[1 << 16];
+  // Masked text: 2 for a star, 0 for fill, kBySteps for the other codes of the control codes'
+  // rows (0x00, 0x0D, 0x1F), which the steps render.
+  std::uint8_t maskedLength[1 << 16];
+};
+extern const PlainTables kPlain;
+inline constexpr unsigned kLengthBits = 0x0F;
+inline constexpr unsigned kBySteps = 0x10;
+
+// `byte` placed at `index` of an 8-byte store.
+constexpr std::uint64_t ByteAt(char byte, int index) {
+  const int place = std::endian::native == std::endian::little ? index : 7 - index;
+  return std::uint64_t{static_cast<std::uint8_t>(byte)} << (8 * place);
+}
+// "＊" as a 2-byte store writes it.
+inline constexpr auto kMaskedText =
+    static_cast<std::uint16_t>((ByteAt('\x81', 0) | ByteAt('\x96', 1)) >>
+                               (std::endian::native == std::endian::little ? 0 : 48));
+
+// The big-endian code at `data`, in one load where the host allows.
+inline std::uint16_t StoredCode(const std::uint8_t* data) {
+  std::uint16_t code;
+  std::memcpy(&code, data, sizeof code);
+  if constexpr (std::endian::native == std::endian::little) {
+    code = static_cast<std::uint16_t>(code << 8 | code >> 8);
+  }
+  return code;
+}
+
+// One code of the plain state: its 8 bytes stored, the end moved by its length, the length's
+// marks gathered in `marks`. No branch: text mixes the kinds of code unpredictably.
+[[gnu::always_inline]] inline char* PlainCode(std::uint16_t code, char* out, unsigned& marks) {
+  std::memcpy(out, &kPlain.text[code], sizeof(std::uint64_t));
+  const unsigned length = kPlain.length[code];
+  marks |= length;
+  return out + (length & kLengthBits);
+}
+
+// One code of masked text: a star stored, the end moved by its length.
+[[gnu::always_inline]] inline char* MaskedCode(std::uint16_t code, char* out, unsigned& marks) {
+  std::memcpy(out, &kMaskedText, sizeof kMaskedText);
+  const unsigned length = kPlain.maskedLength[code];
+  marks |= length;
+  return out + (length & kLengthBits);
+}
+
+// True where the plain state's table applies to the next field.
+inline bool PlainByTable() {
+  return RunSettings.mask == 0 && (halfWidthFromBit15 | halfWidthFromBit7) == 0 &&
+         HostCodePage == kShiftJisCodePage;
+}
+}  // namespace rendering
+
+// RenderDeviceText for a field of a fixed even size, such as a directory slot's name: each code
+// by the same unrolled sequence, the state tested once for the field, and the field rendered
+// again by RenderDeviceText where a code needs the steps.
+template <int kCount>
+[[gnu::always_inline]] inline char* RenderFixedDeviceText(const std::uint8_t* data, char* out) {
+  static_assert(kCount > 0 && kCount % 2 == 0);
+  using namespace rendering;
+  unsigned marks = 0;
+  char* end = out;
+  if (RunSettings.mask != 0) {
+    for (int n = 0; n < kCount / 2; ++n) end = MaskedCode(StoredCode(data + 2 * n), end, marks);
+  } else if (PlainByTable()) {
+    for (int n = 0; n < kCount / 2; ++n) end = PlainCode(StoredCode(data + 2 * n), end, marks);
+  } else {
+    marks = kBySteps;
+  }
+  if ((marks & kBySteps) == 0) return end;
+  return RenderDeviceText(data, kCount, out);
+}
 
 // Writes `count` bytes of device text; a count of 0 or less writes nothing. An odd count leaves
 // a last byte with no partner, written as the escape "\x%02x".
