@@ -146,11 +146,24 @@ constinit const PlainTables kPlain = [] {
   return tables;
 }();
 
+constinit const std::array<ByteEntry, 256> kByteText = [] {
+  std::array<ByteEntry, 256> table{};
+  for (unsigned byte = 1; byte < 256; ++byte) {
+    const auto b = static_cast<std::uint8_t>(byte);
+    const std::uint64_t text = IsByteTextChar(b) ? ByteAt(static_cast<char>(b), 0) : EscapeAt(b, 0);
+    table[byte] = {
+        static_cast<std::uint32_t>(text >> (std::endian::native == std::endian::little ? 0 : 32)),
+        static_cast<std::uint8_t>(IsByteTextChar(b) ? 1 : 4)};
+  }
+  return table;
+}();
+
 }  // namespace rendering
 
 namespace {
 
 using rendering::kBySteps;
+using rendering::kLongText;
 
 // The `codes` codes of plain text by the table.
 char* RenderPlainCodes(const std::uint8_t* data, int codes, char* out, unsigned& marks) {
@@ -183,10 +196,6 @@ char* RenderMaskedCodes(const std::uint8_t* data, int codes, char* out, unsigned
   return out;
 }
 
-// Fields as long as this or longer try the vector path for runs of grid codes; a fixed-width
-// field of a directory slot (8 codes) is cheaper code by code.
-constexpr int kLongText = 16;
-
 // The codes of a field by the table of its state, with the marks of the codes that need the
 // steps; without a table for the state, kBySteps.
 char* RenderCodesByTable(const std::uint8_t* data, int codes, char* out, unsigned& marks) {
@@ -208,28 +217,6 @@ char* RenderCodesByTable(const std::uint8_t* data, int codes, char* out, unsigne
   return writer.end;
 }
 
-// 1-byte text: a character as it is, fill as nothing, any other byte as its escape, each from
-// one 4-byte store and a length.
-struct ByteEntry {
-  std::uint32_t text;
-  std::uint8_t length;
-};
-constexpr auto kByteText = [] {
-  std::array<ByteEntry, 256> table{};
-  for (unsigned byte = 1; byte < 256; ++byte) {
-    const auto b = static_cast<std::uint8_t>(byte);
-    const std::uint64_t text = IsByteTextChar(b)
-                                   ? rendering::ByteAt(static_cast<char>(b), 0)
-                                   : rendering::ByteAt('\\', 0) | rendering::ByteAt('x', 1) |
-                                         rendering::ByteAt(kHexDigits[b >> 4], 2) |
-                                         rendering::ByteAt(kHexDigits[b & 0x0F], 3);
-    table[byte] = {
-        static_cast<std::uint32_t>(text >> (std::endian::native == std::endian::little ? 0 : 32)),
-        static_cast<std::uint8_t>(IsByteTextChar(b) ? 1 : 4)};
-  }
-  return table;
-}();
-
 }  // namespace
 
 // The table of the field's state, and the steps for a field with a code that the table leaves
@@ -245,15 +232,6 @@ char* RenderDeviceText(const std::uint8_t* data, std::int16_t count, char* out) 
     end = writer.end;
   }
   return end;
-}
-
-char* RenderByteText(const std::uint8_t* data, std::int16_t count, char* out) {
-  for (int i = 0; i < count; ++i) {
-    const ByteEntry& entry = kByteText[data[i]];
-    std::memcpy(out, &entry.text, sizeof entry.text);
-    out += entry.length;
-  }
-  return out;
 }
 
 void PrintJisChar(std::uint8_t first, std::uint8_t second) {

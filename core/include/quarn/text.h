@@ -31,7 +31,7 @@ constexpr std::size_t RenderedSizeLimit(int count) {
 // bytes: for a caller that reserves the room of a whole line at once. They return the end of
 // what they wrote.
 char* RenderDeviceText(const std::uint8_t* data, std::int16_t count, char* out);
-char* RenderByteText(const std::uint8_t* data, std::int16_t count, char* out);
+inline char* RenderByteText(const std::uint8_t* data, std::int16_t count, char* out);
 
 // The tables of the fast path, made at compile time from the decoding steps' rules; the steps
 // themselves (text_pieces.h) stay the reference, and the tests hold every code of every state
@@ -51,6 +51,17 @@ struct PlainTables {
 extern const PlainTables kPlain;
 inline constexpr unsigned kLengthBits = 0x0F;
 inline constexpr unsigned kBySteps = 0x10;
+// Fields as long as this or longer try the vector path for runs of grid codes; shorter ones are
+// cheaper code by code.
+inline constexpr int kLongText = 16;
+
+// 1-byte text: a character as it is, fill as nothing, any other byte as its escape, each as a
+// 4-byte store writes it, and its length.
+struct ByteEntry {
+  std::uint32_t text;
+  std::uint8_t length;
+};
+extern const std::array<ByteEntry, 256> kByteText;
 
 // `byte` placed at `index` of an 8-byte store.
 constexpr std::uint64_t ByteAt(char byte, int index) {
@@ -114,6 +125,30 @@ template <int kCount>
   }
   if ((marks & kBySteps) == 0) return end;
   return RenderDeviceText(data, kCount, out);
+}
+
+// RenderDeviceText for a caller whose loop is hot, such as a card item's: a short field of whole
+// codes in the plain state by the table here, inline, any other by RenderDeviceText.
+[[gnu::always_inline]] inline char* RenderShortDeviceText(const std::uint8_t* data,
+                                                          std::int16_t count, char* out) {
+  using namespace rendering;
+  if (count > 0 && count < 2 * kLongText && count % 2 == 0 && PlainByTable()) {
+    unsigned marks = 0;
+    char* end = out;
+    for (int n = 0; n < count / 2; ++n) end = PlainCode(StoredCode(data + 2 * n), end, marks);
+    if ((marks & kBySteps) == 0) return end;
+  }
+  return RenderDeviceText(data, count, out);
+}
+
+// Every byte from one 4-byte store and its length: no branch.
+inline char* RenderByteText(const std::uint8_t* data, std::int16_t count, char* out) {
+  for (int i = 0; i < count; ++i) {
+    const rendering::ByteEntry& entry = rendering::kByteText[data[i]];
+    std::memcpy(out, &entry.text, sizeof entry.text);
+    out += entry.length;
+  }
+  return out;
 }
 
 // Writes `count` bytes of device text; a count of 0 or less writes nothing. An odd count leaves
