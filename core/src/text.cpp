@@ -97,14 +97,14 @@ constexpr PlainEntry PlainEntryOf(unsigned code) {
   return {ByteAt(static_cast<char>(sj >> 8), 0) | ByteAt(static_cast<char>(sj & 0xFF), 1), 2};
 }
 
-// Masked text: every code but a control code is a star; the control codes, all in the rows
-// 0x00, 0x0D and 0x1F, and the other codes of those rows are left to the steps, but fill.
+// Masked text: every code but a control code is a star; fill is nothing, and the other control
+// codes are left to the steps.
 constexpr std::uint8_t MaskedLengthOf(unsigned code) {
   if (code == device_code::kFill) return 0;
   for (const std::uint16_t control :
        {device_code::kControl, device_code::kLineBreak, device_code::kHalfWidthLineBreak,
         device_code::kSpace1, device_code::kSpace2}) {
-    if (code >> 8 == control >> 8u) return rendering::kBySteps;
+    if (code == control) return rendering::kBySteps;
   }
   return 2;
 }

@@ -44,8 +44,8 @@ namespace rendering {
 struct PlainTables {
   std::uint64_t text[1 << 16];
   std::uint8_t length[1 << 16];
-  // Masked text: 2 for a star, 0 for fill, kBySteps for the other codes of the control codes'
-  // rows (0x00, 0x0D, 0x1F), which the steps render.
+  // Masked text: 2 for a star, 0 for fill, kBySteps for the other control codes, which the
+  // steps render.
   std::uint8_t maskedLength[1 << 16];
 };
 extern const PlainTables kPlain;
