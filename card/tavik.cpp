@@ -131,7 +131,7 @@ class CardPrinter final : public CardVisitor {
 template <bool kLabelled>
 void DumpCardsIn() {
   CardPrinter<kLabelled> printer;
-  WalkCardsOf(printer);
+  WalkCardsOf<true>(printer);
 }
 
 }  // namespace

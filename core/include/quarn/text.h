@@ -41,6 +41,7 @@ namespace rendering {
 // pending, code page 932): up to 8 bytes, as an 8-byte store of the entry writes them, and
 // the length, with kBySteps set for the one code that leaves the state, the half-width line
 // break. An escape of a bad code is an entry like any other, so that damaged text stays here.
+// Indexed by the code as stored: a row's cells lie together, as text uses them.
 struct PlainTables {
   std::uint64_t text[1 << 16];
   std::uint8_t length[1 << 16];
@@ -85,10 +86,20 @@ inline std::uint16_t StoredCode(const std::uint8_t* data) {
 
 // One code of the plain state: its 8 bytes stored, the end moved by its length, the length's
 // marks gathered in `marks`. No branch: text mixes the kinds of code unpredictably.
+// Gathers a code's marks at once: left to itself, a compiler gathers a field's at its end and
+// keeps every length until then, more than the registers hold; a length spilled as a byte and
+// read back whole stalls the loop.
+[[gnu::always_inline]] inline void GatherMarks(unsigned& marks, unsigned length) {
+  marks |= length;
+#if defined(__GNUC__)
+  asm("" : "+r"(marks));
+#endif
+}
+
 [[gnu::always_inline]] inline char* PlainCode(std::uint16_t code, char* out, unsigned& marks) {
   std::memcpy(out, &kPlain.text[code], sizeof(std::uint64_t));
   const unsigned length = kPlain.length[code];
-  marks |= length;
+  GatherMarks(marks, length);
   return out + (length & kLengthBits);
 }
 
@@ -96,7 +107,7 @@ inline std::uint16_t StoredCode(const std::uint8_t* data) {
 [[gnu::always_inline]] inline char* MaskedCode(std::uint16_t code, char* out, unsigned& marks) {
   std::memcpy(out, &kMaskedText, sizeof kMaskedText);
   const unsigned length = kPlain.maskedLength[code];
-  marks |= length;
+  GatherMarks(marks, length);
   return out + (length & kLengthBits);
 }
 
