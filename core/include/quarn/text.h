@@ -18,6 +18,11 @@
 
 #include "quarn/code_page.h"
 #include "quarn/run_settings.h"
+#include "quarn/text_pieces.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace quarn {
 
@@ -51,7 +56,7 @@ struct PlainTables {
 };
 extern const PlainTables kPlain;
 inline constexpr unsigned kLengthBits = 0x0F;
-inline constexpr unsigned kBySteps = 0x10;
+inline constexpr unsigned kBySteps = 0x80;
 // Fields as long as this or longer try the vector path for runs of grid codes; shorter ones are
 // cheaper code by code.
 inline constexpr int kLongText = 16;
@@ -73,6 +78,16 @@ constexpr std::uint64_t ByteAt(char byte, int index) {
 inline constexpr auto kMaskedText =
     static_cast<std::uint16_t>((ByteAt('\x81', 0) | ByteAt('\x96', 1)) >>
                                (std::endian::native == std::endian::little ? 0 : 48));
+// "＊" as often as `kCodes` codes may write it.
+template <int kCodes>
+inline constexpr auto kMaskedField = [] {
+  std::array<char, 2 * kCodes> stars{};
+  for (std::size_t i = 0; i < stars.size(); i += 2) {
+    stars[i] = '\x81';
+    stars[i + 1] = '\x96';
+  }
+  return stars;
+}();
 
 // The big-endian code at `data`, in one load where the host allows.
 inline std::uint16_t StoredCode(const std::uint8_t* data) {
@@ -103,6 +118,23 @@ inline std::uint16_t StoredCode(const std::uint8_t* data) {
   return out + (length & kLengthBits);
 }
 
+// True where the 8 codes at `data` hold a half-width line break, the one code of the plain state
+// that needs the steps: one test for a field of 8 codes where the processor has vectors, so that
+// its codes need not gather marks.
+[[gnu::always_inline]] inline bool HoldsHalfWidthLineBreak8(const std::uint8_t* data) {
+#ifdef __SSE2__
+  // The code as a little-endian 2-byte load reads its big-endian bytes.
+  constexpr std::uint16_t kCode = device_code::kHalfWidthLineBreak;
+  constexpr auto kAsLoaded = static_cast<short>(kCode >> 8 | (kCode & 0xFF) << 8);
+  const __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  return _mm_movemask_epi8(_mm_cmpeq_epi16(codes, _mm_set1_epi16(kAsLoaded))) != 0;
+#else
+  unsigned marks = 0;
+  for (int n = 0; n < 8; ++n) marks |= kPlain.length[StoredCode(data + 2 * n)];
+  return (marks & kBySteps) != 0;
+#endif
+}
+
 // One code of masked text: a star stored, the end moved by its length.
 [[gnu::always_inline]] inline char* MaskedCode(std::uint16_t code, char* out, unsigned& marks) {
   std::memcpy(out, &kMaskedText, sizeof kMaskedText);
@@ -125,12 +157,34 @@ template <int kCount>
 [[gnu::always_inline]] inline char* RenderFixedDeviceText(const std::uint8_t* data, char* out) {
   static_assert(kCount > 0 && kCount % 2 == 0);
   using namespace rendering;
+  constexpr int kCodes = kCount / 2;
   unsigned marks = 0;
   char* end = out;
   if (RunSettings.mask != 0) {
-    for (int n = 0; n < kCount / 2; ++n) end = MaskedCode(StoredCode(data + 2 * n), end, marks);
+    // Every code is a star or, for fill, nothing: the field is as many stars as it has other
+    // codes, and a control code's length, kBySteps, makes the sum more than any such field.
+    static_assert(2 * kCodes < kBySteps);
+    unsigned length = 0;
+    for (int n = 0; n < kCodes; ++n) length += kPlain.maskedLength[StoredCode(data + 2 * n)];
+    if (length <= 2 * kCodes) {
+      std::memcpy(out, kMaskedField<kCodes>.data(), kMaskedField<kCodes>.size());
+      return out + length;
+    }
+    marks = kBySteps;
   } else if (PlainByTable()) {
-    for (int n = 0; n < kCount / 2; ++n) end = PlainCode(StoredCode(data + 2 * n), end, marks);
+    if constexpr (kCodes == 8) {
+      if (!HoldsHalfWidthLineBreak8(data)) {
+        for (int n = 0; n < kCodes; ++n) {
+          const std::uint16_t code = StoredCode(data + 2 * n);
+          std::memcpy(end, &kPlain.text[code], sizeof(std::uint64_t));
+          end += kPlain.length[code];
+        }
+        return end;
+      }
+      marks = kBySteps;
+    } else {
+      for (int n = 0; n < kCodes; ++n) end = PlainCode(StoredCode(data + 2 * n), end, marks);
+    }
   } else {
     marks = kBySteps;
   }
