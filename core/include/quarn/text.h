@@ -76,15 +76,16 @@ constexpr std::uint64_t ByteAt(char byte, int index) {
 }
 // "＊" as a 2-byte store writes it.
 inline constexpr auto kMaskedText =
-    static_cast<std::uint16_t>((ByteAt('\x81', 0) | ByteAt('\x96', 1)) >>
+    static_cast<std::uint16_t>((ByteAt(static_cast<char>(device_code::kMaskedChar >> 8), 0) |
+                                ByteAt(static_cast<char>(device_code::kMaskedChar & 0xFF), 1)) >>
                                (std::endian::native == std::endian::little ? 0 : 48));
 // "＊" as often as `kCodes` codes may write it.
 template <int kCodes>
 inline constexpr auto kMaskedField = [] {
   std::array<char, 2 * kCodes> stars{};
   for (std::size_t i = 0; i < stars.size(); i += 2) {
-    stars[i] = '\x81';
-    stars[i + 1] = '\x96';
+    stars[i] = static_cast<char>(device_code::kMaskedChar >> 8);
+    stars[i + 1] = static_cast<char>(device_code::kMaskedChar & 0xFF);
   }
   return stars;
 }();
@@ -99,8 +100,6 @@ inline std::uint16_t StoredCode(const std::uint8_t* data) {
   return code;
 }
 
-// One code of the plain state: its 8 bytes stored, the end moved by its length, the length's
-// marks gathered in `marks`. No branch: text mixes the kinds of code unpredictably.
 // Gathers a code's marks at once: left to itself, a compiler gathers a field's at its end and
 // keeps every length until then, more than the registers hold; a length spilled as a byte and
 // read back whole stalls the loop.
@@ -111,6 +110,8 @@ inline std::uint16_t StoredCode(const std::uint8_t* data) {
 #endif
 }
 
+// One code of the plain state: its 8 bytes stored, the end moved by its length, the length's
+// marks gathered in `marks`. No branch: text mixes the kinds of code unpredictably.
 [[gnu::always_inline]] inline char* PlainCode(std::uint16_t code, char* out, unsigned& marks) {
   std::memcpy(out, &kPlain.text[code], sizeof(std::uint64_t));
   const unsigned length = kPlain.length[code];
