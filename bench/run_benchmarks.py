@@ -9,7 +9,8 @@ cost to the programs and cat alike and so make the ratios look better than they 
 For each program the script runs it and `cat` in turn on the same generated file (through
 benchrun, built next to the programs) and reports the median wall time, the ratio to cat's, the
 peak resident memory and the page faults; on the files of 64 MiB it does so for each kind of
-content qdmgen makes (realistic, kanji-dense, tiny items), counts the system calls of each
+content qdmgen makes (realistic, kanji-dense, tiny items) and on random bytes, as damaged
+files are, counts the system calls of each
 program's run with `strace -c` when strace is there, and sets quarn against the legacy program
 alone and against the legacy program piped through iconv. A small file measures start-up. The
 machine, its load before and after, and every target with its verdict head and close the
@@ -19,6 +20,7 @@ Markdown report.
 import argparse
 import os
 import platform
+import random
 import shutil
 import statistics
 import subprocess
@@ -29,6 +31,7 @@ SEED = 20261220
 SMALL_SIZE = 4 * 1024
 TARGET_SIZE = 64 * MIB
 CONTENTS = ["realistic", "kanji", "tiny"]
+RANDOM = "random"  # random bytes, which every program reads as a damaged file
 DIRECTORY_SLOT = 27
 
 # name, program path under the build directory, options, input format
@@ -38,8 +41,13 @@ PROGRAMS = [
     ("TAVIK -v", "card/TAVIK", ["-v"], "card"),
     ("RUMEL", "address/RUMEL", [], "address"),
 ]
-# Wall time at 64 MiB of realistic content, as a multiple of cat's.
-TIME_TARGETS = {"BOSTRAN": 8.0, "TAVIK": 10.0, "TAVIK -v": 10.0, "RUMEL": 3.0}
+# Wall time at 64 MiB of each content, as a multiple of cat's.
+TIME_TARGETS = {
+    "BOSTRAN": {"realistic": 3.5, "kanji": 3.5, "tiny": 3.5, RANDOM: 8.0},
+    "TAVIK": {"realistic": 4.5, "kanji": 2.5, "tiny": 5.0, RANDOM: 20.0},
+    "TAVIK -v": {"realistic": 4.5, "kanji": 2.5, "tiny": 5.0, RANDOM: 20.0},
+    "RUMEL": {"realistic": 3.0},
+}
 # quarn's commands and formats, with the legacy program that lists the same file.
 QUARN_RUNS = [
     ("directory", fmt, "BOSTRAN") for fmt in ("csv", "tsv", "json", "jsonl")
@@ -49,8 +57,10 @@ QUARN_RUNS = [
     ("addresses", fmt, "RUMEL") for fmt in ("csv", "tsv", "json", "jsonl", "vcard", "vcard4")
 ]
 QUARN_FORMATS = {"directory": "directory", "cards": "card", "addresses": "address"}
-QUARN_PIPELINE_RATIO = 1.0  # quarn against the legacy program piped through iconv
-QUARN_ALONE_RATIO = 2.0  # quarn's csv and tsv against the legacy program alone
+# quarn against the legacy program piped through iconv: the tables (JSON Lines counted as JSON)
+# and vCard.
+QUARN_PIPELINE_RATIOS = {"csv": 0.6, "tsv": 0.6, "json": 0.6, "jsonl": 0.6, "vcard": 2.5,
+                         "vcard4": 2.5}
 RSS_FACTOR = 1.08
 RSS_ALLOWANCE = 4 * MIB
 SMALL_RATIO = 1.0
@@ -98,13 +108,27 @@ class Runner:
 
 
 def generate(qdmgen, data_dir, fmt, size, content="realistic"):
-    """The generated file; a directory file holds whole slots, so that quarn reads it intact."""
+    """The generated file; a directory file holds whole slots, so that quarn reads it intact.
+    Random bytes are the same for every format."""
+    if content == RANDOM:
+        return random_bytes(data_dir, size)
     if fmt == "directory":
         size -= size % DIRECTORY_SLOT
     path = os.path.join(data_dir, f"{fmt}-{content}-{size}-{SEED}.qdm")
     if not os.path.exists(path) or os.path.getsize(path) != size:
         subprocess.run([qdmgen, f"--content={content}", fmt, str(size), str(SEED), path],
                        check=True)
+    return path
+
+
+def random_bytes(data_dir, size):
+    """A file of `size` random bytes, the same for each run of the script."""
+    path = os.path.join(data_dir, f"random-{size}-{SEED}.qdm")
+    if not os.path.exists(path) or os.path.getsize(path) != size:
+        rng = random.Random(SEED)
+        with open(path, "wb") as out:
+            for offset in range(0, size, MIB):
+                out.write(rng.randbytes(min(MIB, size - offset)))
     return path
 
 
@@ -152,10 +176,28 @@ def mark(ok):
     return "met" if ok else "MISSED"
 
 
+# The targets as the round states them, each the checks it is made of: (heading, target, the
+# start of the names of its checks).
+TARGET_GROUPS = [
+    ("BOSTRAN", "≤ 3.5 × cat on every content; ≤ 8 × on random bytes", ("BOSTRAN: wall",)),
+    ("TAVIK, TAVIK -v", "≤ 4.5 × realistic, ≤ 2.5 × kanji, ≤ 5 × tiny; ≤ 20 × on random bytes",
+     ("TAVIK: wall", "TAVIK -v: wall")),
+    ("RUMEL, start-up on 4 KiB, peak memory", "stay met",
+     ("RUMEL: wall", ": start-up", ": peak RSS")),
+    ("quarn cards/addresses -f vcard", "≤ 2.5 × the pipeline",
+     tuple(f"quarn {command} {fmt}: wall" for command in ("cards", "addresses")
+           for fmt in ("vcard", "vcard4"))),
+    ("quarn csv, tsv, json of every file type", "≤ 0.6 × the pipeline",
+     tuple(f"quarn {command} {fmt}: wall" for command in QUARN_FORMATS
+           for fmt in ("csv", "tsv", "json", "jsonl"))),
+]
+
+
 class Report:
     def __init__(self):
         self.lines = []
         self.misses = []
+        self.checks = []  # (what, measured, ok)
 
     def emit(self, text=""):
         print(text, flush=True)
@@ -163,9 +205,22 @@ class Report:
 
     def check(self, what, measured, target, ok):
         """One row of the targets table."""
+        self.checks.append((what, measured, ok))
         if not ok:
             self.misses.append(f"{what}: {measured}")
         return f"| {what} | {measured} | {target} | {mark(ok)} |"
+
+    def group_rows(self):
+        """The verdict of each target of TARGET_GROUPS that was measured, with its misses."""
+        for heading, target, names in TARGET_GROUPS:
+            checks = [(what, measured, ok) for what, measured, ok in self.checks
+                      if any(name in what and (name.startswith(":") or what.startswith(name))
+                             for name in names)]
+            if not checks:
+                continue
+            missed = [f"{what} {measured}" for what, measured, ok in checks if not ok]
+            verdict = "met" if not missed else "MISSED: " + "; ".join(missed)
+            yield f"| {heading} | {target} | {len(checks) - len(missed)} of {len(checks)} | {verdict} |"
 
 
 def main():
@@ -208,6 +263,11 @@ def main():
     emit()
     emit("## Targets")
     emit()
+    emit("| | target | checks met | verdict |")
+    emit("|---|---|---:|---|")
+    for row in report.group_rows():
+        emit(row)
+    emit()
     emit("| check | measured | target | |")
     emit("|---|---:|---|---|")
     for row in targets:
@@ -247,7 +307,8 @@ def start_up(runner, qdmgen, args, report, targets):
 
 def legacy_programs(runner, qdmgen, args, sizes, report, targets):
     """The three programs against cat: every size of realistic content, and the other kinds
-    of content at 64 MiB. Returns {(name, content, size): (wall, rss, cat wall)}."""
+    of content and random bytes at 64 MiB. Returns {(name, content, size): (wall, rss, cat
+    wall)}."""
     emit = report.emit
     results = {}
     emit()
@@ -257,7 +318,7 @@ def legacy_programs(runner, qdmgen, args, sizes, report, targets):
          "| peak RSS MiB | RSS / input | faults |")
     emit("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     cases = [("realistic", size) for size in sizes]
-    cases += [(content, TARGET_SIZE) for content in CONTENTS if content != "realistic"]
+    cases += [(content, TARGET_SIZE) for content in CONTENTS + [RANDOM] if content != "realistic"]
     for name, binary, options, fmt in PROGRAMS:
         for content, size in cases:
             path = generate(qdmgen, args.data, fmt, size, content)
@@ -270,10 +331,10 @@ def legacy_programs(runner, qdmgen, args, sizes, report, targets):
                  f"{cpu * 1e3:.1f} | {size / wall / 1e6:.0f} | {cat * 1e3:.1f} | "
                  f"{wall / cat:.2f} | {rss / MIB:.1f} | {rss / size:.3f} | {faults:.0f} |")
     for name, _, _, _ in PROGRAMS:
-        wall, _, cat = results[(name, "realistic", TARGET_SIZE)]
-        target = TIME_TARGETS[name]
-        targets.append(report.check(f"{name}: wall / cat, 64 MiB realistic",
-                                    f"{wall / cat:.2f}", f"≤ {target}", wall / cat <= target))
+        for content, target in TIME_TARGETS[name].items():
+            wall, _, cat = results[(name, content, TARGET_SIZE)]
+            targets.append(report.check(f"{name}: wall / cat, 64 MiB {content}",
+                                        f"{wall / cat:.2f}", f"≤ {target}", wall / cat <= target))
         worst = max(rss / (RSS_FACTOR * size + RSS_ALLOWANCE)
                     for (n, _, size), (_, rss, _) in results.items() if n == name)
         targets.append(report.check(f"{name}: peak RSS / (1.08 input + 4 MiB), worst file",
@@ -307,13 +368,9 @@ def quarn(runner, qdmgen, args, report, targets):
         emit(f"| {command} | {fmt} | {wall * 1e3:.0f} | {alone * 1e3:.0f} | {piped * 1e3:.0f} | "
              f"{cat * 1e3:.1f} | {wall / piped:.2f} | {wall / alone:.2f} | {wall / cat:.1f} | "
              f"{rss / MIB:.1f} |")
+        target = QUARN_PIPELINE_RATIOS[fmt]
         targets.append(report.check(f"quarn {command} {fmt}: wall / pipeline",
-                                    f"{wall / piped:.2f}", f"≤ {QUARN_PIPELINE_RATIO}",
-                                    wall / piped <= QUARN_PIPELINE_RATIO))
-        if fmt in ("csv", "tsv"):
-            targets.append(report.check(f"quarn {command} {fmt}: wall / {name}",
-                                        f"{wall / alone:.2f}", f"≤ {QUARN_ALONE_RATIO}",
-                                        wall / alone <= QUARN_ALONE_RATIO))
+                                    f"{wall / piped:.2f}", f"≤ {target}", wall / piped <= target))
         limit = RSS_FACTOR * TARGET_SIZE + RSS_ALLOWANCE
         targets.append(report.check(f"quarn {command} {fmt}: peak RSS / (1.08 input + 4 MiB)",
                                     f"{rss / limit:.3f}", "≤ 1", rss <= limit))

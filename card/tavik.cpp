@@ -81,10 +81,11 @@ char* MoveToItemColumn(std::int16_t type, char* out) {
   return out + open * kEmptyField.size();
 }
 
-// One item written into room reserved once for it.
-void PrintCardItem(const ByteLabels& labels, const ItemField& item) {
+// One item written into room reserved once for it, in the labelled layout or the CSV one.
+template <bool kLabelled>
+[[gnu::always_inline]] inline void PrintCardItem(const ByteLabels& labels, const ItemField& item) {
   char* out = Out.Reserve(kItemFrame + RenderedSizeLimit(item.payloadLength));
-  if (VerboseMode != 0) {
+  if constexpr (kLabelled) {
     out = labels.Copy(static_cast<std::uint8_t>(item.itemType), out);
   } else {
     out = MoveToItemColumn(item.itemType, out);
@@ -93,16 +94,17 @@ void PrintCardItem(const ByteLabels& labels, const ItemField& item) {
   if (IsReadingItemType(item.itemType)) {
     out = RenderByteText(item.Payload(), item.payloadLength, out);
   } else {
-    out = RenderDeviceText(item.Payload(), item.payloadLength, out);
+    out = RenderShortDeviceText(item.Payload(), item.payloadLength, out);
   }
-  Out.Commit(CopyText(out, VerboseMode != 0 ? kLabelledFieldEnd : kCsvFieldEnd));
+  Out.Commit(CopyText(out, kLabelled ? kLabelledFieldEnd : kCsvFieldEnd));
 }
 
 // Ends the card's line: in the CSV layout empty fields up to column 14, the last of them without
 // its comma.
+template <bool kLabelled>
 void FinishCardLine() {
   char* out = Out.Reserve(kItemFrame);
-  if (VerboseMode == 0) {
+  if constexpr (!kLabelled) {
     const int remaining = kCardItemTypeCount - CardColumn;
     std::memcpy(out, kEmptyFields.data(), kEmptyFields.size());
     if (remaining >= 1) out += remaining * kEmptyField.size() - 1;
@@ -112,21 +114,34 @@ void FinishCardLine() {
   Out.Commit(out);
 }
 
+// The layout is chosen once for the walk, which the walk's calls then reach directly.
+template <bool kLabelled>
 class CardPrinter final : public CardVisitor {
  public:
   void OnCardBegin(std::uint32_t, std::uint16_t, std::uint64_t) override {}
-  void OnCardItem(std::uint32_t, const ItemField& item) override { PrintCardItem(labels_, item); }
-  void OnCardEnd(CardEnd) override { FinishCardLine(); }
+  void OnCardItem(std::uint32_t, const ItemField& item) override {
+    PrintCardItem<kLabelled>(labels_, item);
+  }
+  void OnCardEnd(CardEnd) override { FinishCardLine<kLabelled>(); }
 
  private:
   ByteLabels labels_{ItemLabel};
 };
 
+template <bool kLabelled>
+void DumpCardsIn() {
+  CardPrinter<kLabelled> printer;
+  WalkCardsOf<true>(printer);
+}
+
 }  // namespace
 
 void DumpCards() {
-  CardPrinter printer;
-  WalkCards(printer);
+  if (VerboseMode != 0) {
+    DumpCardsIn<true>();
+  } else {
+    DumpCardsIn<false>();
+  }
 }
 
 int TavikMain(int argc, char** argv) {

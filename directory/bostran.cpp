@@ -23,40 +23,23 @@ constexpr std::string_view kHeader =
     "\x95\xb6\x8f\x91\x82\xcc\x8e\xed\x97\xde,\x83t\x83@\x83\x43\x83\x8b\x96\xbc      ,\x83p\x83X"
     "\x83\x8f\x81[\x83h\x0a";
 
-// A text of RunSettings as a view, measured again only when the setting changes.
-class TextOfSetting {
- public:
-  std::string_view Of(const char* setting) {
-    if (setting != setting_) {
-      setting_ = setting;
-      text_ = setting;
-    }
-    return text_;
-  }
-
- private:
-  const char* setting_ = nullptr;
-  std::string_view text_;
-};
-
 // One line per occupied slot: kind label, file name, password masked, written into room reserved
-// once for the whole line. A slot cut short by the end of the data leaves its label alone.
+// once for the whole line. A slot cut short by the end of the data leaves its label alone. The
+// separator and the line end are those of RunSettings when the listing begins, which nothing
+// changes while it runs.
 class DirectoryPrinter final : public DirectoryVisitor {
  public:
   void OnEntry(const DirectoryEntry& entry) override {
     if (entry.kind == kEmptySlot) return;
-    const std::string_view separator = separator_.Of(RunSettings.separator);
-    const std::string_view lineEnd = lineEnd_.Of(RunSettings.lineEnd);
-    char* out = Out.Reserve(ByteLabels::kRoom + 2 * separator.size() + lineEnd.size() +
-                            RenderedSizeLimit(kDirectoryBodySize));
+    char* out = Out.Reserve(lineRoom_);
     out = labels_.Copy(entry.kind, out);
-    out = CopyText(out, separator);
+    out = CopyText(out, separator_);
     RunSettings.mask = 0;
-    out = RenderDeviceText(entry.Name(), kDirectoryNameSize, out);
-    out = CopyText(out, separator);
+    out = RenderFixedDeviceText<kDirectoryNameSize>(entry.Name(), out);
+    out = CopyText(out, separator_);
     RunSettings.mask = 1;
-    out = RenderDeviceText(entry.Password(), kDirectoryPasswordSize, out);
-    Out.Commit(CopyText(out, lineEnd));
+    out = RenderFixedDeviceText<kDirectoryPasswordSize>(entry.Password(), out);
+    Out.Commit(CopyText(out, lineEnd_));
   }
 
   void OnTruncatedEntry(std::uint32_t, std::uint8_t kind, int) override {
@@ -65,7 +48,10 @@ class DirectoryPrinter final : public DirectoryVisitor {
 
  private:
   ByteLabels labels_{AnyKindLabel};
-  TextOfSetting separator_, lineEnd_;
+  const std::string_view separator_ = RunSettings.separator;
+  const std::string_view lineEnd_ = RunSettings.lineEnd;
+  const std::size_t lineRoom_ = ByteLabels::kRoom + 2 * separator_.size() + lineEnd_.size() +
+                                RenderedSizeLimit(kDirectoryBodySize);
 };
 
 }  // namespace
@@ -73,7 +59,7 @@ class DirectoryPrinter final : public DirectoryVisitor {
 void ListDirectory() {
   Out.Write(kHeader);
   DirectoryPrinter printer;
-  WalkDirectory(printer);
+  WalkDirectoryInPlace(printer);
 }
 
 int BostranMain(int argc, char** argv) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "quarn/output.h"
 #include "quarn/text_pieces.h"
@@ -37,12 +38,12 @@ struct ShiftJisWriter {
     end[1] = 'n';
     end += 2;
   }
-  void BadCode(std::uint8_t first, std::uint8_t second) {
+  constexpr void BadCode(std::uint8_t first, std::uint8_t second) {
     BadByte(first);
     BadByte(second);
   }
   // "\x%02x".
-  void BadByte(std::uint8_t byte) {
+  constexpr void BadByte(std::uint8_t byte) {
     end[0] = '\\';
     end[1] = 'x';
     end[2] = kHexDigits[byte >> 4];
@@ -53,199 +54,184 @@ struct ShiftJisWriter {
   char* end;
 };
 
-// The big-endian code at `index`, in one load where the host allows.
-std::uint16_t CodeAt(const std::uint8_t* data, int index) {
-  std::uint16_t code;
-  std::memcpy(&code, data + 2 * index, sizeof code);
-  if constexpr (std::endian::native == std::endian::little) {
-    code = static_cast<std::uint16_t>(code << 8 | code >> 8);
+// The plain state's rendering of a stored code, by the rules of DecodeCode: a control code as
+// stored, else the code without its attribute bits, as a character (its 1-byte form where an
+// attribute bit asks for one and it has one) or as the escape of a code outside the grid.
+struct PlainEntry {
+  std::uint64_t text;
+  std::uint8_t length;
+  std::uint8_t maskedLength = 0;
+};
+constexpr std::uint64_t EscapeAt(std::uint8_t byte, int index) {
+  using rendering::ByteAt;
+  return ByteAt('\\', index) | ByteAt('x', index + 1) | ByteAt(kHexDigits[byte >> 4], index + 2) |
+         ByteAt(kHexDigits[byte & 0x0F], index + 3);
+}
+constexpr PlainEntry PlainEntryOf(unsigned code) {
+  using rendering::ByteAt;
+  constexpr std::uint64_t kLineBreakText = ByteAt('\\', 0) | ByteAt('n', 1);
+  switch (code) {
+    case device_code::kFill:
+    case device_code::kControl:
+      return {0, 0};
+    case device_code::kLineBreak:
+      return {kLineBreakText, 2};
+    case device_code::kHalfWidthLineBreak:  // sets a request: only the steps render it
+      return {kLineBreakText, 2 | rendering::kBySteps};
+    case device_code::kSpace1:
+    case device_code::kSpace2:
+      return {ByteAt(' ', 0), 1};
+    default:
+      break;
   }
-  return code;
+  const unsigned jis = code & ~unsigned{device_code::kBit15 | device_code::kBit7};
+  const std::uint16_t sj = JisToShiftJis(static_cast<std::uint16_t>(jis));
+  if (sj == 0) {
+    return {EscapeAt(static_cast<std::uint8_t>(jis >> 8), 0) |
+                EscapeAt(static_cast<std::uint8_t>(jis & 0xFF), 4),
+            8};
+  }
+  const std::uint8_t half = code != jis ? HalfWidthFormOf(sj) : 0;
+  if (half != 0) return {ByteAt(static_cast<char>(half), 0), 1};
+  if (sj < 256) return {ByteAt(static_cast<char>(sj), 0), 1};
+  return {ByteAt(static_cast<char>(sj >> 8), 0) | ByteAt(static_cast<char>(sj & 0xFF), 1), 2};
 }
 
-// The shortcuts below take the codes of one field that need no step of their own, with the
-// state tests done once for the field and no branch per code but the one that hands the rest
-// of the field to the steps of DecodeDeviceText. Each returns how many codes it took.
+// Masked text: every code but a control code is a star; fill is nothing, and the other control
+// codes are left to the steps.
+constexpr std::uint8_t MaskedLengthOf(unsigned code) {
+  if (code == device_code::kFill) return 0;
+  for (const std::uint16_t control :
+       {device_code::kControl, device_code::kLineBreak, device_code::kHalfWidthLineBreak,
+        device_code::kSpace1, device_code::kSpace2}) {
+    if (code == control) return rendering::kBySteps;
+  }
+  return 2;
+}
 
-// What a code renders to in the plain state where it needs no step of its own, for a printer
-// that stores two bytes and moves by the length: bits 0-15 the bytes in the order written, as a
-// little-endian 16-bit store writes them; bit 16 set; bits 24-31 the length, 0 to 2. 0 where the
-// code goes through the steps.
-constexpr std::uint32_t kRendered = 1u << 16;
-constexpr int kLengthShift = 24;
-constexpr std::uint32_t RenderedEntry(const char* bytes, std::ptrdiff_t length) {
-  return static_cast<std::uint8_t>(bytes[0]) | static_cast<std::uint8_t>(bytes[1]) << 8 |
-         kRendered | static_cast<std::uint32_t>(length) << kLengthShift;
-}
-constexpr std::uint32_t RenderedCharacter(std::uint16_t sj) {
-  if (sj == 0) return 0;
-  char bytes[2] = {};
-  ShiftJisWriter writer{bytes};
-  writer.Char(sj);
-  return RenderedEntry(bytes, writer.end - bytes);
-}
-// The characters of CharacterTable and the control codes that leave the state as it is: fill,
-// 0x0D20, the line break, the spaces. The half-width line break sets a request.
-constinit const std::array<std::uint32_t, 1 << 16> kPlainRendering = [] {
-  auto table = BuildCodeTable<std::uint32_t, RenderedCharacter>();
-  for (const std::uint16_t code :
-       {device_code::kFill, device_code::kControl, device_code::kLineBreak, device_code::kSpace1,
-        device_code::kSpace2}) {
-    char bytes[2] = {};
-    ShiftJisWriter writer{bytes};
-    DecodeControlCode(code, writer);
-    table[code] = RenderedEntry(bytes, writer.end - bytes);
+// The table in chunks, each made by a constant evaluation of its own: few enough steps for
+// every compiler's limit.
+constexpr unsigned kChunkCodes = 1 << 12;
+constexpr unsigned kChunks = (1 << 16) / kChunkCodes;
+template <unsigned kChunk>
+constexpr auto kPlainChunk = [] {
+  struct {
+    PlainEntry entries[kChunkCodes];  // not std::array: its calls count as steps too
+  } chunk{};
+  for (unsigned i = 0; i < kChunkCodes; ++i) {
+    const unsigned code = kChunk * kChunkCodes + i;
+    chunk.entries[i] = PlainEntryOf(code);
+    chunk.entries[i].maskedLength = MaskedLengthOf(code);
+  }
+  return chunk;
+}();
+
+}  // namespace
+
+namespace rendering {
+
+constinit const PlainTables kPlain = [] {
+  PlainTables tables{};
+  const auto place = [&](unsigned chunk, const PlainEntry* entries) {
+    for (unsigned i = 0, code = chunk * kChunkCodes; i < kChunkCodes; ++i, ++code) {
+      tables.text[code] = entries[i].text;
+      tables.length[code] = entries[i].length;
+      tables.maskedLength[code] = entries[i].maskedLength;
+    }
+  };
+  [&]<unsigned... kChunk>(std::integer_sequence<unsigned, kChunk...>) {
+    (place(kChunk, kPlainChunk<kChunk>.entries), ...);
+  }
+  (std::make_integer_sequence<unsigned, kChunks>{});
+  return tables;
+}();
+
+constinit const std::array<ByteEntry, 256> kByteText = [] {
+  std::array<ByteEntry, 256> table{};
+  for (unsigned byte = 1; byte < 256; ++byte) {
+    const auto b = static_cast<std::uint8_t>(byte);
+    const std::uint64_t text = IsByteTextChar(b) ? ByteAt(static_cast<char>(b), 0) : EscapeAt(b, 0);
+    table[byte] = {
+        static_cast<std::uint32_t>(text >> (std::endian::native == std::endian::little ? 0 : 32)),
+        static_cast<std::uint8_t>(IsByteTextChar(b) ? 1 : 4)};
   }
   return table;
 }();
 
-// Plain, that is nothing masked and no half-width form pending: every code of kPlainRendering.
-// Without half-width forms (another code page than 932) codes with attribute bits take the steps.
-template <bool kHalfWidthForms>
-int RenderPlainCodes(const std::uint8_t* data, int codes, char*& end) {
-  char* out = end;  // a local, which the stores cannot alias
-  int n = 0;
-  for (; n < codes; ++n) {
-    const std::uint16_t code = CodeAt(data, n);
-    if constexpr (!kHalfWidthForms) {
-      if ((code & (device_code::kBit15 | device_code::kBit7)) != 0) break;
-    }
-    const std::uint32_t entry = kPlainRendering[code];
-    if (entry == 0) break;
-    out[0] = static_cast<char>(entry & 0xFF);
-    out[1] = static_cast<char>(entry >> 8 & 0xFF);
-    out += entry >> kLengthShift;
-  }
-  end = out;
-  return n;
+}  // namespace rendering
+
+namespace {
+
+using rendering::kBySteps;
+using rendering::kLongText;
+
+// The `codes` codes of plain text by the table.
+char* RenderPlainCodes(const std::uint8_t* data, int codes, char* out, unsigned& marks) {
+  for (int n = 0; n < codes; ++n)
+    out = rendering::PlainCode(rendering::StoredCode(data + 2 * n), out, marks);
+  return out;
 }
 
 // Plain text of many codes: runs of grid codes whole vectors at a time (GridRunToShiftJis), the
-// codes between them by RenderPlainCodes, a vector's width at a time, so that a run that begins
-// there is taken up again.
-template <bool kHalfWidthForms>
-int RenderLongPlainCodes(const std::uint8_t* data, int codes, char*& end) {
+// codes between them by the table, a vector's width at a time, so that a run that begins there
+// is taken up again.
+char* RenderLongPlainCodes(const std::uint8_t* data, int codes, char* out, unsigned& marks) {
   constexpr int kVector = 8;  // the codes of one vector of GridRunToShiftJis
   int n = 0;
   while (codes - n >= 2 * kVector) {
     const int whole = (codes - n) / kVector * kVector;
-    const int run = GridRunToShiftJis(data + 2 * n, whole, end);
-    end += 2 * run;
+    const int run = GridRunToShiftJis(data + 2 * n, whole, out);
+    out += 2 * run;
     n += run;
     const int stretch = codes - n < kVector ? codes - n : kVector;
-    const int plain = RenderPlainCodes<kHalfWidthForms>(data + 2 * n, stretch, end);
-    n += plain;
-    if (plain < stretch) return n;
+    out = RenderPlainCodes(data + 2 * n, stretch, out, marks);
+    n += stretch;
   }
-  return n + RenderPlainCodes<kHalfWidthForms>(data + 2 * n, codes - n, end);
+  return RenderPlainCodes(data + 2 * n, codes - n, out, marks);
 }
 
-// The rows that hold the control codes.
-constexpr auto kControlRows = [] {
-  std::array<bool, 256> rows{};
-  for (const std::uint16_t code :
-       {device_code::kFill, device_code::kControl, device_code::kLineBreak,
-        device_code::kHalfWidthLineBreak, device_code::kSpace1, device_code::kSpace2}) {
-    rows[code >> 8] = true;
-  }
-  return rows;
-}();
-
-// Masked: every code outside the rows of the control codes is "＊", and fill gives nothing; the
-// half-width requests pass unchanged.
-inline int RenderMaskedCodes(const std::uint8_t* data, int codes, char*& end) {
-  char* out = end;
-  int n = 0;
-  for (; n < codes; ++n) {
-    const std::uint16_t code = CodeAt(data, n);
-    const unsigned notFill = (0u - code) >> 31;  // arithmetic: a comparison may become a branch
-    if (kControlRows[data[2 * n]] & notFill) break;
-    out[0] = static_cast<char>(device_code::kMaskedChar >> 8);
-    out[1] = static_cast<char>(device_code::kMaskedChar & 0xFF);
-    out += 2 * notFill;
-  }
-  end = out;
-  return n;
+char* RenderMaskedCodes(const std::uint8_t* data, int codes, char* out, unsigned& marks) {
+  for (int n = 0; n < codes; ++n)
+    out = rendering::MaskedCode(rendering::StoredCode(data + 2 * n), out, marks);
+  return out;
 }
 
-// Fields as long as this or longer try the vector path for runs of grid codes; a fixed-width
-// field of a directory slot (8 codes) is cheaper code by code.
-constexpr int kLongText = 16;
-
-// As many of the `codes` codes as a shortcut of the current state takes.
-[[gnu::always_inline]] inline int RenderByShortcut(const std::uint8_t* data, int codes,
-                                                   char*& end) {
-  if (RunSettings.mask != 0) return RenderMaskedCodes(data, codes, end);
-  if ((halfWidthFromBit15 | halfWidthFromBit7) != 0) return 0;
-  if (HostCodePage != kShiftJisCodePage) {
-    return codes >= kLongText ? RenderLongPlainCodes<false>(data, codes, end)
-                              : RenderPlainCodes<false>(data, codes, end);
+// The codes of a field by the table of its state, with the marks of the codes that need the
+// steps; without a table for the state, kBySteps.
+char* RenderCodesByTable(const std::uint8_t* data, int codes, char* out, unsigned& marks) {
+  if (RunSettings.mask != 0) return RenderMaskedCodes(data, codes, out, marks);
+  if (!rendering::PlainByTable()) {
+    marks = kBySteps;
+    return out;
   }
-  return codes >= kLongText ? RenderLongPlainCodes<true>(data, codes, end)
-                            : RenderPlainCodes<true>(data, codes, end);
+  return codes >= kLongText ? RenderLongPlainCodes(data, codes, out, marks)
+                            : RenderPlainCodes(data, codes, out, marks);
 }
 
-// `count` bytes of device text or 1-byte text by the decoding steps: for the codes and bytes that
-// the shortcuts leave.
+// `count` bytes of device text by the decoding steps: for a field with a code that the tables
+// leave to them.
 [[gnu::noinline]] char* RenderDeviceTextBySteps(const std::uint8_t* data, std::int16_t count,
                                                 char* out) {
   ShiftJisWriter writer{out};
   DecodeDeviceText(data, count, writer);
   return writer.end;
 }
-[[gnu::noinline]] char* RenderByteTextBySteps(const std::uint8_t* data, std::int16_t count,
-                                              char* out) {
-  ShiftJisWriter writer{out};
-  DecodeByteText(data, count, writer);
-  return writer.end;
-}
-
-// 1-byte text: 1 for a character, 0 for fill, kByteBySteps for a byte that is neither.
-constexpr std::uint8_t kByteBySteps = 2;
-constexpr auto kByteLengths = [] {
-  std::array<std::uint8_t, 256> lengths{};
-  for (unsigned byte = 1; byte < 256; ++byte) {
-    lengths[byte] = IsByteTextChar(static_cast<std::uint8_t>(byte)) ? 1 : kByteBySteps;
-  }
-  return lengths;
-}();
-
-// What the shortcuts left of device text: the code a shortcut stopped at goes through the
-// steps, which may change the state, and the shortcut of the state then takes up the rest; a last
-// byte without a partner goes through the steps too.
-[[gnu::noinline]] char* RenderRestOfDeviceText(const std::uint8_t* data, std::int16_t count,
-                                               int done, char* out) {
-  const int codes = count / 2;
-  while (done < codes) {
-    out = RenderDeviceTextBySteps(data + 2 * done, 2, out);
-    ++done;
-    done += RenderByShortcut(data + 2 * done, codes - done, out);
-  }
-  if (count % 2 != 0) out = RenderDeviceTextBySteps(data + count - 1, 1, out);
-  return out;
-}
 
 }  // namespace
 
+// The table of the field's state, and the steps for a field with a code that the table leaves
+// to them, rendered again from its start.
 char* RenderDeviceText(const std::uint8_t* data, std::int16_t count, char* out) {
   if (count <= 0) return out;
-  const int done = RenderByShortcut(data, count / 2, out);
-  if (2 * done == count) return out;
-  return RenderRestOfDeviceText(data, count, done, out);
-}
-
-// Characters and fill stored without a branch; a byte that is neither goes through the steps.
-char* RenderByteText(const std::uint8_t* data, std::int16_t count, char* out) {
-  for (int i = 0; i < count; ++i) {
-    const std::uint8_t length = kByteLengths[data[i]];
-    if (length == kByteBySteps) {
-      out = RenderByteTextBySteps(data + i, 1, out);
-      continue;
-    }
-    *out = static_cast<char>(data[i]);
-    out += length;
+  unsigned marks = 0;
+  char* end = RenderCodesByTable(data, count / 2, out, marks);
+  if ((marks & kBySteps) != 0) return RenderDeviceTextBySteps(data, count, out);
+  if (count % 2 != 0) {
+    ShiftJisWriter writer{end};
+    writer.BadByte(data[count - 1]);
+    end = writer.end;
   }
-  return out;
+  return end;
 }
 
 void PrintJisChar(std::uint8_t first, std::uint8_t second) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -157,10 +158,15 @@ constexpr TextState kTextStates[] = {{0, 0, 0, 932}, {0, 1, 0, 932}, {0, 0, 1, 9
                                      {1, 0, 0, 932}, {1, 0, 1, 932}, {0, 0, 0, 1252},
                                      {0, 1, 0, 1252}};
 
-// Renders `codes` from `state`: the text written and the requests left must be those of the
-// decoding steps, code by code.
+using Renderer = std::string (*)(CapturedOutput&, const std::string&);
+
+// Renders `codes` from `state` with `render`, and after them the lone byte of an odd count where
+// one is given: the text written and the requests left must be those of the decoding steps,
+// code by code.
 ::testing::AssertionResult FollowsTheSteps(CapturedOutput& output, const TextState& state,
-                                           const std::vector<std::uint16_t>& codes) {
+                                           const std::vector<std::uint16_t>& codes,
+                                           Renderer render = RenderDevice,
+                                           std::optional<std::uint8_t> loneByte = {}) {
   const auto set = [&] {
     HostCodePage = state.codePage;
     RunSettings.mask = state.mask;
@@ -174,9 +180,13 @@ constexpr TextState kTextStates[] = {{0, 0, 0, 932}, {0, 1, 0, 932}, {0, 0, 1, 9
     DecodeCode(code, steps);
     bytes += Codes({code});
   }
+  if (loneByte) {
+    steps.BadByte(*loneByte);
+    bytes += static_cast<char>(*loneByte);
+  }
   const std::int16_t stepsFlags[] = {halfWidthFromBit15, halfWidthFromBit7};
   set();
-  const std::string written = RenderDevice(output, bytes);
+  const std::string written = render(output, bytes);
   if (written == steps.text && halfWidthFromBit15 == stepsFlags[0] &&
       halfWidthFromBit7 == stepsFlags[1]) {
     return ::testing::AssertionSuccess();
@@ -250,6 +260,55 @@ TEST(DeviceTextTest, RunsAroundTheVectorWidthsFollowTheDecodingSteps) {
         ASSERT_TRUE(FollowsTheSteps(output, state, codes)) << "run of " << length;
         codes.erase(codes.begin(), codes.begin() + 2);
         ASSERT_TRUE(FollowsTheSteps(output, state, codes)) << "run of " << length;
+      }
+    }
+  }
+  HostCodePage = kShiftJisCodePage;
+  ResetRunState();
+}
+
+// The renderers that the programs call inline, into room reserved for the field.
+template <char* (*render)(const std::uint8_t*, std::int16_t, char*)>
+std::string RenderInto(CapturedOutput& output, const std::string& bytes) {
+  const std::size_t before = output.Text().size();
+  const auto count = static_cast<std::int16_t>(bytes.size());
+  char* out = Out.Reserve(RenderedSizeLimit(count));
+  Out.Commit(render(reinterpret_cast<const std::uint8_t*>(bytes.data()), count, out));
+  return output.Text().substr(before);
+}
+template <int kCount>
+char* Fixed(const std::uint8_t* data, std::int16_t count, char* out) {
+  EXPECT_EQ(count, kCount);
+  return RenderFixedDeviceText<kCount>(data, out);
+}
+
+// A directory slot's name and password (8 and 5 codes) and a card item's short text (fewer
+// codes than take the vector path, and an odd count): every code, in every state, at the first
+// and the last place of the field renders as the steps say.
+TEST(DeviceTextTest, EveryCodeInTheInlineRenderersFollowsTheDecodingSteps) {
+  struct Field {
+    Renderer render;
+    int codes;
+    bool loneByte;
+  };
+  const Field fields[] = {{RenderInto<Fixed<16>>, 8, false},
+                          {RenderInto<Fixed<10>>, 5, false},
+                          {RenderInto<RenderShortDeviceText>, 1, false},
+                          {RenderInto<RenderShortDeviceText>, 15, false},
+                          {RenderInto<RenderShortDeviceText>, 4, true}};
+  CapturedOutput output;
+  constexpr std::uint16_t kGrid = 0x3021;
+  for (const Field& field : fields) {
+    for (const TextState state : kTextStates) {
+      for (unsigned code = 0; code < 0x10000; ++code) {
+        for (const int place : {0, field.codes - 1}) {
+          std::vector<std::uint16_t> codes(static_cast<std::size_t>(field.codes), kGrid);
+          codes[static_cast<std::size_t>(place)] = static_cast<std::uint16_t>(code);
+          ASSERT_TRUE(
+              FollowsTheSteps(output, state, codes, field.render,
+                              field.loneByte ? std::optional<std::uint8_t>(0x7F) : std::nullopt))
+              << field.codes << " codes, place " << place;
+        }
       }
     }
   }

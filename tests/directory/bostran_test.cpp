@@ -87,8 +87,8 @@ TEST(ListingTest, PendingHalfWidthRequestReachesTheNextName) {
                {kHeader + Sjis("文書      ,\\n,＊\n文書      ,ｱ,\n"), "", 0});
 }
 
-// Slots across the ends of the 1024-byte blocks the file is held in: each line as where the slot
-// lies whole in one block.
+// Slots across the ends of the 1024-byte blocks the file is held in, and the slot that ends
+// where the 27th block does (the 1024th): each line as where the slot lies whole in one block.
 TEST(ListingTest, SlotsAcrossBlockEndsPrintAsAnyOther) {
   const char* const names[][2] = {{"報告書12", "報告書12"},
                                   {"a\\nb", "a\\nb"},
@@ -98,7 +98,7 @@ TEST(ListingTest, SlotsAcrossBlockEndsPrintAsAnyOther) {
   const char* const passwords[][2] = {{"ひみつ", "＊＊＊"}, {"", ""}, {"abcde", "＊＊＊＊＊"}};
   std::string description;
   std::string listing;
-  for (int i = 0; i < 90; ++i) {
+  for (int i = 0; i < 1100; ++i) {
     const auto& name = names[i % 5];
     const auto& password = passwords[i % 3];
     description += "entry 6 \"" + std::string(name[0]) + "\" \"" + password[0] + "\" ";

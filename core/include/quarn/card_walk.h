@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "quarn/item_field.h"
+#include "quarn/mem_bin_file.h"
 
 namespace quarn {
 
@@ -75,5 +77,69 @@ struct CardWalkStop {
 
 // The records from the cursor on, each reported, up to the end of the walk.
 CardWalkStop WalkCards(CardVisitor& visitor);
+
+// The items from the cursor up to `recordEnd` that ReadItemField would read in place, those
+// lying whole in the current block: each reported where it lies, and all then moved past at
+// once, so that the cursor's position stays in registers meanwhile. BytesConsumed stays at the
+// first of them until the last was reported.
+template <class Visitor>
+void ReadItemsInPlace(Visitor& visitor, std::uint64_t recordEnd) {
+  MemBinFile* file = InputCursor;
+  const std::uint8_t* const bytes = file->InPlace();
+  const std::uint32_t limit = file->InPlaceLimit();
+  const std::uint32_t start = BytesConsumed;
+  std::uint32_t used = 0;
+  ItemField item;
+  while (std::uint64_t{start} + used < recordEnd &&
+         ItemFieldInPlace(bytes + used, limit - used, item)) {
+    visitor.OnCardItem(start + used, item);
+    used += ItemFieldSize(item);
+  }
+  ConsumeInPlace(file, used);
+}
+
+// Reads the record at the cursor and reports its items; how the walk ends, when it does. A
+// template, so that the calls to a visitor of a final class are direct and inlined; with
+// kItemsInPlace, for a visitor that does not read BytesConsumed while an item is reported, the
+// items of each block through ReadItemsInPlace.
+template <bool kItemsInPlace, class Visitor>
+std::optional<CardWalkEnd> ReadCard(Visitor& visitor) {
+  const std::uint32_t recordStart = BytesConsumed;
+  const std::uint16_t recordLength = ReadWord(InputCursor);
+  // The format's only end mark is a length of 0; a length word the data cannot hold whole
+  // ends the walk the same way.
+  if (BytesConsumed - recordStart < kCardLengthSize) return CardWalkEnd::kDataEnd;
+  if (recordLength == 0) return CardWalkEnd::kEndMark;
+  const std::uint64_t recordEnd = EndOf(recordStart, recordLength);
+  visitor.OnCardBegin(recordStart, recordLength, recordEnd);
+  CardEnd how = CardEnd::kRecordEnd;
+  ItemField item;
+  while (BytesConsumed < recordEnd) {
+    if constexpr (kItemsInPlace) {
+      ReadItemsInPlace(visitor, recordEnd);
+      if (BytesConsumed >= recordEnd) break;
+    }
+    const std::uint32_t itemStart = BytesConsumed;
+    if (ReadItemField(item) == 0 || item.HeaderCut()) {
+      how = CardEnd::kDataEnded;
+      break;
+    }
+    visitor.OnCardItem(itemStart, item);
+  }
+  visitor.OnCardEnd(how);
+  if (how == CardEnd::kDataEnded) return CardWalkEnd::kDataEndedInCard;
+  return std::nullopt;
+}
+
+// WalkCards, for a visitor of any class; with kItemsInPlace as ReadCard has it.
+template <bool kItemsInPlace, class Visitor>
+CardWalkStop WalkCardsOf(Visitor& visitor) {
+  for (;;) {
+    const std::uint32_t record = BytesConsumed;
+    if (const std::optional<CardWalkEnd> end = ReadCard<kItemsInPlace>(visitor)) {
+      return {*end, record};
+    }
+  }
+}
 
 }  // namespace quarn

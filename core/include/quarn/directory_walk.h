@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "quarn/mem_bin_file.h"
+
 namespace quarn {
 
 inline constexpr int kDirectoryNameSize = 16;
@@ -64,5 +66,35 @@ enum class DirectoryWalkEnd {
 
 // The slots from the cursor to the end of the data, each reported.
 DirectoryWalkEnd WalkDirectory(DirectoryVisitor& visitor);
+
+// The whole slots from the cursor that ListNextEntry would read in place, those lying in the
+// current block, each reported where it lies and then all moved past at once: no call per slot
+// for a visitor of a final class. BytesConsumed stays at the first of them until the last was
+// reported.
+template <class Visitor>
+void ListEntriesInPlace(Visitor& visitor) {
+  MemBinFile* file = InputCursor;
+  const std::uint32_t limit = file->InPlaceLimit();
+  if (limit <= kDirectorySlotSize) return;
+  const std::uint32_t slots = (limit - 1) / kDirectorySlotSize;
+  const std::uint8_t* slot = file->InPlace();
+  DirectoryEntry entry;
+  for (std::uint32_t i = 0; i < slots; ++i, slot += kDirectorySlotSize) {
+    entry.offset = BytesConsumed + i * kDirectorySlotSize;
+    entry.kind = slot[0];
+    entry.body = slot + 1;
+    visitor.OnEntry(entry);
+  }
+  ConsumeInPlace(file, slots * kDirectorySlotSize);
+}
+
+// WalkDirectory, block by block through ListEntriesInPlace, for a visitor that does not read
+// BytesConsumed; the slot across the end of a block and a slot cut short by ListNextEntry.
+template <class Visitor>
+void WalkDirectoryInPlace(Visitor& visitor) {
+  do {
+    ListEntriesInPlace(visitor);
+  } while (ListNextEntry(visitor) != 0);
+}
 
 }  // namespace quarn

@@ -39,27 +39,38 @@ struct ItemField {
 // ReadItemField for a field that does not lie whole inside the current block.
 int ReadItemFieldAcrossBlocks(ItemField& field);
 
+// The field at `bytes`, the next of the `limit` bytes that lie in place (InPlaceLimit): true
+// and `field` filled in where it lies whole among them, with room to spare for the cursor's
+// step past it, as ConsumeInPlace needs; false where it does not.
+[[gnu::always_inline]] inline bool ItemFieldInPlace(const std::uint8_t* bytes, std::uint32_t limit,
+                                                    ItemField& field) {
+  if (limit <= kItemHeaderSize) return false;
+  const int length = bytes[0] - kItemHeaderSize;
+  const std::uint32_t payload = length > 0 ? static_cast<std::uint32_t>(length) : 0;
+  if (kItemHeaderSize + payload >= limit) return false;
+  field.totalLength = bytes[0];
+  field.header1 = bytes[1];
+  field.itemType = bytes[2];
+  field.header3 = bytes[3];
+  field.payloadLength = static_cast<std::int16_t>(payload);
+  field.inPlace = bytes + kItemHeaderSize;
+  return true;
+}
+
+// The bytes of a field read whole: its header and its payload.
+inline std::uint32_t ItemFieldSize(const ItemField& field) {
+  return kItemHeaderSize + static_cast<std::uint32_t>(field.payloadLength);
+}
+
 // Reads one field at the cursor. Returns 1 when the field was read, 0 when the data ended inside
 // its payload (the bytes delivered until then stay consumed). A total length below 4 reads no
 // payload: the next field begins right after the 4 header bytes.
 inline int ReadItemField(ItemField& field) {
   // Most fields lie whole inside the current block: read where they lie, and moved past at once.
   MemBinFile* file = InputCursor;
-  const std::uint32_t limit = file->InPlaceLimit();
-  if (limit > kItemHeaderSize) {
-    const std::uint8_t* bytes = file->InPlace();
-    const int length = bytes[0] - kItemHeaderSize;
-    const std::uint32_t payload = length > 0 ? static_cast<std::uint32_t>(length) : 0;
-    if (kItemHeaderSize + payload < limit) {
-      field.totalLength = bytes[0];
-      field.header1 = bytes[1];
-      field.itemType = bytes[2];
-      field.header3 = bytes[3];
-      field.payloadLength = static_cast<std::int16_t>(payload);
-      field.inPlace = bytes + kItemHeaderSize;
-      ConsumeInPlace(file, kItemHeaderSize + payload);
-      return 1;
-    }
+  if (ItemFieldInPlace(file->InPlace(), file->InPlaceLimit(), field)) {
+    ConsumeInPlace(file, ItemFieldSize(field));
+    return 1;
   }
   return ReadItemFieldAcrossBlocks(field);
 }

@@ -10,8 +10,19 @@
 // RunSettings and carry the half-width requests of run_settings.h across calls.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "quarn/code_page.h"
+#include "quarn/run_settings.h"
+#include "quarn/text_pieces.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace quarn {
 
@@ -25,7 +36,186 @@ constexpr std::size_t RenderedSizeLimit(int count) {
 // bytes: for a caller that reserves the room of a whole line at once. They return the end of
 // what they wrote.
 char* RenderDeviceText(const std::uint8_t* data, std::int16_t count, char* out);
-char* RenderByteText(const std::uint8_t* data, std::int16_t count, char* out);
+inline char* RenderByteText(const std::uint8_t* data, std::int16_t count, char* out);
+
+// The tables of the fast path, made at compile time from the decoding steps' rules; the steps
+// themselves (text_pieces.h) stay the reference, and the tests hold every code of every state
+// of the one against the other.
+namespace rendering {
+// What each stored code renders to in the plain state (nothing masked, no half-width form
+// pending, code page 932): up to 8 bytes, as an 8-byte store of the entry writes them, and
+// the length, with kBySteps set for the one code that leaves the state, the half-width line
+// break. An escape of a bad code is an entry like any other, so that damaged text stays here.
+// Indexed by the code as stored: a row's cells lie together, as text uses them.
+struct PlainTables {
+  std::uint64_t text[1 << 16];
+  std::uint8_t length[1 << 16];
+  // Masked text: 2 for a star, 0 for fill, kBySteps for the other control codes, which the
+  // steps render.
+  std::uint8_t maskedLength[1 << 16];
+};
+extern const PlainTables kPlain;
+inline constexpr unsigned kLengthBits = 0x0F;
+inline constexpr unsigned kBySteps = 0x80;
+// Fields as long as this or longer try the vector path for runs of grid codes; shorter ones are
+// cheaper code by code.
+inline constexpr int kLongText = 16;
+
+// 1-byte text: a character as it is, fill as nothing, any other byte as its escape, each as a
+// 4-byte store writes it, and its length.
+struct ByteEntry {
+  std::uint32_t text;
+  std::uint8_t length;
+};
+extern const std::array<ByteEntry, 256> kByteText;
+
+// `byte` placed at `index` of an 8-byte store.
+constexpr std::uint64_t ByteAt(char byte, int index) {
+  const int place = std::endian::native == std::endian::little ? index : 7 - index;
+  return std::uint64_t{static_cast<std::uint8_t>(byte)} << (8 * place);
+}
+// "＊" as a 2-byte store writes it.
+inline constexpr auto kMaskedText =
+    static_cast<std::uint16_t>((ByteAt(static_cast<char>(device_code::kMaskedChar >> 8), 0) |
+                                ByteAt(static_cast<char>(device_code::kMaskedChar & 0xFF), 1)) >>
+                               (std::endian::native == std::endian::little ? 0 : 48));
+// "＊" as often as `kCodes` codes may write it.
+template <int kCodes>
+inline constexpr auto kMaskedField = [] {
+  std::array<char, 2 * kCodes> stars{};
+  for (std::size_t i = 0; i < stars.size(); i += 2) {
+    stars[i] = static_cast<char>(device_code::kMaskedChar >> 8);
+    stars[i + 1] = static_cast<char>(device_code::kMaskedChar & 0xFF);
+  }
+  return stars;
+}();
+
+// The big-endian code at `data`, in one load where the host allows.
+inline std::uint16_t StoredCode(const std::uint8_t* data) {
+  std::uint16_t code;
+  std::memcpy(&code, data, sizeof code);
+  if constexpr (std::endian::native == std::endian::little) {
+    code = static_cast<std::uint16_t>(code << 8 | code >> 8);
+  }
+  return code;
+}
+
+// Gathers a code's marks at once: left to itself, a compiler gathers a field's at its end and
+// keeps every length until then, more than the registers hold; a length spilled as a byte and
+// read back whole stalls the loop.
+[[gnu::always_inline]] inline void GatherMarks(unsigned& marks, unsigned length) {
+  marks |= length;
+#if defined(__GNUC__)
+  asm("" : "+r"(marks));
+#endif
+}
+
+// One code of the plain state: its 8 bytes stored, the end moved by its length, the length's
+// marks gathered in `marks`. No branch: text mixes the kinds of code unpredictably.
+[[gnu::always_inline]] inline char* PlainCode(std::uint16_t code, char* out, unsigned& marks) {
+  std::memcpy(out, &kPlain.text[code], sizeof(std::uint64_t));
+  const unsigned length = kPlain.length[code];
+  GatherMarks(marks, length);
+  return out + (length & kLengthBits);
+}
+
+// True where the 8 codes at `data` hold a half-width line break, the one code of the plain state
+// that needs the steps: one test for a field of 8 codes where the processor has vectors, so that
+// its codes need not gather marks.
+[[gnu::always_inline]] inline bool HoldsHalfWidthLineBreak8(const std::uint8_t* data) {
+#ifdef __SSE2__
+  // The code as a little-endian 2-byte load reads its big-endian bytes.
+  constexpr std::uint16_t kCode = device_code::kHalfWidthLineBreak;
+  constexpr auto kAsLoaded = static_cast<short>(kCode >> 8 | (kCode & 0xFF) << 8);
+  const __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  return _mm_movemask_epi8(_mm_cmpeq_epi16(codes, _mm_set1_epi16(kAsLoaded))) != 0;
+#else
+  unsigned marks = 0;
+  for (int n = 0; n < 8; ++n) marks |= kPlain.length[StoredCode(data + 2 * n)];
+  return (marks & kBySteps) != 0;
+#endif
+}
+
+// One code of masked text: a star stored, the end moved by its length.
+[[gnu::always_inline]] inline char* MaskedCode(std::uint16_t code, char* out, unsigned& marks) {
+  std::memcpy(out, &kMaskedText, sizeof kMaskedText);
+  const unsigned length = kPlain.maskedLength[code];
+  GatherMarks(marks, length);
+  return out + (length & kLengthBits);
+}
+
+// True where the plain state's table applies to the next field.
+inline bool PlainByTable() {
+  return RunSettings.mask == 0 && (halfWidthFromBit15 | halfWidthFromBit7) == 0 &&
+         HostCodePage == kShiftJisCodePage;
+}
+}  // namespace rendering
+
+// RenderDeviceText for a field of a fixed even size, such as a directory slot's name: each code
+// by the same unrolled sequence, the state tested once for the field, and the field rendered
+// again by RenderDeviceText where a code needs the steps.
+template <int kCount>
+[[gnu::always_inline]] inline char* RenderFixedDeviceText(const std::uint8_t* data, char* out) {
+  static_assert(kCount > 0 && kCount % 2 == 0);
+  using namespace rendering;
+  constexpr int kCodes = kCount / 2;
+  unsigned marks = 0;
+  char* end = out;
+  if (RunSettings.mask != 0) {
+    // Every code is a star or, for fill, nothing: the field is as many stars as it has other
+    // codes, and a control code's length, kBySteps, makes the sum more than any such field.
+    static_assert(2 * kCodes < kBySteps);
+    unsigned length = 0;
+    for (int n = 0; n < kCodes; ++n) length += kPlain.maskedLength[StoredCode(data + 2 * n)];
+    if (length <= 2 * kCodes) {
+      std::memcpy(out, kMaskedField<kCodes>.data(), kMaskedField<kCodes>.size());
+      return out + length;
+    }
+    marks = kBySteps;
+  } else if (PlainByTable()) {
+    if constexpr (kCodes == 8) {
+      if (!HoldsHalfWidthLineBreak8(data)) {
+        for (int n = 0; n < kCodes; ++n) {
+          const std::uint16_t code = StoredCode(data + 2 * n);
+          std::memcpy(end, &kPlain.text[code], sizeof(std::uint64_t));
+          end += kPlain.length[code];
+        }
+        return end;
+      }
+      marks = kBySteps;
+    } else {
+      for (int n = 0; n < kCodes; ++n) end = PlainCode(StoredCode(data + 2 * n), end, marks);
+    }
+  } else {
+    marks = kBySteps;
+  }
+  if ((marks & kBySteps) == 0) return end;
+  return RenderDeviceText(data, kCount, out);
+}
+
+// RenderDeviceText for a caller whose loop is hot, such as a card item's: a short field of whole
+// codes in the plain state by the table here, inline, any other by RenderDeviceText.
+[[gnu::always_inline]] inline char* RenderShortDeviceText(const std::uint8_t* data,
+                                                          std::int16_t count, char* out) {
+  using namespace rendering;
+  if (count > 0 && count < 2 * kLongText && count % 2 == 0 && PlainByTable()) {
+    unsigned marks = 0;
+    char* end = out;
+    for (int n = 0; n < count / 2; ++n) end = PlainCode(StoredCode(data + 2 * n), end, marks);
+    if ((marks & kBySteps) == 0) return end;
+  }
+  return RenderDeviceText(data, count, out);
+}
+
+// Every byte from one 4-byte store and its length: no branch.
+inline char* RenderByteText(const std::uint8_t* data, std::int16_t count, char* out) {
+  for (int i = 0; i < count; ++i) {
+    const rendering::ByteEntry& entry = rendering::kByteText[data[i]];
+    std::memcpy(out, &entry.text, sizeof entry.text);
+    out += entry.length;
+  }
+  return out;
+}
 
 // Writes `count` bytes of device text; a count of 0 or less writes nothing. An odd count leaves
 // a last byte with no partner, written as the escape "\x%02x".

@@ -155,7 +155,7 @@ constexpr bool IsByteTextChar(std::uint8_t byte) {
 
 // `count` bytes of 1-byte text: fill dropped, characters as Char, every other byte as BadByte.
 template <class Sink>
-inline void DecodeByteText(const std::uint8_t* data, std::int16_t count, Sink& sink) {
+constexpr void DecodeByteText(const std::uint8_t* data, std::int16_t count, Sink& sink) {
   for (int i = 0; i < count; ++i) {
     const std::uint8_t byte = data[i];
     if (byte == 0x00) continue;
