@@ -211,12 +211,8 @@ class Converter {
               damage};
     }
     const std::vector<fs::path> outputs = OutputPaths(input.path, formats);
-    for (const fs::path& output : outputs) {
-      const std::string obstacle = Obstacle(output);
-      if (obstacle.empty()) continue;
-      progress_.Erase();
-      Complain(Say("{0}: not converted: {1}", {shown, obstacle}));
-      return {Say("{0}: {1}, not converted: {2}", {shown, kind, obstacle}), kExitFailure};
+    if (const std::optional<Outcome> refused = Refusal(shown, kind, damage, outputs)) {
+      return *refused;
     }
     if (!found.intact) progress_.Erase();  // the walk will report the damage
     Counts counts;
@@ -228,14 +224,10 @@ class Converter {
       return Fail(Say("cannot write the files of {0}: {1}",
                       {Quote(file), Say(std::strerror(error.reason))}));
     }
-    std::string names;
-    for (const fs::path& output : outputs) {
-      names += (names.empty() ? "" : ", ") + QuoteIfNeeded(ShownPath(output));
-      if (const std::optional<FileIdentity> made = IdentityOf(output)) written_.insert(*made);
-    }
+    Claim(outputs);
     return {Say("{0}: {1}, {2}, {3}: {4}",
                 {shown, kind, SayCount(counts.records, "{0} record", "{0} records"),
-                 SayCount(counts.anomalies, "{0} anomaly", "{0} anomalies"), names}),
+                 SayCount(counts.anomalies, "{0} anomaly", "{0} anomalies"), Listed(outputs)}),
             counts.anomalies > 0 ? kExitDamaged : damage};
   }
 
@@ -244,6 +236,48 @@ class Converter {
     progress_.Erase();
     Complain(message);
     return {message, kExitFailure};
+  }
+
+  // The line of a file whose outputs may not be written, once on standard output. Outputs that
+  // exist are kept without --force, which is no failure: a second run into the same folder
+  // finds them all, and a script tells it from one by the status. An output that is no file or
+  // an input is an error, also said on standard error.
+  std::optional<Outcome> Refusal(const std::string& shown, const std::string& kind, int damage,
+                                 const std::vector<fs::path>& outputs) {
+    std::vector<fs::path> existing;
+    for (const fs::path& output : outputs) {
+      const std::string obstacle = Obstacle(output);
+      if (!obstacle.empty()) {
+        Claim(outputs);
+        progress_.Erase();
+        Complain(Say("{0}: not converted: {1}", {shown, obstacle}));
+        return Outcome{Say("{0}: {1}, not converted: {2}", {shown, kind, obstacle}), kExitFailure};
+      }
+      std::error_code error;
+      if (!line_.force && fs::exists(fs::status(output, error))) existing.push_back(output);
+    }
+    if (existing.empty()) return std::nullopt;
+    // Taken, so that a later input of the same name is told of the outputs it had.
+    Claim(outputs);
+    const std::string_view kept = existing.size() == 1 ? "{0} exists (--force replaces it)"
+                                                       : "{0} exist (--force replaces them)";
+    return Outcome{
+        Say("{0}: {1}, not converted: {2}", {shown, kind, Say(kept, {Listed(existing)})}), damage};
+  }
+
+  // Outputs that a later input of the same name must not take.
+  void Claim(const std::vector<fs::path>& outputs) {
+    for (const fs::path& output : outputs) {
+      if (const std::optional<FileIdentity> file = IdentityOf(output)) written_.insert(*file);
+    }
+  }
+
+  static std::string Listed(const std::vector<fs::path>& paths) {
+    std::string names;
+    for (const fs::path& path : paths) {
+      names += (names.empty() ? "" : ", ") + QuoteIfNeeded(ShownPath(path));
+    }
+    return names;
   }
 
   // The formats chosen, or those by default, that apply to `type`.
@@ -275,8 +309,8 @@ class Converter {
     }
   }
 
-  // Whether this run wrote `path` already; the same file may have another name where the file
-  // system ignores case.
+  // Whether this run wrote or kept `path` already; the same file may have another name where
+  // the file system ignores case.
   bool WrittenHere(const fs::path& path) const {
     const std::optional<FileIdentity> file = IdentityOf(path);
     return file && written_.contains(*file);
@@ -295,14 +329,13 @@ class Converter {
     return *inputFiles_;
   }
 
-  // Why `output` may not be written: it exists and --force is not given, it is an input of the
-  // run, or no file; empty when it may.
+  // Why --force may not replace `output`: it is an input of the run, or no file; empty when it
+  // may, or without --force, which replaces nothing.
   std::string Obstacle(const fs::path& output) {
     std::error_code error;
     const fs::file_status status = fs::status(output, error);
-    if (!fs::exists(status)) return "";
+    if (!line_.force || !fs::exists(status)) return "";
     const std::string shown = Quote(ShownPath(output));
-    if (!line_.force) return Say("{0} exists (--force replaces it)", {shown});
     if (!fs::is_regular_file(status)) return Say("{0} exists and is no file", {shown});
     const std::optional<FileIdentity> file = IdentityOf(output);
     if (file && InputFiles().contains(*file)) return Say("{0} is an input", {shown});

@@ -91,7 +91,9 @@ constexpr std::string_view kEnglish =
     "--strict: not written), for a file that reads as another format than the command's, or\n"
     "as none, and from identify for a file that is none of the formats intact. convert exits\n"
     "with 2 when a data file is damaged or a FILE it was given is none of the formats; the\n"
-    "files of a folder that are none of them are listed as skipped.\n";
+    "files of a folder that are none of them are listed as skipped. A data file whose\n"
+    "outputs exist is not converted and listed so, and is no failure: run again into the\n"
+    "same folder, convert exits with 0 when all is well.\n";
 
 constexpr std::string_view kJapanese =
     "使い方: quarn directory|cards|addresses [オプション]... ファイル...\n"
@@ -177,7 +179,9 @@ constexpr std::string_view kJapanese =
     "入力 (出力は部分的、--strict では書きません)、コマンドとは別の形式のファイルや\n"
     "どの形式でもないファイル、identify で三つの形式のどれでもないか壊れたファイルで 2。\n"
     "convert はデータファイルが壊れているか、指定したファイルがどの形式でもないとき 2。\n"
-    "フォルダの中のどの形式でもないファイルは飛ばしたと示します。\n";
+    "フォルダの中のどの形式でもないファイルは飛ばしたと示します。出力がすでにあるデータ\n"
+    "ファイルは変換せずにそう示し、失敗とはしません: 同じフォルダにもう一度実行すると、\n"
+    "ほかに問題がなければ 0 で終わります。\n";
 
 }  // namespace
 

@@ -10,10 +10,10 @@
 #include <tuple>
 #include <vector>
 
+#include "base/quote.h"
 #include "e2e.h"
 #include "fixture.h"
 #include "golden.h"
-#include "base/quote.h"
 
 namespace quarn {
 namespace {
@@ -122,6 +122,29 @@ std::string CopyAnomalies() {
          "short by the end of the data\n";
 }
 
+// What convert reports on the device folder when every output in `out` exists: each data file
+// with the outputs it got on the first run.
+std::string KeptReport(const std::string& out, bool recursive) {
+  const auto line = [](const std::string& name, const std::string& rest) {
+    return Printed("device", name) + ": " + rest + "\n";
+  };
+  const auto kept = [&](const std::string& kind, const std::string& stem, bool vcard) {
+    return kind + ", not converted: " +
+           (vcard ? Printed(out, stem + ".vcf") + ", " + Printed(out, stem + ".csv") +
+                        " exist (--force replaces them)"
+                  : Printed(out, stem + ".csv") + " exists (--force replaces it)");
+  };
+  return line("ADDRESS.QDM", kept("address file", "ADDRESS", true)) +
+         (recursive ? line("BACKUP/MEISHI.QDM", kept("card file", "MEISHI", true))
+                    : line("BACKUP", "skipped: a folder (-r looks into it)")) +
+         line("COPY.QDM", kept("damaged address file", "COPY", true)) +
+         line("FILENAME.QDM", kept("directory file", "FILENAME", false)) +
+         line("MEISHI.QDM", kept("card file", recursive ? "MEISHI-2" : "MEISHI", true)) +
+         line("REPORT.QDM", "skipped: none of the three formats") +
+         line("photo.png", "skipped: none of the three formats") +
+         line("名刺.QDM", kept("card file", "名刺", true));
+}
+
 // Each file convert wrote against what the command of its format writes for its input.
 void ExpectSameAsTheCommands(const DeviceFolder& device, const std::string& out) {
   struct Output {
@@ -163,6 +186,28 @@ TEST(ConvertTest, LooksIntoFoldersAndWritesIntoTheWorkingFolder) {
   EXPECT_EQ(ReadBinaryFile(device.Path("MEISHI-2.csv")), ReadBinaryFile(device.Path("MEISHI.csv")));
   // The device folder, and two files for each of the six data files but the directory's one.
   EXPECT_EQ(device.Names(".").size(), 1 + 2 * 6 - 1u);
+  // Run again, each input is told of the outputs it got, MEISHI-2 among them.
+  ExpectResult(device.Run({"convert", "-r", "device"}), {KeptReport("", true), "", 2});
+}
+
+// A second run of clean files writes nothing, says so once for each, and exits with 0: a file
+// with any of its outputs there is left whole.
+TEST(ConvertTest, SecondRunOfCleanFilesIsNoFailure) {
+  const DeviceFolder device;
+  const std::vector<std::string> args = {"convert", "device/MEISHI.QDM", "device/FILENAME.QDM",
+                                         "-o", "out"};
+  ASSERT_EQ(device.Run(args).status, 0);
+  WriteFile(device.Path("out/MEISHI.csv"), "mine");
+  fs::remove(device.Path("out/MEISHI.vcf"));
+  ExpectResult(device.Run(args),
+               {Printed("device", "MEISHI.QDM") +
+                    ": card file, not converted: " + Printed("out", "MEISHI.csv") +
+                    " exists (--force replaces it)\n" + Printed("device", "FILENAME.QDM") +
+                    ": directory file, not converted: " + Printed("out", "FILENAME.csv") +
+                    " exists (--force replaces it)\n",
+                "", 0});
+  EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.csv")), "mine");
+  EXPECT_FALSE(fs::exists(device.Path("out/MEISHI.vcf")));
 }
 
 // A second run replaces nothing without --force, and with it never an input.
@@ -170,15 +215,8 @@ TEST(ConvertTest, ReplacesNoFileUnlessForcedAndNeverAnInput) {
   const DeviceFolder device;
   ASSERT_EQ(device.Run({"convert", "device", "-o", "out"}).status, 2);
   WriteFile(device.Path("out/MEISHI.csv"), "mine");
-  const ProgramResult again = device.Run({"convert", "device", "-o", "out"});
-  EXPECT_EQ(again.status, 1);
-  const std::string refusal = "card file, not converted: '" + Printed("out", "MEISHI.vcf") +
-                              "' exists (--force replaces it)";
-  EXPECT_NE(again.out.find(Printed("device", "MEISHI.QDM") + ": " + refusal + "\n"),
-            std::string::npos)
-      << again.out;
-  EXPECT_NE(again.err.find("quarn: " + Printed("device", "MEISHI.QDM") + ": not converted: "),
-            std::string::npos);
+  // Kept, said once in the report, and no failure: the damaged copy alone gives 2.
+  ExpectResult(device.Run({"convert", "device", "-o", "out"}), {KeptReport("out", false), "", 2});
   EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.csv")), "mine");
 
   EXPECT_EQ(device.Run({"convert", "--force", "device", "-o", "out"}).status, 2);
