@@ -145,7 +145,8 @@ std::string KeptReport(const std::string& out, bool recursive) {
          line("名刺.QDM", kept("card file", "名刺", true));
 }
 
-// Each file convert wrote against what the command of its format writes for its input.
+// Each file convert wrote against what the command of its format writes for its input; CSV
+// with a byte order mark, convert's default and no default of the command.
 void ExpectSameAsTheCommands(const DeviceFolder& device, const std::string& out) {
   struct Output {
     const char* written;
@@ -154,13 +155,13 @@ void ExpectSameAsTheCommands(const DeviceFolder& device, const std::string& out)
   };
   for (const Output& o :
        std::vector<Output>{{"MEISHI.vcf", {"cards", "-f", "vcard"}, "MEISHI.QDM"},
-                           {"MEISHI.csv", {"cards"}, "MEISHI.QDM"},
+                           {"MEISHI.csv", {"cards", "-e", "utf-8-bom"}, "MEISHI.QDM"},
                            {"名刺.vcf", {"cards", "-f", "vcard"}, "名刺.QDM"},
                            {"ADDRESS.vcf", {"addresses", "-f", "vcard"}, "ADDRESS.QDM"},
-                           {"ADDRESS.csv", {"addresses"}, "ADDRESS.QDM"},
+                           {"ADDRESS.csv", {"addresses", "-e", "utf-8-bom"}, "ADDRESS.QDM"},
                            {"COPY.vcf", {"addresses", "-f", "vcard"}, "COPY.QDM"},
-                           {"COPY.csv", {"addresses"}, "COPY.QDM"},
-                           {"FILENAME.csv", {"directory"}, "FILENAME.QDM"}}) {
+                           {"COPY.csv", {"addresses", "-e", "utf-8-bom"}, "COPY.QDM"},
+                           {"FILENAME.csv", {"directory", "-e", "utf-8-bom"}, "FILENAME.QDM"}}) {
     SCOPED_TRACE(o.written);
     std::vector<std::string> args = o.command;
     args.push_back(device.Path("device/" + std::string(o.input)).string());
@@ -248,22 +249,33 @@ TEST(ConvertTest, ReplacesNoFileUnlessForcedAndNeverAnInput) {
 
 // A contact layout and Japanese column names go where they apply: the cards and the address
 // book in the layout, with the layout's own names, the directory in its records with the
-// Japanese names, and in UTF-8 without a byte order mark, as its command writes them.
-TEST(ConvertTest, LayoutAndHeaderApplyToTheFilesThatTakeThem) {
+// Japanese names. Every CSV has a byte order mark unless --encoding says otherwise.
+TEST(ConvertTest, LayoutHeaderAndEncodingApplyToTheFilesThatTakeThem) {
   for (const std::string layout : {"--layout=atena", "--layout=google"}) {
-    SCOPED_TRACE(layout);
-    const DeviceFolder device;
-    const ProgramResult run = device.Run({"convert", "device", layout, "--header=ja", "-o", "out"});
-    EXPECT_EQ(run.status, 2) << run.err;
-    for (const auto& [written, command, input] :
-         std::vector<std::tuple<std::string, std::string, std::string>>{
-             {"MEISHI.csv", "cards", "MEISHI.QDM"},
-             {"ADDRESS.csv", "addresses", "ADDRESS.QDM"},
-             {"FILENAME.csv", "directory", "FILENAME.QDM"}}) {
-      SCOPED_TRACE(written);
-      std::vector<std::string> args = {command, device.Path("device/" + input).string()};
-      args.push_back(command == "directory" ? "--header=ja" : layout);
-      EXPECT_EQ(ReadBinaryFile(device.Path("out/" + written)), RunProgram(quarn_PATH, args).out);
+    for (const std::string encoding : {"", "--encoding=utf-8", "--encoding=cp932"}) {
+      SCOPED_TRACE(layout + " " + encoding);
+      const DeviceFolder device;
+      std::vector<std::string> args = {"convert", "device", layout, "--header=ja", "-o", "out"};
+      if (!encoding.empty()) args.push_back(encoding);
+      const ProgramResult run = device.Run(args);
+      EXPECT_EQ(run.status, 2) << run.err;
+      for (const auto& [written, command, input] :
+           std::vector<std::tuple<std::string, std::string, std::string>>{
+               {"MEISHI.csv", "cards", "MEISHI.QDM"},
+               {"ADDRESS.csv", "addresses", "ADDRESS.QDM"},
+               {"FILENAME.csv", "directory", "FILENAME.QDM"}}) {
+        SCOPED_TRACE(written);
+        std::vector<std::string> args = {command, device.Path("device/" + input).string()};
+        args.push_back(command == "directory" ? "--header=ja" : layout);
+        args.push_back(encoding.empty() ? "--encoding=utf-8-bom" : encoding);
+        EXPECT_EQ(ReadBinaryFile(device.Path("out/" + written)), RunProgram(quarn_PATH, args).out);
+      }
+      // TSV is for programs rather than spreadsheets: no byte order mark unless asked.
+      if (encoding.empty()) {
+        ASSERT_EQ(device.Run({"convert", "device/MEISHI.QDM", "-f", "tsv", "-o", "tsv"}).status, 0);
+        EXPECT_EQ(ReadBinaryFile(device.Path("tsv/MEISHI.tsv")),
+                  RunProgram(quarn_PATH, {"cards", "-f", "tsv", SamplePath("MEISHI.QDM")}).out);
+      }
     }
   }
 }
