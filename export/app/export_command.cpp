@@ -124,7 +124,7 @@ bool ReadsIntact(const std::string& file, FileType type, bool force) {
   Diagnostics diagnostics(&first, true);
   Discard discard;
   try {
-    CollectRecords(type, diagnostics, &discard);
+    WalkRecords(type, diagnostics, discard);
   } catch (const StopAtAnomaly&) {
   }
   if (!diagnostics.Any()) return true;
@@ -165,9 +165,10 @@ int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End 
     FileExport walk(file, AnomaliesShown(line));
     walk.Walk(line.exported, writer);
     if (i + 1 == line.files.size()) end();
-    WarnOfEmptyRecords(file, writer.TakeEmpty());
+    const EmptyRecords empty = writer.TakeEmpty();
+    WarnOfEmptyRecords(file, empty);
     if (walk.anomalies() == 0) continue;
-    walk.ReportDamage();
+    walk.ReportDamage(empty.count);
     if (line.force) HintAtTheRightCommand(file, line.exported);
     status = kExitDamaged;
   }

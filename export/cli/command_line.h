@@ -16,6 +16,10 @@ namespace quarn::exporter {
 // The export commands are named after the file type they export.
 enum class Command { kExport, kConvert, kIdentify, kInspect };
 
+// The formats that convert writes where --format does not say: of the directory, which has
+// no vCard, the CSV alone.
+inline constexpr Format kConvertedByDefault[] = {Format::kVcard3, Format::kCsv};
+
 struct CommandLine {
   std::optional<Command> command;
   FileType exported = FileType::kDirectory;  // what the export command names

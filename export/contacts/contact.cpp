@@ -9,16 +9,10 @@
 namespace quarn::exporter {
 namespace {
 
-std::u32string Unicode(const Text& text) {
-  std::u32string out;
-  for (const TextChar& c : text) out += c.cp;
-  return out;
-}
-
 template <class Column>
 std::u32string Cell(const Record& record, Column column) {
   const std::optional<Text>& cell = record.Cell(column);
-  return cell ? Unicode(*cell) : std::u32string();
+  return cell ? ToUnicode(*cell) : std::u32string();
 }
 
 std::u32string NoteLine(std::u32string_view label, const std::u32string& text) {
@@ -60,7 +54,7 @@ Contact CardContact(const Record& record) {
   contact.address = Cell(record, CardColumn::kAddress);
   for (const Item& item : record.items) {
     if (item.column == ColumnIndex(CardColumn::kTelephone)) {
-      AddFreeText(contact, Unicode(item.text), U"電話番号", true, kWork | kVoice);
+      AddFreeText(contact, ToUnicode(item.text), U"電話番号", true, kWork | kVoice);
     }
   }
   // "その他 N", as the labelled listing names the free items.
@@ -110,13 +104,6 @@ bool Shows(const std::u32string& text) {
   return std::any_of(text.begin(), text.end(), [](char32_t c) { return !IsSpace(c); });
 }
 
-// `text` without the spaces at its ends: an indent is no part of a name.
-std::u32string_view Trimmed(std::u32string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 std::u32string DisplayName(const Contact& c) {
@@ -139,15 +126,15 @@ std::u32string DisplayName(const Contact& c) {
 }
 
 std::pair<std::u32string, std::u32string> SplitName(const std::u32string& name) {
-  const std::u32string_view words = Trimmed(name);
+  const std::u32string_view words = TrimSpaces(name);
   std::size_t space = 0;
   while (space < words.size() && !IsSpace(words[space])) ++space;
-  return {std::u32string(words.substr(0, space)), std::u32string(Trimmed(words.substr(space)))};
+  return {std::u32string(words.substr(0, space)), std::u32string(TrimSpaces(words.substr(space)))};
 }
 
 std::pair<std::u32string, std::u32string> NameReadings(const Contact& contact) {
   if (!contact.name.empty() && SplitName(contact.name).second.empty()) {
-    return {std::u32string(Trimmed(contact.nameReading)), U""};
+    return {std::u32string(TrimSpaces(contact.nameReading)), U""};
   }
   return SplitName(contact.nameReading);
 }
@@ -175,6 +162,12 @@ std::vector<std::u32string> SplitJointNames(const std::u32string& names) {
     }
   }
   return split;
+}
+
+std::u32string PostalLabel(const Contact& contact) {
+  std::u32string label = contact.postalCode.empty() ? U"" : U"〒" + contact.postalCode;
+  if (!contact.address.empty()) label += (label.empty() ? U"" : U"\n") + contact.address;
+  return label;
 }
 
 }  // namespace quarn::exporter

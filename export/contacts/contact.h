@@ -38,6 +38,9 @@ struct Contact {
 // The contact of a card or an address entry.
 Contact ContactOf(FileType type, const Record& record);
 
+// The address as a label shows it: "〒" and the postal code on a line of its own.
+std::u32string PostalLabel(const Contact& contact);
+
 // False for a record without any text, which gives no contact.
 bool HoldsText(const Record& record);
 

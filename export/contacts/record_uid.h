@@ -11,9 +11,6 @@
 
 namespace quarn::exporter {
 
-// SHA-1 (FIPS 180-4) of `data`.
-std::array<std::uint8_t, 20> Sha1(std::string_view data);
-
 // The name-based UUID of version 5 (RFC 9562) of `name` in `space`, in lower-case hexadecimal
 // with hyphens.
 std::string NameBasedUuid(const std::array<std::uint8_t, 16>& space, std::string_view name);

@@ -110,12 +110,6 @@ std::u32string_view GoogleLabel(const Contact& contact, unsigned types) {
   return U"Other";
 }
 
-std::u32string PostalLabel(const Contact& contact) {
-  std::u32string label = contact.postalCode.empty() ? U"" : U"〒" + contact.postalCode;
-  if (!contact.address.empty()) label += (label.empty() ? U"" : U"\n") + contact.address;
-  return label;
-}
-
 std::vector<std::u32string> GoogleRow(const Contact& c) {
   constexpr auto column = [](std::string_view name) consteval {
     return ColumnOf(kGoogleColumns, name);

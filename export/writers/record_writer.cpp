@@ -23,9 +23,7 @@ Record LayoutRecord(Layout layout, FileType type, const Record& record) {
 
 // The text in DialableForm where it is one telephone number alone, without a label word.
 void MakeDialable(Text& text) {
-  std::u32string unicode;
-  for (const TextChar& c : text) unicode += c.cp;
-  const RecognisedText recognised = RecogniseContactFields(unicode, true);
+  const RecognisedText recognised = RecogniseContactFields(ToUnicode(text), true);
   if (recognised.whole && recognised.fields.size() == 1 &&
       recognised.fields[0].kind == ContactField::Kind::kTelephone &&
       recognised.fields[0].types == 0) {

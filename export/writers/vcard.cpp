@@ -161,8 +161,7 @@ class VcardWriter {
 
   void WriteAddress(const Contact& c) {
     if (c.postalCode.empty() && c.address.empty()) return;
-    std::u32string label = c.postalCode.empty() ? U"" : U"〒" + c.postalCode;
-    if (!c.address.empty()) label += (label.empty() ? U"" : U"\n") + c.address;
+    const std::u32string label = PostalLabel(c);
     const AddressParts parts = SplitAddress(c.address);
     const std::string value = ";;" + Value(parts.street) + ";" + Value(parts.locality) + ";" +
                               Value(parts.region) + ";" + Value(c.postalCode) + ";";

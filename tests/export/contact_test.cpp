@@ -10,9 +10,10 @@
 #include "contacts/address_parts.h"
 #include "contacts/char_forms.h"
 #include "contacts/contact_fields.h"
-#include "writers/contact_layouts.h"
 #include "contacts/phone_number.h"
 #include "contacts/record_uid.h"
+#include "contacts/sha1.h"
+#include "writers/contact_layouts.h"
 
 namespace quarn::exporter {
 namespace {
@@ -258,13 +259,31 @@ TEST(RecordUidTest, Sha1AndNameBasedUuidsMatchTheirPublishedValues) {
       out += "0123456789abcdef"[byte >> 4], out += "0123456789abcdef"[byte & 15];
     return out;
   };
-  EXPECT_EQ(hex(Sha1("abc")), "a9993e364706816aba3e25717850c26c9cd0d89d");
-  EXPECT_EQ(hex(Sha1("")), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
-  // 56 octets: the length no longer fits in the block, so the padding takes a second one.
-  EXPECT_EQ(hex(Sha1(std::string(56, 'a'))), "c2db330f6083854c99d4b5bfb6e8f29f201be699");
+  for (const auto sha1 : {Sha1, Sha1Portable}) {
+    EXPECT_EQ(hex(sha1("abc")), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(hex(sha1("")), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+    // 56 octets: the length no longer fits in the block, so the padding takes a second one.
+    EXPECT_EQ(hex(sha1(std::string(56, 'a'))), "c2db330f6083854c99d4b5bfb6e8f29f201be699");
+    // Two whole blocks before the padding's.
+    EXPECT_EQ(hex(sha1("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"
+                       "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
+              "afc53a4ea20856f98e08dc6f3a5c9833137768ed");
+  }
   const std::array<std::uint8_t, 16> dns = {0x6b, 0xa7, 0xb8, 0x10, 0x9d, 0xad, 0x11, 0xd1,
                                             0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
   EXPECT_EQ(NameBasedUuid(dns, "www.example.com"), "2ed6657d-e927-568b-95e1-2665a8aea6a2");
+}
+
+// The processor's SHA instructions, where the test runs with them, give the portable rounds'
+// digest for every length up to several blocks and for bytes of every value.
+TEST(RecordUidTest, FastSha1IsThePortableOne) {
+  std::string data;
+  std::uint32_t seed = 1;
+  for (int length = 0; length <= 300; ++length) {
+    EXPECT_EQ(Sha1(data), Sha1Portable(data)) << "length " << length;
+    seed = seed * 1103515245 + 12345;
+    data += static_cast<char>(seed >> 16);
+  }
 }
 
 TEST(RecordUidTest, SameRecordSameUidAndEveryOtherRecordAnother) {
