@@ -417,6 +417,8 @@ class CardDavTest(unittest.TestCase):
     them, and to Radicale also as one file, which it takes whole into an address book; read
     back, the books hold each card once with every property as written."""
 
+    maxDiff = None
+
     @classmethod
     def setUpClass(cls):
         cls.servers = []
@@ -435,12 +437,14 @@ class CardDavTest(unittest.TestCase):
         for fields in written:
             uid = uid_of(fields)
             self.assertIn(uid, by_uid, f"{server.name} {book}")
-            self.assertEqual(by_uid[uid], fields, f"{server.name} {book} {uid}")
+            # As sorted lists, so that a failure shows the properties that differ.
+            self.assertEqual(sorted(by_uid[uid].elements()), sorted(fields.elements()),
+                             f"{server.name} {book} {uid}")
 
     def skipKnownRefusals(self, refused, why):
         if refused and KNOWN_SECOND_N and all(names(fields) > 1 for fields in refused):
             self.skipTest(f"{why}: until vCard 4.0 holds one N")
-        self.assertEqual(refused, [], why)
+        self.assertEqual([uid_of(fields) for fields in refused], [], why)
 
     def test_every_contact_uploaded_comes_back_whole(self):
         number = 0
