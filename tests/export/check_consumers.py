@@ -313,6 +313,7 @@ class CardDavServer:
                 break
             except OSError:
                 if self.process.poll() is not None or time.monotonic() > deadline:
+                    self.process.kill()
                     raise AssertionError(f"{name} did not start: {self.messages()}")
                 time.sleep(0.1)
 
@@ -424,11 +425,7 @@ class CardDavTest(unittest.TestCase):
         cls.servers = []
         for name, home in (("radicale", "/quarn/"), ("xandikos", "/user/contacts/")):
             cls.servers.append(CardDavServer(name, home))
-
-    @classmethod
-    def tearDownClass(cls):
-        for server in cls.servers:
-            server.stop()
+            cls.addClassCleanup(cls.servers[-1].stop)
 
     def assertSameCards(self, server, book, written):
         returned = [card_fields(card) for card in server.cards(book)]
