@@ -50,7 +50,7 @@ def run(*args, env=None, warnings=False):
 
 class Files:
     """(command, path) of the samples, of generated files and of the fixtures of free items and
-    of the shapes that contacts applications take badly."""
+    of the shapes whose mapping is a decision (companies, postal codes, joint names)."""
 
     def __init__(self):
         self.dir = tempfile.TemporaryDirectory()
@@ -374,6 +374,9 @@ def unescaped(value):
     return re.sub(r"\\(.)", lambda m: "\n" if m.group(1) in "nN" else m.group(1), value)
 
 
+STRUCTURED = {"N", "ADR", "ORG"}
+
+
 def card_fields(card):
     """A card's properties as a multiset of (name, parameters, value components), the value
     unescaped and cut at its unescaped semicolons, so that a server's own folding, order and
@@ -392,8 +395,11 @@ def card_fields(card):
             parameters.append((key.upper(), tuple(sorted(part.strip('"').lower()
                                                          for part in parts))))
         value = line[len(head) + 1:]
+        # Only the structured values have components; elsewhere a ";" may stand unescaped, as
+        # vCard 4.0 allows, where a server writes it back escaped.
+        parts = re.split(r"(?<!\\);", value) if name.upper() in STRUCTURED else [value]
         fields[(name.upper(), tuple(sorted(parameters)),
-                tuple(unescaped(part) for part in re.split(r"(?<!\\);", value)))] += 1
+                tuple(unescaped(part) for part in parts))] += 1
     return fields
 
 
