@@ -10,6 +10,8 @@
 #include "base/anomalies.h"
 #include "base/messages.h"
 #include "base/quote.h"
+#include "contacts/contact.h"
+#include "read/field_text.h"
 
 namespace quarn::exporter {
 
@@ -163,6 +165,7 @@ constexpr Formats kDelimited = FormatsIn(FormatFamily::kDelimited);
 constexpr Formats kLines = kDelimited | FormatsIn(FormatFamily::kJson);
 constexpr Formats kVcards = FormatsIn(FormatFamily::kVcard);
 constexpr std::string_view kForDelimited = "{0} applies to csv and tsv";
+constexpr std::string_view kForCategories = "--category applies to vCard and the google layout";
 
 constexpr OptionSpec kOptions[] = {
     {"format", 'f', AddFormats, nullptr, Given<&CommandLine::formats>},
@@ -205,6 +208,9 @@ constexpr OptionSpec kOptions[] = {
     {"output-dir", 0, [](CommandLine& line, const std::string& path) { line.outputDir = path; },
      nullptr, Given<&CommandLine::outputDir>, CommandBit(Command::kExport), kVcards,
      "{0} applies to vCard"},
+    {"category", 0, [](CommandLine& line, const std::string& name) { line.category = name; },
+     nullptr, Given<&CommandLine::category>, kExporting, kVcards | FormatBit(Format::kCsv),
+     kForCategories},
     {"fold", 0,
      [](CommandLine& line, const std::string& name) { line.fold = Lookup(kFolds, name, "fold"); },
      nullptr, Given<&CommandLine::fold>, kExporting, kVcards, "{0} applies to vCard"},
@@ -389,6 +395,10 @@ void CheckExport(const CommandLine& line) {
     throw UsageError(Say("{0} output is UTF-8 only", {traits.shown}));
   }
   CheckOptionsApply(line, FormatBit(format));
+  // Of the csv, only the google layout has a column for the category.
+  if (line.category && format == Format::kCsv && line.layout != Layout::kGoogle) {
+    throw UsageError(Say(kForCategories));
+  }
   if (line.noClobber && (!line.output || *line.output == "-")) {
     throw UsageError(Say("--no-clobber applies to --output"));
   }
@@ -429,6 +439,9 @@ void CheckConvert(const CommandLine& line) {
     for (const Format format : kConvertedByDefault) formats |= FormatBit(format);
   }
   CheckOptionsApply(line, formats);
+  if (line.category && (formats & kVcards) == 0 && line.layout != Layout::kGoogle) {
+    throw UsageError(Say(kForCategories));
+  }
   if (std::find(line.files.begin(), line.files.end(), kStandardInput) != line.files.end()) {
     throw UsageError(
         Say("convert names its files after its inputs, so it reads no standard input"));
@@ -488,6 +501,10 @@ WriteOptions ExportOptions(const CommandLine& line, FileType type, Format format
   options.newline = line.newline.value_or(traits.newline);
   options.fold = line.fold.value_or(true);
   options.dialablePhones = line.dialablePhones.value_or(false);
+  if (type != FileType::kDirectory) {
+    options.category = line.category ? ToUnicode(TextFromUtf8(*line.category))
+                                     : std::u32string(DefaultCategory(type));
+  }
   return options;
 }
 

@@ -36,6 +36,7 @@ struct CommandLine {
   std::optional<bool> fold;              // vCard: lines folded at 75 octets
   std::optional<bool> dialablePhones;    // --phones
   std::optional<Layout> layout;
+  std::optional<std::string> category;  // vCard, google: UTF-8; empty: none
   bool strict = false;
   std::optional<std::size_t> anomaliesShown;  // of each kind; none: the default
   bool allAnomalies = false;

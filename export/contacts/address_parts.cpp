@@ -120,4 +120,21 @@ AddressParts SplitAddress(std::u32string_view address) {
   return parts;
 }
 
+std::u32string PostalCodeForm(std::u32string_view code) {
+  std::u32string digits;
+  bool dash = false;  // the one dash, after the third digit
+  for (const char32_t c : code) {
+    const char32_t ascii = AsciiForm(c);
+    if (IsAsciiDigit(ascii)) {
+      digits += ascii;
+    } else if ((ascii == U'-' || c == U'ー') && digits.size() == 3 && !dash) {
+      dash = true;
+    } else if (!(IsSpace(c) || (c == U'〒' && digits.empty()))) {
+      return std::u32string(code);
+    }
+  }
+  if (digits.size() != 7) return std::u32string(code);
+  return digits.substr(0, 3) + U"-" + digits.substr(3);
+}
+
 }  // namespace quarn::exporter

@@ -61,6 +61,19 @@ std::size_t TelephoneNumberLength(std::u32string_view text, std::size_t start, b
   return plausible() ? end - start : 0;
 }
 
+bool IsMobileNumber(std::string_view dialable) {
+  std::string digits;
+  for (const char c : dialable) {
+    if (IsAsciiDigit(static_cast<unsigned char>(c))) digits += c;
+  }
+  if (dialable.starts_with("+")) {
+    if (!digits.starts_with("81")) return false;
+    digits = "0" + digits.substr(digits.starts_with("810") ? 3 : 2);
+  }
+  return digits.size() == 11 &&
+         (digits.starts_with("070") || digits.starts_with("080") || digits.starts_with("090"));
+}
+
 std::string DialableForm(std::u32string_view number) {
   std::string out;
   bool separator = false;  // a run of separators is pending

@@ -253,7 +253,12 @@ OutputFile::OutputFile(const std::string& target, const std::vector<std::string>
     reason = errno;
     if (fd_ >= 0) RemoveOnSignals(temporary_);
   }
-  // The directory takes no new file: the target cannot be written there either.
+  // The directory takes no new file: the target cannot be written there either. The reason
+  // is the temporary's, not the target's, which exists.
+  if (fd_ < 0 && exists) {
+    throw OutputOpenError(Say("cannot open {0} for writing: its folder takes no new file ({1})",
+                              {Quote(target), Say(std::strerror(reason))}));
+  }
   if (fd_ < 0) CannotOpen(target, reason);
   if (exists) KeepPermissions(fd_, target_);
 }

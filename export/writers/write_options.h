@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "writers/text_output.h"
@@ -83,11 +84,19 @@ struct WriteOptions {
   bool escapeFormulas = false;
   bool dialablePhones = false;       // csv, tsv, json: telephone fields in DialableForm
   Layout layout = Layout::kRecords;  // csv: the stored fields, or contacts in a layout
+  // vCard and the google layout: the category of every contact (CATEGORIES, Labels); none
+  // when empty
+  std::u32string category;
 };
 
 struct VcardOptions {
   bool version4 = false;  // 4.0, else 3.0
   bool fold = true;       // lines folded at 75 octets
+  std::u32string category;
 };
+
+inline VcardOptions VcardOptionsOf(const WriteOptions& options) {
+  return {options.format == Format::kVcard4, options.fold, options.category};
+}
 
 }  // namespace quarn::exporter

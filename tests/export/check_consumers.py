@@ -85,7 +85,9 @@ LABEL_WORDS = ["携帯電話", "携帯", "ケータイ", "ケイタイ", "PHS", 
                "ファックス", "ファクス", "FAX", "自宅", "Home", "会社", "勤務先", "Work", "Office",
                "電話番号", "電話", "TEL", "Phone", "℡", "E-mail", "Email", "Mail",
                "メールアドレス", "メール", "URL", "Web", "HP", "Homepage", "ホームページ"]
-DASHES = str.maketrans({c: "-" for c in "ー－‐‑‒–—―−"})
+# Dashes of any width are left out: a postal code is written with one where it was stored
+# without.
+DASHES = str.maketrans({c: None for c in "-ー－‐‑‒–—―−"})
 
 
 def normalised(text):
@@ -94,11 +96,12 @@ def normalised(text):
 
 def tokens(text):
     """The pieces of a stored text that must appear in some property: the text in NFKC, label
-    words left out, split at spaces and punctuation."""
+    words left out, split at spaces, punctuation and 〒."""
     text = normalised(text)
     for word in sorted(LABEL_WORDS, key=len, reverse=True):
         text = text.replace(normalised(word), " ")
-    return [token for token in re.split(r"[\s:;,/、・()。「」]+", text) if token]
+    # 〒 is the outputs' own mark of a postal code, which the postal code columns leave out.
+    return [token for token in re.split(r"[\s:;,/、・()。「」〒]+", text) if token]
 
 
 def strings(value):
@@ -131,10 +134,8 @@ class VobjectTest(Checks):
             for form in ("vcard", "vcard4"):
                 with self.subTest(path=path, format=form):
                     records = records_with_text(command, path)
-                    # vobject validates vCard 3.0; of 4.0 it knows the syntax, not the
-                    # alternatives (ALTID) that allow a second N.
                     cards = list(vobject.readComponents(vcards(command, path, "-f", form),
-                                                        validate=form == "vcard"))
+                                                        validate=True))
                     self.assertEqual(len(cards), len(records))
                     uids = set()
                     for record, card in zip(records, cards):
@@ -143,6 +144,8 @@ class VobjectTest(Checks):
                             texts += strings(line.value)
                             texts += strings(line.params)
                         self.assertTrue(card.fn.value)
+                        # One N: Radicale refuses a card with more.
+                        self.assertEqual(len(card.contents.get("n", [])), 1)
                         uids.add(card.uid.value)
                         self.assertHoldsEveryText(record, texts, card.fn.value)
                     self.assertEqual(len(uids), len(cards), "UIDs differ")
@@ -501,7 +504,7 @@ GOOGLE_HEADER = (["First Name", "Middle Name", "Last Name", "Phonetic First Name
                  [f"Website {i} - {part}" for i in range(1, 3) for part in ("Label", "Value")])
 ATENA_HEADER = ["姓", "名", "姓よみ", "名よみ", "敬称", "郵便番号", "都道府県", "市区町村", "番地",
                 "建物名", "会社名", "部署", "役職", "電話", "携帯電話", "FAX", "メール", "連名1",
-                "連名2", "連名3", "備考"]
+                "連名2", "連名3", "連名4", "連名5", "備考"]
 # Calc's CSV filter: comma, double quote, the character set, from line 1.
 CALC_CHARSETS = {"utf-8": 76, "cp932": 64}
 

@@ -286,21 +286,33 @@ TEST(RecordUidTest, FastSha1IsThePortableOne) {
   }
 }
 
-TEST(RecordUidTest, SameRecordSameUidAndEveryOtherRecordAnother) {
-  const auto record = [](std::uint32_t offset, const std::string& name) {
+// A record's UID is of its texts, wherever the record is; copies of it are told apart by their
+// count, so that inserting or editing another record leaves every UID but that one's alone.
+TEST(RecordUidTest, SameTextsSameUidWhereverTheRecordIsAndCopiesCounted) {
+  const auto record = [](std::uint32_t offset, const std::string& name, int type = 0x13) {
     Record r;
     r.offset = offset;
     r.length = 0;
-    r.items.push_back({offset + 2, 0x13, 3, 0, TextFromAscii(name)});
+    r.items.push_back({offset + 2, type, type & 0xF, 0, TextFromAscii(name)});
     return r;
   };
   const std::string uid = RecordUid(FileType::kCards, record(62, "Sato"));
-  EXPECT_EQ(uid, RecordUid(FileType::kCards, record(62, "Sato")));
-  EXPECT_NE(uid, RecordUid(FileType::kCards, record(96, "Sato"))) << "a copy elsewhere in the file";
+  EXPECT_EQ(uid, RecordUid(FileType::kCards, record(96, "Sato"))) << "moved by an insert";
   EXPECT_NE(uid, RecordUid(FileType::kCards, record(62, "Suzuki")));
+  EXPECT_NE(uid, RecordUid(FileType::kCards, record(62, "Sato", 0x12))) << "another field";
   EXPECT_NE(uid, RecordUid(FileType::kAddresses, record(62, "Sato")));
   EXPECT_EQ(uid.size(), 36u);
   EXPECT_EQ(uid[14], '5');
+  RecordUids uids(FileType::kCards);
+  const std::string first = uids.Next(record(62, "Sato"));
+  EXPECT_EQ(first, uid);
+  EXPECT_EQ(uids.Next(record(70, "Suzuki")), RecordUid(FileType::kCards, record(0, "Suzuki")));
+  const std::string second = uids.Next(record(80, "Sato"));
+  const std::string third = uids.Next(record(90, "Sato"));
+  EXPECT_NE(second, first);
+  EXPECT_NE(third, second);
+  EXPECT_NE(third, first);
+  EXPECT_EQ(second, RecordUid(FileType::kCards, record(0, "Sato"), 1));
 }
 
 // The cell of `layout`'s row under the column `name`.
@@ -323,10 +335,19 @@ TEST(ContactLayoutTest, ValuesPastTheirColumnsJoinTheLast) {
   EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "Phone 2 - Label"), "Mobile");
   EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "Phone 7 - Value"), "07 ::: 08 ::: 09");
   EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "E-mail 3 - Value"), "c@x.jp ::: d@x.jp");
-  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "電話"), "01、03、04、05、06、07、08、09");
+  // atena: one value a cell; the numbers, addresses and joint names past their columns in the
+  // remarks, a line each.
+  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "電話"), "01");
   EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "携帯電話"), "02");
+  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "メール"), "a@x.jp");
   EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "連名1"), "花子");
-  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "連名3"), "次郎、三郎");
+  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "連名4"), "三郎");
+  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "連名5"), "");
+  contact.jointNames += U"・四郎,五郎;六郎";
+  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "連名5"), "四郎");
+  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "備考"),
+            "電話: 03\n電話: 04\n電話: 05\n電話: 06\n電話: 07\n電話: 08\n電話: 09\n"
+            "メール: b@x.jp\nメール: c@x.jp\nメール: d@x.jp\n連名: 五郎\n連名: 六郎");
 }
 
 TEST(ContactLayoutTest, AtenaCutsTheBuildingOffAtALineBreakOrElseASpace) {
