@@ -212,6 +212,33 @@ TEST(ConvertTest, SecondRunOfCleanFilesIsNoFailure) {
   EXPECT_FALSE(fs::exists(device.Path("out/MEISHI.vcf")));
 }
 
+// Run again, an input is told of the outputs it got, however its name was numbered: a name
+// kept for one input is taken, as a name written is.
+TEST(ConvertTest, SecondRunNamesTheOutputsEachInputGot) {
+  const DeviceFolder device;
+  for (const char* folder : {"clash/a", "clash/b"}) {
+    fs::create_directories(device.Path(folder));
+    fs::copy_file(SamplePath("MEISHI.QDM"), device.Path(std::string(folder) + "/MEISHI.QDM"));
+  }
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("clash/MEISHI-2.QDM"));
+  const std::vector<std::string> args = {"convert", "-r", "clash", "-f", "csv", "-o", "out"};
+  const auto line = [](const std::string& input, const std::string& rest) {
+    return Printed("clash", input) + ": card file, " + rest + "\n";
+  };
+  ExpectResult(
+      device.Run(args),
+      {line("MEISHI-2.QDM", "3 records, 0 anomalies: " + Printed("out", "MEISHI-2.csv")) +
+           line("a/MEISHI.QDM", "3 records, 0 anomalies: " + Printed("out", "MEISHI.csv")) +
+           line("b/MEISHI.QDM", "3 records, 0 anomalies: " + Printed("out", "MEISHI-3.csv")),
+       "", 0});
+  const std::string kept = " exists (--force replaces it)";
+  ExpectResult(device.Run(args),
+               {line("MEISHI-2.QDM", "not converted: " + Printed("out", "MEISHI-2.csv") + kept) +
+                    line("a/MEISHI.QDM", "not converted: " + Printed("out", "MEISHI.csv") + kept) +
+                    line("b/MEISHI.QDM", "not converted: " + Printed("out", "MEISHI-3.csv") + kept),
+                "", 0});
+}
+
 // A second run replaces nothing without --force, and with it never an input.
 TEST(ConvertTest, ReplacesNoFileUnlessForcedAndNeverAnInput) {
   const DeviceFolder device;
