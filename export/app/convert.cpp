@@ -426,9 +426,10 @@ class Converter {
     RecordFanOut fanOut;
     const std::span<const std::string_view> columns = ColumnsOf(type);
     for (std::size_t i = 0; i < formats.size(); ++i) {
-      // Obstacle has checked each output against every input.
-      files.push_back(
-          std::make_unique<OutputFile>(ShownPath(outputs[i]), std::vector<std::string>(), false));
+      // Obstacle has checked each output against every input; without --force the last step
+      // keeps a file made since.
+      files.push_back(std::make_unique<OutputFile>(ShownPath(outputs[i]),
+                                                   std::vector<std::string>(), !line_.force));
       streams.push_back(std::make_unique<OutputWriter>(files.back()->fd()));
       writers.push_back(std::make_unique<RecordWriter>(
           type, columns, ExportOptions(line_, type, formats[i]), *streams.back()));

@@ -192,7 +192,7 @@ int RunExport(const CommandLine& line) {
   if (line.outputDir) {
     PrepareFolder(*line.outputDir);
     VcardFolderWriter folder(line.exported, *line.outputDir, VcardOptionsOf(options));
-    return ExportEach(line, inputs, folder, [] {});
+    return ExportEach(line, inputs, folder, [&] { SyncFolder(*line.outputDir); });
   }
   RecordWriter records(line.exported, columns, options, target.writer());
   records.Begin();

@@ -3,7 +3,6 @@
 // anywhere, names that hold control bytes, files damaged throughout under a memory limit.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,57 +19,19 @@
 #include "e2e.h"
 #include "fault_cases.h"
 #include "fixture.h"
+#include "quarn_files.h"
 
 namespace quarn::testing {
 namespace {
 
 using fixture::BuildFixture;
 
-#if defined(QUARN_SANITIZED) || defined(QUARN_TEST_WINDOWS_PROGRAMS)
-// Sanitizer builds reserve far more address space than a limit could allow; wine cannot start
-// under one, and the POSIX file-system faults do not apply to the Windows programs.
-constexpr bool kPosixProgramsUnlimited = false;
-#else
-constexpr bool kPosixProgramsUnlimited = true;
-#endif
 constexpr bool kCanLimit = kPosixProgramsUnlimited && sizeof(PRLIMIT_PATH) > 1;
 #ifdef QUARN_TEST_WINDOWS_PROGRAMS
 constexpr bool kPosixPrograms = false;
 #else
 constexpr bool kPosixPrograms = true;
 #endif
-
-constexpr std::string_view kOldContent = "the old export\n";
-
-// Cards enough for an export of about 300 KiB, more than the output buffer holds.
-std::string ManyCards(int count = 2500) {
-  std::string description = "zeros 62 ";
-  for (int i = 0; i < count; ++i) {
-    description += "record { item 0x13 \"山田　太郎\" item 0x18 \"東京都千代田区丸の内一丁目\" } ";
-  }
-  return BuildFixture(description + "u16 0");
-}
-
-void WriteFile(const std::string& path, std::string_view content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// Runs `program` with `args` through the shell command `script`, which gets them as "$@".
-ProgramResult RunThroughShell(const std::string& script, const std::string& program,
-                              const std::vector<std::string>& args) {
-  std::vector<std::string> shellArgs = {"-c", script, program};
-  shellArgs.insert(shellArgs.end(), args.begin(), args.end());
-  return RunProgram("/bin/sh", shellArgs);
-}
 
 ProgramResult RunLimited(const std::string& limit, const std::vector<std::string>& args) {
   std::vector<std::string> limited = {limit, quarn_PATH};
@@ -87,24 +48,6 @@ void ExpectFailedExportKeepsTheOldFile(const ProgramResult& result, const std::s
   EXPECT_EQ(Names(std::filesystem::path(target).parent_path().string()),
             std::vector<std::string>{std::filesystem::path(target).filename().string()});
 }
-
-// A small file system of its own, where the tests may mount one; unmounted at the end.
-class SmallFileSystem {
- public:
-  explicit SmallFileSystem(const std::string& dir) : dir_(dir) {
-    std::filesystem::create_directory(dir_);
-    mounted_ =
-        RunProgram("/bin/mount", {"-t", "tmpfs", "-o", "size=128k", "tmpfs", dir_}).status == 0;
-  }
-  ~SmallFileSystem() {
-    if (mounted_) RunProgram("/bin/umount", {dir_});
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string dir_;
-  bool mounted_ = false;
-};
 
 TEST(OutputFileTest, FullDiskInTheMiddleOfTheExportKeepsTheOldFile) {
   if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX file systems only";
@@ -205,43 +148,6 @@ TEST(OutputFileTest, TargetOfTheLongestNameIsWritten) {
   EXPECT_EQ(Names(out), (std::vector<std::string>{stem + ".csv", stem + ".vcf"}));
 }
 
-// Starts quarn convert from `input` into the folder `out` through the shell command `script`,
-// which gets the command as "$@", its output going nowhere and SIGINT and SIGHUP as their
-// defaults; returns its process once both of its temporary files are there.
-pid_t StartConvertAndAwaitItsFiles(const std::string& script, const std::string& input,
-                                   const std::string& out) {
-  std::vector<std::string> args = {"/bin/sh", "-c", script, quarn_PATH,
-                                   "convert", "-o", out,    input};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGHUP);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = 0;
-  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  int status = 0;
-  while (pid > 0 && Names(out).size() < 2) {
-    if (waitpid(pid, &status, WNOHANG) != 0) {
-      ADD_FAILURE() << "convert ended before its files were there: " << status;
-      return 0;
-    }
-    usleep(100);
-  }
-  return pid;
-}
-
 // A signal that ends convert while it writes its files leaves none of them behind, nor any of
 // their temporary files; one ignored at start, as nohup ignores SIGHUP, stays ignored.
 TEST(OutputFileTest, SignalDuringConvertLeavesNoFileAndAnIgnoredOneIsIgnored) {
@@ -249,7 +155,8 @@ TEST(OutputFileTest, SignalDuringConvertLeavesNoFileAndAnIgnoredOneIsIgnored) {
   const TempFile input(ManyCards(40000));  // cards that take a while
   const std::string out = input.dir() + "/out";
   std::filesystem::create_directory(out);
-  pid_t pid = StartConvertAndAwaitItsFiles("exec \"$0\" \"$@\"", input.path(), out);
+  const std::vector<std::string> convert = {"convert", "-o", out, input.path()};
+  pid_t pid = StartQuarnAndAwaitFiles("exec \"$0\" \"$@\"", convert, out, 2);
   ASSERT_GT(pid, 0);
   kill(pid, SIGINT);
   int status = 0;
@@ -257,7 +164,7 @@ TEST(OutputFileTest, SignalDuringConvertLeavesNoFileAndAnIgnoredOneIsIgnored) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   EXPECT_EQ(Names(out), std::vector<std::string>{});
 
-  pid = StartConvertAndAwaitItsFiles("trap '' HUP; exec \"$0\" \"$@\"", input.path(), out);
+  pid = StartQuarnAndAwaitFiles("trap '' HUP; exec \"$0\" \"$@\"", convert, out, 2);
   ASSERT_GT(pid, 0);
   kill(pid, SIGHUP);
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -302,7 +209,7 @@ TEST(OutputFileTest, NoClobberRefusesAnExistingFileOnly) {
   const std::string old = input.dir() + "/old.csv";
   WriteFile(old, kOldContent);
   ExpectResult(RunProgram(quarn_PATH, {"cards", "--no-clobber", "-o", old, input.path()}),
-               {"", "quarn: not replacing '" + old + "': it exists (--no-clobber)\n", 1});
+               {"", "quarn: not replacing '" + old + "': it exists\n", 1});
   EXPECT_EQ(ReadFileBytes(old), kOldContent);
   const std::string fresh = input.dir() + "/new.csv";
   ExpectResult(RunProgram(quarn_PATH, {"cards", "--no-clobber", "-o", fresh, input.path()}),
