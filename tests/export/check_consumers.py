@@ -406,20 +406,8 @@ def card_fields(card):
     return fields
 
 
-def names(fields):
-    """How many N properties the card has."""
-    return sum(count for (name, _, _), count in fields.items() if name == "N")
-
-
 def uid_of(fields):
     return next(value[0] for (name, _, value) in fields if name == "UID")
-
-
-# vCard 4.0 gives a name's reading as a second N (ALTID with PHONETIC), which Radicale refuses
-# ("VCARD components cannot contain more than 1 N"). Until vCard 4.0 holds one N, a card of
-# two N that a server refuses is that known fault, and skips its case; any other refusal fails.
-# False once vCard 4.0 writes one N.
-KNOWN_SECOND_N = True
 
 
 class CardDavTest(unittest.TestCase):
@@ -447,11 +435,6 @@ class CardDavTest(unittest.TestCase):
             self.assertEqual(sorted(by_uid[uid].elements()), sorted(fields.elements()),
                              f"{server.name} {book} {uid}")
 
-    def skipKnownRefusals(self, refused, why):
-        if refused and KNOWN_SECOND_N and all(names(fields) > 1 for fields in refused):
-            self.skipTest(f"{why}: until vCard 4.0 holds one N")
-        self.assertEqual([uid_of(fields) for fields in refused], [], why)
-
     def test_every_contact_uploaded_comes_back_whole(self):
         number = 0
         for server in self.servers:
@@ -473,8 +456,10 @@ class CardDavTest(unittest.TestCase):
                             (written if accepted else refused).append(fields)
                         self.assertEqual(len(written) + len(refused),
                                          len(records_with_text(command, path)))
+                        # Radicale refused every vCard 4.0 card with a second N.
+                        self.assertEqual([uid_of(fields) for fields in refused], [],
+                                         f"{server.name} refused cards")
                         self.assertSameCards(server, book, written)
-                        self.skipKnownRefusals(refused, f"{server.name} refused cards")
 
     def test_a_whole_file_uploaded_to_radicale_comes_back_card_by_card(self):
         radicale = self.servers[0]
@@ -485,10 +470,9 @@ class CardDavTest(unittest.TestCase):
                     written = [card_fields(card) for card in split_cards(text)]
                     self.assertEqual(len(written), len(records_with_text(command, path)))
                     book = f"/quarn/whole-{form}-{number}/"
-                    if not radicale.put(book, text.encode("utf-8")):
-                        # The file is refused whole for any card that is.
-                        self.skipKnownRefusals([fields for fields in written if names(fields) > 1]
-                                               or written, "Radicale refused the file")
+                    # Refused whole for any card that it would refuse.
+                    self.assertTrue(radicale.put(book, text.encode("utf-8")),
+                                    "Radicale refused the file")
                     self.assertSameCards(radicale, book, written)
 
 
