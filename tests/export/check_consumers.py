@@ -456,7 +456,8 @@ class CardDavTest(unittest.TestCase):
                             (written if accepted else refused).append(fields)
                         self.assertEqual(len(written) + len(refused),
                                          len(records_with_text(command, path)))
-                        # Radicale refused every vCard 4.0 card with a second N.
+                        # Radicale refuses a card with a second N, as vCard 4.0 wrote one for
+                        # a reading.
                         self.assertEqual([uid_of(fields) for fields in refused], [],
                                          f"{server.name} refused cards")
                         self.assertSameCards(server, book, written)
