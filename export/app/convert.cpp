@@ -264,12 +264,8 @@ class Converter {
               damage};
     }
     const std::vector<fs::path> outputs = OutputPaths(input.path, formats);
-    for (const fs::path& output : outputs) {
-      const std::string obstacle = Obstacle(output);
-      if (obstacle.empty()) continue;
-      progress_.Erase();
-      Complain(Say("{0}: not converted: {1}", {shown, obstacle}));
-      return {Say("{0}: {1}, not converted: {2}", {shown, kind, obstacle}), kExitFailure};
+    if (const std::optional<Outcome> refused = Refusal(shown, kind, damage, outputs)) {
+      return *refused;
     }
     if (!found.intact) progress_.Erase();  // the walk will report the damage
     Counts counts;
@@ -317,6 +313,38 @@ class Converter {
     return {message, kExitFailure};
   }
 
+  // The line of a file whose outputs may not be written, once on standard output. Outputs that
+  // exist are kept without --force, which is no failure: a second run into the same folder
+  // finds them all, and a script tells it from one by the status. An output that cannot be
+  // written (a name too long, an input, no file) is an error, also said on standard error.
+  std::optional<Outcome> Refusal(const std::string& shown, const std::string& kind, int damage,
+                                 const std::vector<fs::path>& outputs) {
+    std::vector<fs::path> existing;
+    for (const fs::path& output : outputs) {
+      const std::string obstacle = Obstacle(output);
+      if (!obstacle.empty()) {
+        progress_.Erase();
+        Complain(Say("{0}: not converted: {1}", {shown, obstacle}));
+        return Outcome{Say("{0}: {1}, not converted: {2}", {shown, kind, obstacle}), kExitFailure};
+      }
+      std::error_code error;
+      if (!line_.force && fs::exists(fs::status(output, error))) existing.push_back(output);
+    }
+    if (existing.empty()) return std::nullopt;
+    // Taken, so that a later input of the same name is told of the outputs it had.
+    for (const fs::path& output : outputs) Claim(output);
+    const std::string_view kept = existing.size() == 1 ? "{0} exists (--force replaces it)"
+                                                       : "{0} exist (--force replaces them)";
+    return Outcome{
+        Say("{0}: {1}, not converted: {2}", {shown, kind, Say(kept, {ListOf(existing)})}), damage};
+  }
+
+  // An output written or kept: a later input of the same name takes another.
+  void Claim(const fs::path& output) {
+    names_.Take(output);
+    if (const std::optional<FileIdentity> file = IdentityOf(output)) written_.insert(*file);
+  }
+
   // The formats chosen, or those by default, that apply to `type`.
   std::vector<Format> FormatsOf(FileType type) const {
     std::vector<Format> formats = line_.formats;
@@ -348,8 +376,8 @@ class Converter {
     }
   }
 
-  // Whether this run wrote `path` already: by its name as the folder compares names, or as
-  // the same file under another name (a link made during the run).
+  // Whether this run wrote or kept `path` already: by its name as the folder compares names, or
+  // as the same file under another name (a link made during the run).
   bool WrittenHere(const fs::path& path) const {
     if (names_.Taken(path)) return true;
     const std::optional<FileIdentity> file = IdentityOf(path);
@@ -359,8 +387,7 @@ class Converter {
   // An output in place: never written again in this run.
   void Committed(const fs::path& output) {
     committed_.push_back(output);
-    names_.Take(output);
-    if (const std::optional<FileIdentity> made = IdentityOf(output)) written_.insert(*made);
+    Claim(output);
   }
 
   // The files of the run's inputs, found once: a folder may hold many thousands.
@@ -377,8 +404,8 @@ class Converter {
   }
 
   // Why `output` may not be written: its name is too long for the folder, it is an input of
-  // the run, it exists and --force is not given, or it is no file; empty when it may. Each is
-  // found before anything is written, so that a file's outputs are all written or none.
+  // the run, or it is no file; empty when it may (one that exists is kept without --force).
+  // Each is found before anything is written, so that a file's outputs are all written or none.
   std::string Obstacle(const fs::path& output) {
     const std::string shown = Quote(ShownPath(output));
     if (!NameFits(output)) return Say("the name {0} is too long for its folder", {shown});
@@ -387,7 +414,6 @@ class Converter {
     if (!fs::exists(status)) return "";
     const std::optional<FileIdentity> file = IdentityOf(output);
     if (file && InputFiles().contains(*file)) return Say("{0} is an input", {shown});
-    if (!line_.force) return Say("{0} exists (--force replaces it)", {shown});
     if (!fs::is_regular_file(status)) return Say("{0} exists and is no file", {shown});
     return "";
   }

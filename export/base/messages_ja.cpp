@@ -65,6 +65,7 @@ constexpr Translated kCatalogue[] = {
     {"an empty folder", "空のフォルダ"},
     {"a link to a folder, not followed", "フォルダへのリンク (たどりません)"},
     {"{0} exists (--force replaces it)", "{0} がすでにあります (--force で置き換えます)"},
+    {"{0} exist (--force replaces them)", "{0} がすでにあります (--force で置き換えます)"},
     {"{0} exists and is no file", "{0} はファイルではありません"},
     {"{0} is an input", "{0} は入力ファイルです"},
     {"the name {0} is too long for its folder", "{0} はフォルダに対して名前が長すぎます"},

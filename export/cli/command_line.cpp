@@ -487,9 +487,11 @@ WriteOptions ExportOptions(const CommandLine& line, FileType type, Format format
     options.layout = format == Format::kCsv && type != FileType::kDirectory
                          ? line.layout.value_or(Layout::kRecords)
                          : Layout::kRecords;
-    // The address-label programs read UTF-8 only with a byte order mark.
-    options.encoding = line.encoding.value_or(options.layout == Layout::kAtena ? Encoding::kUtf8Bom
-                                                                               : Encoding::kUtf8);
+    // The address-label programs and Excel read UTF-8 only with a byte order mark: convert's
+    // CSV files are for spreadsheets, while the export commands also write into pipes.
+    const bool spreadsheet = options.layout == Layout::kAtena ||
+                             (format == Format::kCsv && line.command == Command::kConvert);
+    options.encoding = line.encoding.value_or(spreadsheet ? Encoding::kUtf8Bom : Encoding::kUtf8);
     options.header = !line.noHeader;
     // The contact layouts name their columns as the programs that import them read them.
     options.japaneseHeader =

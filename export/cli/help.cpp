@@ -73,6 +73,8 @@ constexpr std::string_view kEnglish =
     "  -f, --format=FORMAT    the formats to write, repeated or as a list such as vcard,csv;\n"
     "                         by default vCard 3.0 and CSV for cards and addresses, CSV for\n"
     "                         the directory, which has no vCard\n"
+    "  -e, --encoding=ENC     of csv and tsv; csv is utf-8-bom by default, as Excel reads\n"
+    "                         UTF-8 only with a byte order mark: utf-8 leaves it out\n"
     "      --force            replace files that exist already; an input never is\n"
     "  and the options above but --output-dir, --no-clobber and --strict, for the formats\n"
     "  they apply to\n"
@@ -94,7 +96,9 @@ constexpr std::string_view kEnglish =
     "--strict: not written), for a file that reads as another format than the command's, or\n"
     "as none, and from identify for a file that is none of the formats intact. convert exits\n"
     "with 2 when a data file is damaged or a FILE it was given is none of the formats; the\n"
-    "files of a folder that are none of them are listed as skipped.\n";
+    "files of a folder that are none of them are listed as skipped. A data file whose\n"
+    "outputs exist is not converted and listed so, and is no failure: run again into the\n"
+    "same folder, convert exits with 0 when all is well.\n";
 
 constexpr std::string_view kJapanese =
     "使い方: quarn directory|cards|addresses [オプション]... ファイル...\n"
@@ -162,6 +166,9 @@ constexpr std::string_view kJapanese =
     "  -f, --format=形式      書く形式。繰り返すか vcard,csv のように並べます。既定は\n"
     "                         名刺と住所録で vCard 3.0 と CSV、vCard のない文書\n"
     "                         ディレクトリで CSV\n"
+    "  -e, --encoding=符号化  csv と tsv の文字コード。Excel は UTF-8 をバイト順マーク\n"
+    "                         付きでしか読まないので、csv の既定は utf-8-bom。utf-8 で\n"
+    "                         マークを付けません\n"
     "      --force            すでにあるファイルを置き換えます。入力ファイルは置き換え\n"
     "                         ません\n"
     "  ほかに上のオプション (--output-dir、--no-clobber、--strict を除く) が、\n"
@@ -182,7 +189,9 @@ constexpr std::string_view kJapanese =
     "入力 (出力は部分的、--strict では書きません)、コマンドとは別の形式のファイルや\n"
     "どの形式でもないファイル、identify で三つの形式のどれでもないか壊れたファイルで 2。\n"
     "convert はデータファイルが壊れているか、指定したファイルがどの形式でもないとき 2。\n"
-    "フォルダの中のどの形式でもないファイルは飛ばしたと示します。\n";
+    "フォルダの中のどの形式でもないファイルは飛ばしたと示します。出力がすでにあるデータ\n"
+    "ファイルは変換せずにそう示し、失敗とはしません: 同じフォルダにもう一度実行すると、\n"
+    "ほかに問題がなければ 0 で終わります。\n";
 
 }  // namespace
 

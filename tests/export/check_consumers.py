@@ -1,21 +1,29 @@
 #!/usr/bin/env python3
 """quarn's contacts read by the programs people import them into: the vCards by the vobject
 library, ical.js, the khard address book (a scratch configuration over a folder of one card
-per contact) and abook; the Google and address-label CSV layouts by LibreOffice Calc. On the
-samples, on generated files and on fixtures full of free-item shapes, each contact is checked
-field by field: every stored text of its record appears in some property or cell.
+per contact), abook and the CardDAV servers Radicale and Xandikos (each on 127.0.0.1 over a
+scratch folder); the Google and address-label CSV layouts by LibreOffice Calc. On the
+samples, on generated files and on fixtures of free-item and address shapes, each contact is
+checked field by field: every stored text of its record appears in some property or cell, and
+every property uploaded to a server comes back.
 
 check_consumers.py QUARN QDMBUILD QDMGEN SAMPLES_DIR CONSUMERS_DIR NODE SOFFICE
 """
+import base64
+import collections
 import csv
+import http.client
 import json
 import os
 import re
+import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unicodedata
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 import vobject
 
@@ -258,6 +266,215 @@ class AbookTest(unittest.TestCase):
                               if key in entry}
                     self.assertLessEqual(phones, numbers)
                     self.assertEqual(bool(phones), bool(numbers))
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+DAV = "{DAV:}"
+CARDDAV = "{urn:ietf:params:xml:ns:carddav}"
+MKCOL = """<?xml version="1.0" encoding="utf-8"?>
+<D:mkcol xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav"><D:set><D:prop>
+<D:resourcetype><D:collection/><C:addressbook/></D:resourcetype></D:prop></D:set></D:mkcol>"""
+PROPFIND = """<?xml version="1.0" encoding="utf-8"?>
+<D:propfind xmlns:D="DAV:"><D:prop><D:getetag/></D:prop></D:propfind>"""
+MULTIGET = """<?xml version="1.0" encoding="utf-8"?>
+<C:addressbook-multiget xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">
+<D:prop><D:getetag/><C:address-data/></D:prop>{hrefs}</C:addressbook-multiget>"""
+
+
+class CardDavServer:
+    """A CardDAV server started on a free port of 127.0.0.1 over a scratch folder, without
+    authentication; the user's address books are made under `home`."""
+
+    def __init__(self, name, home):
+        self.name, self.home = name, home
+        self.dir = tempfile.TemporaryDirectory()
+        self.port = free_port()
+        storage = os.path.join(self.dir.name, "storage")
+        if name == "radicale":
+            # A configuration of its own, so that the system's (/etc/radicale) plays no part.
+            config = os.path.join(self.dir.name, "config")
+            with open(config, "w", encoding="utf-8") as out:
+                out.write(f"[server]\nhosts = 127.0.0.1:{self.port}\n[auth]\ntype = none\n"
+                          f"[rights]\ntype = owner_only\n[storage]\nfilesystem_folder = "
+                          f"{storage}\n[logging]\nlevel = warning\n")
+            command = ["radicale", "--config", config]
+        else:
+            command = ["xandikos", "-d", storage, "-l", "127.0.0.1", "-p", str(self.port),
+                       "--defaults"]
+        self.log = open(os.path.join(self.dir.name, "log"), "w+b")
+        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 30
+        while True:
+            try:
+                self.request("PROPFIND", "/", PROPFIND, {"Depth": "0"})
+                break
+            except OSError:
+                if self.process.poll() is not None or time.monotonic() > deadline:
+                    self.process.kill()
+                    raise AssertionError(f"{name} did not start: {self.messages()}")
+                time.sleep(0.1)
+
+    def messages(self):
+        self.log.seek(0)
+        return self.log.read().decode("utf-8", "replace")
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=30)
+        self.log.close()
+        self.dir.cleanup()
+
+    def request(self, method, path, body=b"", headers=None):
+        """The status and body of one request, as user "quarn"."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
+        try:
+            headers = dict(headers or {})
+            headers["Authorization"] = "Basic " + base64.b64encode(b"quarn:quarn").decode()
+            if isinstance(body, str):
+                body = body.encode("utf-8")
+                headers.setdefault("Content-Type", "application/xml; charset=utf-8")
+            connection.request(method, path, body, headers)
+            response = connection.getresponse()
+            return response.status, response.read()
+        finally:
+            connection.close()
+
+    def make_book(self, name):
+        path = f"{self.home}{name}/"
+        status, body = self.request("MKCOL", path, MKCOL)
+        if status != 201:
+            raise AssertionError(f"{self.name}: MKCOL {path}: {status} {body!r}")
+        return path
+
+    def put(self, path, vcf):
+        status, _ = self.request("PUT", path, vcf, {"Content-Type": "text/vcard; charset=utf-8"})
+        return status in (200, 201, 204)
+
+    def cards(self, book):
+        """The cards of the address book as a client syncs them: the members by PROPFIND, their
+        data by an addressbook-multiget REPORT."""
+        status, body = self.request("PROPFIND", book, PROPFIND, {"Depth": "1"})
+        if status != 207:
+            raise AssertionError(f"{self.name}: PROPFIND {book}: {status} {body!r}")
+        hrefs = [href.text for href in ElementTree.fromstring(body).iter(DAV + "href")
+                 if href.text.rstrip("/") != book.rstrip("/")]
+        if not hrefs:
+            return []
+        query = MULTIGET.format(hrefs="".join(f"<D:href>{href}</D:href>" for href in hrefs))
+        status, body = self.request("REPORT", book, query, {"Depth": "1"})
+        if status != 207:
+            raise AssertionError(f"{self.name}: REPORT {book}: {status} {body!r}")
+        return [data.text for data in ElementTree.fromstring(body).iter(CARDDAV + "address-data")]
+
+
+def unescaped(value):
+    return re.sub(r"\\(.)", lambda m: "\n" if m.group(1) in "nN" else m.group(1), value)
+
+
+STRUCTURED = {"N", "ADR", "ORG"}
+
+
+def card_fields(card):
+    """A card's properties as a multiset of (name, parameters, value components), the value
+    unescaped and cut at its unescaped semicolons, so that a server's own folding, order and
+    escaping count for nothing."""
+    fields = collections.Counter()
+    for line in card.replace("\r\n", "\n").replace("\n ", "").replace("\n\t", "").split("\n"):
+        if not line or line in ("BEGIN:VCARD", "END:VCARD"):
+            continue
+        # The name and parameters end at the first colon outside a quoted parameter value.
+        head = re.match(r'(?:[^:"]|"[^"]*")*', line).group(0)
+        name, *params = re.findall(r'(?:[^;"]|"[^"]*")+', head)
+        parameters = []
+        for param in params:
+            key, _, values = param.partition("=")
+            parts = re.findall(r'"[^"]*"|[^,]+', values)
+            parameters.append((key.upper(), tuple(sorted(part.strip('"').lower()
+                                                         for part in parts))))
+        value = line[len(head) + 1:]
+        # Only the structured values have components; elsewhere a ";" may stand unescaped, as
+        # vCard 4.0 allows, where a server writes it back escaped.
+        parts = re.split(r"(?<!\\);", value) if name.upper() in STRUCTURED else [value]
+        fields[(name.upper(), tuple(sorted(parameters)),
+                tuple(unescaped(part) for part in parts))] += 1
+    return fields
+
+
+def uid_of(fields):
+    return next(value[0] for (name, _, value) in fields if name == "UID")
+
+
+class CardDavTest(unittest.TestCase):
+    """Every contact uploaded to each server, one .vcf of --output-dir a PUT as clients sync
+    them, and to Radicale also as one file, which it takes whole into an address book; read
+    back, the books hold each card once with every property as written."""
+
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.servers = []
+        for name, home in (("radicale", "/quarn/"), ("xandikos", "/user/contacts/")):
+            cls.servers.append(CardDavServer(name, home))
+            cls.addClassCleanup(cls.servers[-1].stop)
+
+    def assertSameCards(self, server, book, written):
+        returned = [card_fields(card) for card in server.cards(book)]
+        self.assertEqual(len(returned), len(written), book)
+        by_uid = {uid_of(fields): fields for fields in returned}
+        for fields in written:
+            uid = uid_of(fields)
+            self.assertIn(uid, by_uid, f"{server.name} {book}")
+            # As sorted lists, so that a failure shows the properties that differ.
+            self.assertEqual(sorted(by_uid[uid].elements()), sorted(fields.elements()),
+                             f"{server.name} {book} {uid}")
+
+    def test_every_contact_uploaded_comes_back_whole(self):
+        number = 0
+        for server in self.servers:
+            for command, path in FILES.files:
+                for form in ("vcard", "vcard4"):
+                    number += 1
+                    with self.subTest(server=server.name, path=path, format=form), \
+                            tempfile.TemporaryDirectory() as work:
+                        folder = os.path.join(work, "cards")
+                        run(QUARN, command, "-f", form, "--output-dir", folder, path,
+                            warnings=True)
+                        book = server.make_book(f"cards-{number}")
+                        written, refused = [], []
+                        for name in sorted(os.listdir(folder)):
+                            with open(os.path.join(folder, name), "rb") as vcf:
+                                data = vcf.read()
+                            fields = card_fields(data.decode("utf-8"))
+                            accepted = server.put(book + name, data)
+                            (written if accepted else refused).append(fields)
+                        self.assertEqual(len(written) + len(refused),
+                                         len(records_with_text(command, path)))
+                        # Radicale refuses a card with a second N, as vCard 4.0 wrote one for
+                        # a reading.
+                        self.assertEqual([uid_of(fields) for fields in refused], [],
+                                         f"{server.name} refused cards")
+                        self.assertSameCards(server, book, written)
+
+    def test_a_whole_file_uploaded_to_radicale_comes_back_card_by_card(self):
+        radicale = self.servers[0]
+        for number, (command, path) in enumerate(FILES.files):
+            for form in ("vcard", "vcard4"):
+                with self.subTest(path=path, format=form):
+                    text = vcards(command, path, "-f", form)
+                    written = [card_fields(card) for card in split_cards(text)]
+                    self.assertEqual(len(written), len(records_with_text(command, path)))
+                    book = f"/quarn/whole-{form}-{number}/"
+                    # Refused whole for any card that it would refuse.
+                    self.assertTrue(radicale.put(book, text.encode("utf-8")),
+                                    "Radicale refused the file")
+                    self.assertSameCards(radicale, book, written)
 
 
 GOOGLE_HEADER = (["First Name", "Middle Name", "Last Name", "Phonetic First Name",

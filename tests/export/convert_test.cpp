@@ -123,7 +123,31 @@ std::string CopyAnomalies() {
          "short by the end of the data\n";
 }
 
-// Each file convert wrote against what the command of its format writes for its input.
+// What convert reports on the device folder when every output in `out` exists: each data file
+// with the outputs it got on the first run.
+std::string KeptReport(const std::string& out, bool recursive) {
+  const auto line = [](const std::string& name, const std::string& rest) {
+    return Printed("device", name) + ": " + rest + "\n";
+  };
+  const auto kept = [&](const std::string& kind, const std::string& stem, bool vcard) {
+    return kind + ", not converted: " +
+           (vcard ? Printed(out, stem + ".vcf") + ", " + Printed(out, stem + ".csv") +
+                        " exist (--force replaces them)"
+                  : Printed(out, stem + ".csv") + " exists (--force replaces it)");
+  };
+  return line("ADDRESS.QDM", kept("address file", "ADDRESS", true)) +
+         (recursive ? line("BACKUP/MEISHI.QDM", kept("card file", "MEISHI", true))
+                    : line("BACKUP", "skipped: a folder (-r looks into it)")) +
+         line("COPY.QDM", kept("damaged address file", "COPY", true)) +
+         line("FILENAME.QDM", kept("directory file", "FILENAME", false)) +
+         line("MEISHI.QDM", kept("card file", recursive ? "MEISHI-2" : "MEISHI", true)) +
+         line("REPORT.QDM", "skipped: none of the three formats") +
+         line("photo.png", "skipped: none of the three formats") +
+         line("名刺.QDM", kept("card file", "名刺", true));
+}
+
+// Each file convert wrote against what the command of its format writes for its input; CSV
+// with a byte order mark, convert's default and no default of the command.
 void ExpectSameAsTheCommands(const DeviceFolder& device, const std::string& out) {
   struct Output {
     const char* written;
@@ -132,13 +156,13 @@ void ExpectSameAsTheCommands(const DeviceFolder& device, const std::string& out)
   };
   for (const Output& o :
        std::vector<Output>{{"MEISHI.vcf", {"cards", "-f", "vcard"}, "MEISHI.QDM"},
-                           {"MEISHI.csv", {"cards"}, "MEISHI.QDM"},
+                           {"MEISHI.csv", {"cards", "-e", "utf-8-bom"}, "MEISHI.QDM"},
                            {"名刺.vcf", {"cards", "-f", "vcard"}, "名刺.QDM"},
                            {"ADDRESS.vcf", {"addresses", "-f", "vcard"}, "ADDRESS.QDM"},
-                           {"ADDRESS.csv", {"addresses"}, "ADDRESS.QDM"},
+                           {"ADDRESS.csv", {"addresses", "-e", "utf-8-bom"}, "ADDRESS.QDM"},
                            {"COPY.vcf", {"addresses", "-f", "vcard"}, "COPY.QDM"},
-                           {"COPY.csv", {"addresses"}, "COPY.QDM"},
-                           {"FILENAME.csv", {"directory"}, "FILENAME.QDM"}}) {
+                           {"COPY.csv", {"addresses", "-e", "utf-8-bom"}, "COPY.QDM"},
+                           {"FILENAME.csv", {"directory", "-e", "utf-8-bom"}, "FILENAME.QDM"}}) {
     SCOPED_TRACE(o.written);
     std::vector<std::string> args = o.command;
     args.push_back(device.Path("device/" + std::string(o.input)).string());
@@ -164,6 +188,55 @@ TEST(ConvertTest, LooksIntoFoldersAndWritesIntoTheWorkingFolder) {
   EXPECT_EQ(ReadBinaryFile(device.Path("MEISHI-2.csv")), ReadBinaryFile(device.Path("MEISHI.csv")));
   // The device folder, and two files for each of the six data files but the directory's one.
   EXPECT_EQ(device.Names(".").size(), 1 + 2 * 6 - 1u);
+  // Run again, each input is told of the outputs it got, MEISHI-2 among them.
+  ExpectResult(device.Run({"convert", "-r", "device"}), {KeptReport("", true), "", 2});
+}
+
+// A second run of clean files writes nothing, says so once for each, and exits with 0: a file
+// with any of its outputs there is left whole.
+TEST(ConvertTest, SecondRunOfCleanFilesIsNoFailure) {
+  const DeviceFolder device;
+  const std::vector<std::string> args = {"convert", "device/MEISHI.QDM", "device/FILENAME.QDM",
+                                         "-o", "out"};
+  ASSERT_EQ(device.Run(args).status, 0);
+  WriteFile(device.Path("out/MEISHI.csv"), "mine");
+  fs::remove(device.Path("out/MEISHI.vcf"));
+  ExpectResult(device.Run(args),
+               {Printed("device", "MEISHI.QDM") +
+                    ": card file, not converted: " + Printed("out", "MEISHI.csv") +
+                    " exists (--force replaces it)\n" + Printed("device", "FILENAME.QDM") +
+                    ": directory file, not converted: " + Printed("out", "FILENAME.csv") +
+                    " exists (--force replaces it)\n",
+                "", 0});
+  EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.csv")), "mine");
+  EXPECT_FALSE(fs::exists(device.Path("out/MEISHI.vcf")));
+}
+
+// Run again, an input is told of the outputs it got, however its name was numbered: a name
+// kept for one input is taken, as a name written is.
+TEST(ConvertTest, SecondRunNamesTheOutputsEachInputGot) {
+  const DeviceFolder device;
+  for (const char* folder : {"clash/a", "clash/b"}) {
+    fs::create_directories(device.Path(folder));
+    fs::copy_file(SamplePath("MEISHI.QDM"), device.Path(std::string(folder) + "/MEISHI.QDM"));
+  }
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("clash/MEISHI-2.QDM"));
+  const std::vector<std::string> args = {"convert", "-r", "clash", "-f", "csv", "-o", "out"};
+  const auto line = [](const std::string& input, const std::string& rest) {
+    return Printed("clash", input) + ": card file, " + rest + "\n";
+  };
+  ExpectResult(
+      device.Run(args),
+      {line("MEISHI-2.QDM", "3 records, 0 anomalies: " + Printed("out", "MEISHI-2.csv")) +
+           line("a/MEISHI.QDM", "3 records, 0 anomalies: " + Printed("out", "MEISHI.csv")) +
+           line("b/MEISHI.QDM", "3 records, 0 anomalies: " + Printed("out", "MEISHI-3.csv")),
+       "", 0});
+  const std::string kept = " exists (--force replaces it)";
+  ExpectResult(device.Run(args),
+               {line("MEISHI-2.QDM", "not converted: " + Printed("out", "MEISHI-2.csv") + kept) +
+                    line("a/MEISHI.QDM", "not converted: " + Printed("out", "MEISHI.csv") + kept) +
+                    line("b/MEISHI.QDM", "not converted: " + Printed("out", "MEISHI-3.csv") + kept),
+                "", 0});
 }
 
 // A second run replaces nothing without --force, and with it never an input.
@@ -171,15 +244,8 @@ TEST(ConvertTest, ReplacesNoFileUnlessForcedAndNeverAnInput) {
   const DeviceFolder device;
   ASSERT_EQ(device.Run({"convert", "device", "-o", "out"}).status, 2);
   WriteFile(device.Path("out/MEISHI.csv"), "mine");
-  const ProgramResult again = device.Run({"convert", "device", "-o", "out"});
-  EXPECT_EQ(again.status, 1);
-  const std::string refusal = "card file, not converted: '" + Printed("out", "MEISHI.vcf") +
-                              "' exists (--force replaces it)";
-  EXPECT_NE(again.out.find(Printed("device", "MEISHI.QDM") + ": " + refusal + "\n"),
-            std::string::npos)
-      << again.out;
-  EXPECT_NE(again.err.find("quarn: " + Printed("device", "MEISHI.QDM") + ": not converted: "),
-            std::string::npos);
+  // Kept, said once in the report, and no failure: the damaged copy alone gives 2.
+  ExpectResult(device.Run({"convert", "device", "-o", "out"}), {KeptReport("out", false), "", 2});
   EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.csv")), "mine");
 
   EXPECT_EQ(device.Run({"convert", "--force", "device", "-o", "out"}).status, 2);
@@ -300,22 +366,33 @@ TEST(OutputNamesTest, ANameOfOtherCaseIsTakenWhereTheFolderAnswersToIt) {
 
 // A contact layout and Japanese column names go where they apply: the cards and the address
 // book in the layout, with the layout's own names, the directory in its records with the
-// Japanese names, and in UTF-8 without a byte order mark, as its command writes them.
-TEST(ConvertTest, LayoutAndHeaderApplyToTheFilesThatTakeThem) {
+// Japanese names. Every CSV has a byte order mark unless --encoding says otherwise.
+TEST(ConvertTest, LayoutHeaderAndEncodingApplyToTheFilesThatTakeThem) {
   for (const std::string layout : {"--layout=atena", "--layout=google"}) {
-    SCOPED_TRACE(layout);
-    const DeviceFolder device;
-    const ProgramResult run = device.Run({"convert", "device", layout, "--header=ja", "-o", "out"});
-    EXPECT_EQ(run.status, 2) << run.err;
-    for (const auto& [written, command, input] :
-         std::vector<std::tuple<std::string, std::string, std::string>>{
-             {"MEISHI.csv", "cards", "MEISHI.QDM"},
-             {"ADDRESS.csv", "addresses", "ADDRESS.QDM"},
-             {"FILENAME.csv", "directory", "FILENAME.QDM"}}) {
-      SCOPED_TRACE(written);
-      std::vector<std::string> args = {command, device.Path("device/" + input).string()};
-      args.push_back(command == "directory" ? "--header=ja" : layout);
-      EXPECT_EQ(ReadBinaryFile(device.Path("out/" + written)), RunProgram(quarn_PATH, args).out);
+    for (const std::string encoding : {"", "--encoding=utf-8", "--encoding=cp932"}) {
+      SCOPED_TRACE(layout + " " + encoding);
+      const DeviceFolder device;
+      std::vector<std::string> args = {"convert", "device", layout, "--header=ja", "-o", "out"};
+      if (!encoding.empty()) args.push_back(encoding);
+      const ProgramResult run = device.Run(args);
+      EXPECT_EQ(run.status, 2) << run.err;
+      for (const auto& [written, command, input] :
+           std::vector<std::tuple<std::string, std::string, std::string>>{
+               {"MEISHI.csv", "cards", "MEISHI.QDM"},
+               {"ADDRESS.csv", "addresses", "ADDRESS.QDM"},
+               {"FILENAME.csv", "directory", "FILENAME.QDM"}}) {
+        SCOPED_TRACE(written);
+        std::vector<std::string> args = {command, device.Path("device/" + input).string()};
+        args.push_back(command == "directory" ? "--header=ja" : layout);
+        args.push_back(encoding.empty() ? "--encoding=utf-8-bom" : encoding);
+        EXPECT_EQ(ReadBinaryFile(device.Path("out/" + written)), RunProgram(quarn_PATH, args).out);
+      }
+      // TSV is for programs rather than spreadsheets: no byte order mark unless asked.
+      if (encoding.empty()) {
+        ASSERT_EQ(device.Run({"convert", "device/MEISHI.QDM", "-f", "tsv", "-o", "tsv"}).status, 0);
+        EXPECT_EQ(ReadBinaryFile(device.Path("tsv/MEISHI.tsv")),
+                  RunProgram(quarn_PATH, {"cards", "-f", "tsv", SamplePath("MEISHI.QDM")}).out);
+      }
     }
   }
 }

@@ -143,7 +143,8 @@ TEST(OutputFileTest, TargetOfTheLongestNameIsWritten) {
                {input.path() + ": card file, 3 records, 0 anomalies: " + out + "/" + stem +
                     ".vcf, " + out + "/" + stem + ".csv\n",
                 "", 0});
-  EXPECT_EQ(ReadFileBytes(out + "/" + stem + ".csv"), expected);
+  // convert's CSV begins with a byte order mark.
+  EXPECT_EQ(ReadFileBytes(out + "/" + stem + ".csv"), "\xEF\xBB\xBF" + expected);
   EXPECT_EQ(Names(out), (std::vector<std::string>{stem + ".csv", stem + ".vcf"}));
 }
 

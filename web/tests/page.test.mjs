@@ -431,13 +431,20 @@ describe('the page served over HTTP', () => {
   });
   after(() => server.close());
 
-  test('converts as it does from disk', async () => {
+  // As it opens: CSV with a byte order mark, as quarn convert writes it, for Excel.
+  test('converts as it does from disk, with convert\'s defaults', async () => {
     const {page, problems} = await openPage('en-US', undefined, address);
     await drop(page, [inputs.addresses]);
     await waitForFiles(page, ['ADDRESS.QDM']);
     const {bytes} = await downloadBytes(page,
       () => page.getByRole('button', {name: /^Download vCard 3\.0/}).click());
     assert.ok(bytes.equals(nativeExport('addresses', {format: 'vcard'}, inputs.addresses).stdout));
+    const csv = await downloadBytes(page,
+      () => page.getByRole('button', {name: /: ADDRESS\.csv$/}).click());
+    const convert = path.join(work, 'convert');
+    assert.equal(run(quarn, ['convert', '-f', 'csv', '-o', convert, inputs.addresses]).status, 0);
+    assert.ok(csv.bytes.equals(fs.readFileSync(path.join(convert, 'ADDRESS.csv'))));
+    assert.ok(csv.bytes.subarray(0, 3).equals(Buffer.from([0xef, 0xbb, 0xbf])));
     assert.deepEqual(problems, []);
     await page.context().close();
   });
