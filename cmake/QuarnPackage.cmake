@@ -128,7 +128,8 @@ Command-line programs that read the data files of an old Japanese word
 processor and organiser: BOSTRAN lists its document directory, TAVIK its
 business cards and RUMEL its address book as Shift-JIS comma-separated text,
 as the device's own programs did; quarn exports the same files as CSV, TSV,
-JSON or vCard in UTF-8, and shows the structure of damaged files.]=])
+JSON or vCard in UTF-8, and shows the structure of damaged files. The page
+/usr/share/quarn/quarn.html does the same in a web browser.]=])
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION [=[C++ library for reading the data files of a QDM word processor
 The core library of quarn, with its headers and a CMake package
 configuration: loading QDM files, walking their records and rendering their
