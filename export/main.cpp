@@ -1,4 +1,4 @@
-#include "quarn.h"
+#include "app/quarn.h"
 #include "quarn/tool_main.h"
 
 int main(int argc, char** argv) {

@@ -17,12 +17,14 @@
 #include <string_view>
 #include <vector>
 
-#include "commands.h"
+#include "analysis/identify.h"
+#include "analysis/inspect.h"
+#include "app/exit_status.h"
+#include "app/quarn.h"
 #include "harness.h"
-#include "quarn.h"
 #include "quarn/output.h"
-#include "records.h"
-#include "writers.h"
+#include "read/records.h"
+#include "writers/record_writer.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUARN_HEAP_HOOKS 1

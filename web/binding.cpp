@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "quarn.h"
+#include "analysis/identify.h"
+#include "app/quarn.h"
 #include "quarn/mem_bin_file.h"
 #include "quarn/output.h"
 

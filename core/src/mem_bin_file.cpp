@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "platform.h"
 
@@ -252,6 +253,11 @@ int LoadInputFromStream(std::FILE* stream) {
   return 1;
 }
 
+LoadResult LoadStandardInput() {
+  platform::SetBinaryStdin();
+  return LoadInputFromStream(stdin) != 0 ? LoadResult::kLoaded : LoadResult::kCannotRead;
+}
+
 int LoadInputFromBytes(std::string_view bytes) {
   UniqueFile stream(platform::OpenBytes(bytes));
   if (stream == nullptr) return 0;
@@ -261,6 +267,16 @@ int LoadInputFromBytes(std::string_view bytes) {
 void DestroyInput() {
   delete InputCursor;
   InputCursor = nullptr;
+}
+
+std::unique_ptr<MemBinFile> TakeInput() {
+  return std::unique_ptr<MemBinFile>(std::exchange(InputCursor, nullptr));
+}
+
+void UseInput(std::unique_ptr<MemBinFile> file) {
+  DestroyInput();
+  InputCursor = file.release();
+  RewindInput();
 }
 
 void ReleaseInputAtExit() {

@@ -49,6 +49,14 @@ void WriteErrorMessage(std::string_view text) {
   }
 }
 
+bool ErrorsGoToATerminal() {
+  return platform::IsTerminal(platform::kStderr);
+}
+
+void WriteToTerminal(std::string_view text) {
+  platform::WriteAll(platform::kStderr, text.data(), text.size());
+}
+
 void CaptureErrorsTo(std::string* sink) {
   errorCapture = sink;
 }

@@ -120,6 +120,14 @@ std::uint64_t FileSize(int fd) {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+bool IsTerminal(int fd) {
+  return ::_isatty(fd) != 0;
+}
+
+void SetBinaryStdin() {
+  ::_setmode(::_fileno(stdin), _O_BINARY);
+}
+
 bool IsTooLarge(std::FILE* stream) {
   return FileSize(::_fileno(stream)) > kLargestLoadable;
 }
@@ -201,6 +209,12 @@ std::uint64_t FileSize(int fd) {
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
   return static_cast<std::uint64_t>(info.st_size);
 }
+
+bool IsTerminal(int fd) {
+  return ::isatty(fd) != 0;
+}
+
+void SetBinaryStdin() {}
 
 bool IsTooLarge(std::FILE* stream) {
   return FileSize(::fileno(stream)) > kLargestLoadable;

@@ -16,6 +16,13 @@ bool WriteAll(int fd, const char* data, std::size_t length);
 // on standard error when there is no console.
 void WriteToConsole(std::string_view text);
 
+// True when the descriptor is a terminal (a console on Windows).
+bool IsTerminal(int fd);
+
+// Makes standard input carry bytes unchanged: the C runtime of Windows opens it in text mode,
+// which would drop each "\r" before "\n" and end the data at the first 0x1A.
+void SetBinaryStdin();
+
 // True when the stream is a regular file too large for 32-bit positions (4 GiB or more).
 bool IsTooLarge(std::FILE* stream);
 

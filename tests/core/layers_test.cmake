@@ -1,6 +1,9 @@
 # Checks that every include points down: inside core/, from a higher layer of core/layers.txt
-# to a lower one; in the programs, quarn and the page, to the core's public headers, to a file
-# of the same folder, or for the page to quarn's. Run with -DSOURCE_DIR=<the source tree>.
+# to a lower one; inside export/, from a folder of export/layers.txt to its own or a lower one,
+# with no cycle among its units; in the programs, quarn and the page, to the core's public
+# headers, to a file of the same folder, or for the page to quarn's. Run with
+# -DSOURCE_DIR=<the source tree>.
+cmake_minimum_required(VERSION 3.25)
 file(STRINGS ${SOURCE_DIR}/core/layers.txt lines REGEX "^[a-z]")
 set(rank 0)
 foreach(line IN LISTS lines)
@@ -39,6 +42,80 @@ foreach(file IN LISTS core_files)
     endif()
   endforeach()
 endforeach()
+
+# export/: each folder's rank in export/layers.txt; an include names its folder.
+file(STRINGS ${SOURCE_DIR}/export/layers.txt lines REGEX "^[a-z]")
+set(rank 0)
+set(export_folders "")
+foreach(line IN LISTS lines)
+  math(EXPR rank "${rank} + 1")
+  string(REPLACE " " ";" names "${line}")
+  foreach(name IN LISTS names)
+    set(rank_${name} ${rank})
+    list(APPEND export_folders ${name})
+  endforeach()
+endforeach()
+
+file(GLOB_RECURSE export_files RELATIVE ${SOURCE_DIR}/export ${SOURCE_DIR}/export/*/*.h
+  ${SOURCE_DIR}/export/*/*.cpp)
+set(units "")
+foreach(file IN LISTS export_files)
+  get_filename_component(folder ${file} DIRECTORY)
+  get_filename_component(name ${file} NAME_WE)
+  if(NOT DEFINED rank_${folder})
+    list(APPEND faults "export/${file}: in no layer of export/layers.txt")
+    continue()
+  endif()
+  set(unit ${folder}/${name})
+  list(APPEND units ${unit})
+  included_names(${SOURCE_DIR}/export/${file} includes)
+  foreach(include IN LISTS includes)
+    if(EXISTS ${SOURCE_DIR}/core/include/${include})
+      continue()
+    endif()
+    get_filename_component(target_folder ${include} DIRECTORY)
+    get_filename_component(target_name ${include} NAME_WE)
+    if(NOT EXISTS ${SOURCE_DIR}/export/${include} OR NOT DEFINED rank_${target_folder})
+      list(APPEND faults "export/${file}: includes ${include}, which is no header of a layer")
+    elseif(rank_${target_folder} GREATER rank_${folder})
+      list(APPEND faults "export/${file}: includes ${include}, which is of a higher layer")
+    elseif(rank_${target_folder} EQUAL rank_${folder} AND NOT target_folder STREQUAL folder)
+      list(APPEND faults "export/${file}: includes ${include}, of another folder of its layer")
+    elseif(NOT "${target_folder}/${target_name}" STREQUAL unit)
+      string(REPLACE "/" "__" key ${unit})
+      list(APPEND uses_${key} ${target_folder}/${target_name})
+    endif()
+  endforeach()
+endforeach()
+
+# No cycle among the units: those that use only units already taken are taken, round after
+# round; what is left uses itself through the others.
+list(REMOVE_DUPLICATES units)
+set(left ${units})
+set(progress ON)
+while(left AND progress)
+  set(progress OFF)
+  set(still "")
+  foreach(unit IN LISTS left)
+    string(REPLACE "/" "__" key ${unit})
+    set(waiting OFF)
+    foreach(used IN LISTS uses_${key})
+      if(used IN_LIST left)
+        set(waiting ON)
+      endif()
+    endforeach()
+    if(waiting)
+      list(APPEND still ${unit})
+    else()
+      set(progress ON)
+    endif()
+  endforeach()
+  set(left ${still})
+endwhile()
+if(left)
+  list(JOIN left ", " cycle)
+  list(APPEND faults "export/: units in or above an include cycle: ${cycle}")
+endif()
 
 # Each folder above the core, with the folders below it that it may include besides the core's
 # public headers and its own.

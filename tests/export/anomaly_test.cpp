@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "capture.h"
-#include "diagnostics.h"
+#include "base/anomalies.h"
 #include "e2e.h"
 #include "fixture.h"
-#include "records.h"
+#include "read/records.h"
 
 namespace quarn::exporter {
 namespace {

@@ -1,17 +1,20 @@
 // quarn's command line in process: what the parser makes of the arguments, the help against
 // the option table, and whole runs inside the test program, one after another.
-#include "command_line.h"
+#include "cli/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "app/quarn.h"
+#include "base/messages.h"
+#include "cli/help.h"
 #include "e2e.h"
 #include "golden.h"
-#include "quarn.h"
 #include "quarn/output.h"
 
 namespace quarn::exporter {
@@ -98,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Each option the help names is one the parser knows, by both of its names.
 TEST(HelpTest, NamesOnlyOptionsTheParserKnows) {
-  const std::string help(kHelp);
+  const std::string help(HelpText(Language::kEnglish));
   const std::regex option(R"((?:^|\n) +(?:(-\w), )?(--[\w-]+))");
   std::size_t named = 0;
   for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
@@ -114,6 +117,31 @@ TEST(HelpTest, NamesOnlyOptionsTheParserKnows) {
     }
   }
   EXPECT_GE(named, 15u);  // the pattern still finds the option lines
+}
+
+// The options a help names, each with the number of times it is named, and the values and
+// defaults it names.
+std::map<std::string, int> NamedInHelp(std::string_view text) {
+  const std::string help(text);
+  const std::regex option(R"((?:^|[^\w-])(--?[a-z][\w-]*))");
+  const std::regex value(R"(\b(csv|tsv|jsonl?|vcard4?|utf-8(-bom)?|cp932|lf|crlf|ascii|ja|google|)"
+                         R"(atena|dialable|75|10|MEISHI\.\w+)\b)");
+  std::map<std::string, int> named;
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+       it != std::sregex_iterator(); ++it) {
+    ++named[(*it)[1].str()];
+  }
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), value);
+       it != std::sregex_iterator(); ++it) {
+    named[it->str()] = 1;
+  }
+  return named;
+}
+
+// The help in Japanese says what the English one says: every option as often, every value
+// and default.
+TEST(HelpTest, SaysTheSameInEachLanguage) {
+  EXPECT_EQ(NamedInHelp(HelpText(Language::kJapanese)), NamedInHelp(HelpText(Language::kEnglish)));
 }
 
 // Runs quarn inside the test program, its output and messages captured, the state that the

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "address_parts.h"
-#include "char_forms.h"
-#include "contact_fields.h"
-#include "contact_layouts.h"
-#include "phone_number.h"
-#include "record_uid.h"
+#include "contacts/address_parts.h"
+#include "contacts/char_forms.h"
+#include "contacts/contact_fields.h"
+#include "writers/contact_layouts.h"
+#include "contacts/phone_number.h"
+#include "contacts/record_uid.h"
 
 namespace quarn::exporter {
 namespace {

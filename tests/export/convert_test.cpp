@@ -13,7 +13,7 @@
 #include "e2e.h"
 #include "fixture.h"
 #include "golden.h"
-#include "quote.h"
+#include "base/quote.h"
 
 namespace quarn {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "writers.h"
+#include "writers/record_writer.h"
 
 namespace quarn::exporter {
 namespace {

@@ -1,6 +1,6 @@
 // Names and values in quarn's messages: quoted so that every byte reads back and no control
 // byte reaches the terminal, while Japanese names stay readable.
-#include "quote.h"
+#include "base/quote.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "capture.h"
-#include "cp932.h"
-#include "field_text.h"
+#include "read/cp932.h"
+#include "read/field_text.h"
 #include "quarn/text_pieces.h"
 #include "run_program.h"
 

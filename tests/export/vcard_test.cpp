@@ -8,7 +8,7 @@
 
 #include "e2e.h"
 #include "fixture.h"
-#include "writers.h"
+#include "writers/record_writer.h"
 
 namespace quarn::exporter {
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -176,6 +177,8 @@ enum class LoadResult {
 LoadResult LoadInputFile(const char* path);
 // LoadInput's work on a stream that is already open; the stream stays the caller's.
 int LoadInputFromStream(std::FILE* stream);
+// LoadInput's work on standard input, read to its end.
+LoadResult LoadStandardInput();
 // LoadInput's work on bytes held in memory, for runs inside a process: tests, fuzzers and
 // benchmarks.
 int LoadInputFromBytes(std::string_view bytes);
@@ -188,6 +191,19 @@ inline void RewindInput() {
 
 // Destroys the file that InputCursor points to, if any, and empties the cursor.
 void DestroyInput();
+
+// The loaded input taken from the cursor, which is left empty: for a run that keeps several
+// inputs, each owned where it is kept.
+std::unique_ptr<MemBinFile> TakeInput();
+// Makes `file` the run's input in place of the one loaded before, from its start.
+void UseInput(std::unique_ptr<MemBinFile> file);
+
+// The size of the loaded input.
+inline std::uint32_t InputSize() {
+  std::uint32_t size = 0;
+  InputCursor->GetSize(size);
+  return size;
+}
 
 // The end of a tool's run: where leaks are looked for (the sanitizer builds) DestroyInput;
 // elsewhere the file stays as it is, for the system to take back with the whole process,

@@ -144,6 +144,12 @@ extern OutputWriter Out;
 // follows the lines printed before it.
 void WriteErrorMessage(std::string_view text);
 
+// True when standard error is a terminal.
+bool ErrorsGoToATerminal();
+// Writes `text` on standard error as it stands, past any capture: for a terminal's progress
+// line, which is no message.
+void WriteToTerminal(std::string_view text);
+
 // Sends what WriteErrorMessage writes to `sink` (appended) instead of standard error; nullptr
 // restores it. Lets in-process runs of a whole walk see its messages.
 void CaptureErrorsTo(std::string* sink);

@@ -1,0 +1,199 @@
+#include "app/export_command.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "analysis/identify.h"
+#include "app/exit_status.h"
+#include "app/file_export.h"
+#include "app/input_files.h"
+#include "base/anomalies.h"
+#include "base/messages.h"
+#include "base/quote.h"
+#include "io/files.h"
+#include "io/output_file.h"
+#include "quarn/file_path.h"
+#include "quarn/output.h"
+#include "read/records.h"
+#include "writers/record_writer.h"
+#include "writers/vcard.h"
+
+namespace quarn::exporter {
+namespace {
+
+// Writes through `writer` to the file of --output, or to standard output for "-" or none.
+class OutputTarget {
+ public:
+  explicit OutputTarget(const CommandLine& line) {
+    if (!line.output || *line.output == "-") return;
+    file_.emplace(*line.output, line.files, line.noClobber);
+    own_.emplace(file_->fd());
+  }
+  OutputWriter& writer() { return own_ ? *own_ : Out; }
+  // Everything written goes out, and the file takes the place of the target.
+  void Commit() {
+    writer().Flush();
+    if (file_) file_->Commit();
+  }
+
+ private:
+  std::optional<OutputFile> file_;
+  std::optional<OutputWriter> own_;
+};
+
+// Damage is often a file given to the wrong command: say so when another reads it intact.
+void HintAtTheRightCommand(const std::string& file, FileType type) {
+  const std::optional<FileType> intact = GuessFileType(true);
+  if (!intact || *intact == type) return;
+  const FileTypeTraits& traits = TraitsOf(*intact);
+  Complain(file, Say("this reads as {0}; try 'quarn {1}'", {Say(traits.phrase), traits.name}));
+}
+
+// Makes the folder of --output-dir where it is missing; refuses one that holds anything, so that
+// no file is overwritten that the user did not name.
+void PrepareFolder(const std::string& path) {
+  const std::filesystem::path folder = FileSystemPath(path);
+  std::error_code error;
+  if (!std::filesystem::create_directory(folder, error) && !error) {
+    if (!std::filesystem::is_directory(folder, error)) {
+      throw OutputOpenError(Say("{0} is no folder", {Quote(path)}));
+    }
+    if (!std::filesystem::is_empty(folder, error) && !error) {
+      throw OutputOpenError(Say("{0} is not empty; nothing written", {Quote(path)}));
+    }
+  }
+  if (error) {
+    throw OutputOpenError(
+        Say("cannot make the folder {0}: {1}", {Quote(path), Say(error.message())}));
+  }
+}
+
+class Discard final : public RecordSink {
+ public:
+  void OnRecord(Record&&) override {}
+};
+
+void RefuseToShowPasswords(const std::string& file) {
+  Complain(file, Say("this reads as a directory file; nothing written, so that its passwords "
+                     "stay masked: try 'quarn directory'"));
+}
+
+// True when the loaded input reads as `type`, intact or damaged, or `force` asks for it to be
+// read so whatever it is, with the `columns` of its records; otherwise one line says what it
+// reads as. Read as cards or addresses, a directory file would show its passwords: it is
+// refused even with `force`.
+bool KindFits(const std::string& file, FileType type, bool force,
+              std::span<const std::string_view>& columns) {
+  if (force) {
+    if (WouldShowPasswords(type)) {
+      RefuseToShowPasswords(file);
+      return false;
+    }
+    columns = ColumnsOf(type);
+    return true;
+  }
+  const Identification found = IdentifyLoadedInput();
+  if (found.type == type) {
+    columns = found.columns;
+    return true;
+  }
+  if (found.type == FileType::kDirectory) {
+    RefuseToShowPasswords(file);
+    return false;
+  }
+  const std::string name = NameInMessages(file);
+  const std::string forced = Say(TraitsOf(type).phrase);
+  Complain(found.type ? Say("{0}: this reads as {1}; nothing written: try 'quarn {2}', or "
+                            "--force reads it as {3}",
+                            {name, Say(found.Phrase()), TraitsOf(*found.type).name, forced})
+                      : Say("{0}: this reads as {1}; nothing written: 'quarn identify' tells "
+                            "why, or --force reads it as {2}",
+                            {name, Say(found.Phrase()), forced}));
+  return false;
+}
+
+// --strict: true when the loaded input reads as `type` without an anomaly; otherwise the first
+// anomaly, from a walk that ends there, and a line saying that nothing is written.
+bool ReadsIntact(const std::string& file, FileType type, bool force) {
+  AnomalyReport first(MessagePrefix(file), 1);
+  Diagnostics diagnostics(&first, true);
+  Discard discard;
+  try {
+    CollectRecords(type, diagnostics, &discard);
+  } catch (const StopAtAnomaly&) {
+  }
+  if (!diagnostics.Any()) return true;
+  Complain(file, Say("damaged input; nothing written (--strict)"));
+  if (force) HintAtTheRightCommand(file, type);
+  return false;
+}
+
+// Every file is read and checked before anything is written, so that a refusal writes
+// nothing; the columns are then those that every file needs: cards take a sixteenth where an
+// item asks for it. Returns kExitOk when every file may be exported, else the exit status.
+int CheckEveryFile(const CommandLine& line, InputFiles& inputs,
+                   std::span<const std::string_view>& columns) {
+  int status = kExitOk;
+  for (std::size_t i = 0; i < line.files.size(); ++i) {
+    const std::string& file = line.files[i];
+    if (!inputs.Load(i)) return kExitFailure;
+    std::span<const std::string_view> wanted;
+    if (!KindFits(file, line.exported, line.force, wanted) ||
+        (line.strict && !ReadsIntact(file, line.exported, line.force))) {
+      status = kExitDamaged;
+    } else if (wanted.size() > columns.size()) {
+      columns = wanted;
+    }
+  }
+  return status;
+}
+
+// The records of each file in turn go to `writer` as the walk finishes them, the anomalies to
+// standard error as the walk finds them; `end` runs after the last walk, before its messages;
+// each file's records that gave no vCard are named after its walk.
+template <class Writer, class End>
+int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End end) {
+  int status = kExitOk;
+  for (std::size_t i = 0; i < line.files.size(); ++i) {
+    const std::string& file = line.files[i];
+    if (!inputs.Load(i)) return kExitFailure;
+    FileExport walk(file, AnomaliesShown(line));
+    walk.Walk(line.exported, writer);
+    if (i + 1 == line.files.size()) end();
+    WarnOfEmptyRecords(file, writer.TakeEmpty());
+    if (walk.anomalies() == 0) continue;
+    walk.ReportDamage();
+    if (line.force) HintAtTheRightCommand(file, line.exported);
+    status = kExitDamaged;
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunExport(const CommandLine& line) {
+  OutputTarget target(line);
+  InputFiles inputs(line.files);
+  std::span<const std::string_view> columns;
+  if (const int status = CheckEveryFile(line, inputs, columns); status != kExitOk) return status;
+  const WriteOptions options = ExportOptions(line, line.exported, ExportFormat(line));
+  if (line.outputDir) {
+    PrepareFolder(*line.outputDir);
+    VcardFolderWriter folder(line.exported, *line.outputDir,
+                             {options.format == Format::kVcard4, options.fold});
+    return ExportEach(line, inputs, folder, [] {});
+  }
+  RecordWriter records(line.exported, columns, options, target.writer());
+  records.Begin();
+  return ExportEach(line, inputs, records, [&] {
+    records.End();
+    target.Commit();
+  });
+}
+
+}  // namespace quarn::exporter

@@ -1,0 +1,56 @@
+// One file's export, which the export commands and convert share: the walk that hands the
+// records on and reports the damage.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/anomalies.h"
+#include "read/file_types.h"
+#include "read/records.h"
+#include "writers/record_writer.h"
+
+namespace quarn::exporter {
+
+// One file's walk: its anomalies on standard error as the walk finds them, as many of each
+// kind as `anomaliesShown` says (none: all), each naming the file.
+class FileExport {
+ public:
+  FileExport(const std::string& file, std::optional<std::size_t> anomaliesShown);
+  FileExport(const FileExport&) = delete;
+  FileExport& operator=(const FileExport&) = delete;
+
+  // Walks the loaded input as `type`, handing each record to `sink`.
+  void Walk(FileType type, RecordSink& sink);
+  std::size_t records() const { return table_.recordsWritten; }
+  std::size_t anomalies() const { return diagnostics_.Count(); }
+  // The summary line of a file with anomalies: the records read and written, the anomalies of
+  // each kind.
+  void ReportDamage() const;
+
+ private:
+  std::string name_;
+  AnomalyReport report_;
+  Diagnostics diagnostics_;
+  Table table_;
+};
+
+// One warning for each record that held no text and so gave no contact, the first few by
+// offset and the rest counted.
+void WarnOfEmptyRecords(const std::string& file, const EmptyRecords& empty);
+
+// Hands each record to each of several writers: one walk for every output.
+class RecordFanOut final : public RecordSink {
+ public:
+  void Add(RecordWriter& writer) { writers_.push_back(&writer); }
+  void OnRecord(Record&& record) override {
+    for (RecordWriter* writer : writers_) writer->Write(record);
+  }
+
+ private:
+  std::vector<RecordWriter*> writers_;
+};
+
+}  // namespace quarn::exporter

@@ -1,0 +1,74 @@
+// quarn's command line: the commands and options, read into a CommandLine and checked before
+// any file is opened.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/files.h"
+#include "read/file_types.h"
+#include "writers/record_writer.h"
+
+namespace quarn::exporter {
+
+// The export commands are named after the file type they export.
+enum class Command { kExport, kConvert, kIdentify, kInspect };
+
+struct CommandLine {
+  std::optional<Command> command;
+  FileType exported = FileType::kDirectory;  // what the export command names
+  // FILE...: the export commands take one or more, identify and inspect one; convert's PATHs.
+  std::vector<std::string> files;
+  std::vector<Format> formats;  // --format, each once, in the order given
+  std::optional<Encoding> encoding;
+  std::optional<std::string_view> newline;  // the bytes that end a record line
+  bool noHeader = false;
+  std::optional<bool> japaneseHeader;  // --header: ja, or ascii
+  std::optional<std::string> output;   // convert: the folder
+  bool noClobber = false;
+  std::optional<std::string> outputDir;  // vCard: one file per contact in this folder
+  std::optional<bool> fold;              // vCard: lines folded at 75 octets
+  std::optional<bool> dialablePhones;    // --phones
+  std::optional<Layout> layout;
+  bool strict = false;
+  std::optional<std::size_t> anomaliesShown;  // of each kind; none: the default
+  bool allAnomalies = false;
+  bool escapeFormulas = false;
+  bool force = false;      // export whatever the file reads as; convert: replace existing files
+  bool recursive = false;  // convert: walk the folders' folders too
+  std::optional<FileType> type;  // --type
+  bool help = false;
+  bool version = false;
+
+  bool operator==(const CommandLine&) const = default;
+};
+
+// A command line that quarn cannot run: the message, without the program name.
+class UsageError {
+ public:
+  explicit UsageError(std::string message) : message(std::move(message)) {}
+  std::string message;
+};
+
+// The line that follows the message of a usage error.
+extern const std::string_view kTryHelp;
+
+// Reads the arguments after the program name, GNU style: options anywhere, long options
+// abbreviated where that is unambiguous, "--" ending the options. Throws UsageError.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// Refuses, with a UsageError, a command line that lacks the command or FILE or whose options
+// make no sense together.
+void CheckCommandLine(const CommandLine& line);
+
+// The writer's options that the command line chooses for `format`, with the format's defaults.
+WriteOptions ExportOptions(const CommandLine& line, FileType type, Format format);
+// The format of the export commands: the one chosen, or CSV.
+Format ExportFormat(const CommandLine& line);
+
+// How many anomalies of each kind an export shows on standard error; none: all of them.
+std::optional<std::size_t> AnomaliesShown(const CommandLine& line);
+
+}  // namespace quarn::exporter

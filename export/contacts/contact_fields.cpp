@@ -1,0 +1,268 @@
+#include "contacts/contact_fields.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "contacts/char_forms.h"
+#include "contacts/phone_number.h"
+
+namespace quarn::exporter {
+namespace {
+
+enum class LabelOf { kTelephone, kEmail, kUrl };
+
+struct LabelWord {
+  std::u32string_view word;  // in the matching form, Latin letters in lower case
+  LabelOf of;
+  unsigned types;
+};
+
+// The words that say what a number or address is, in the forms cards are written with.
+constexpr LabelWord kLabelWords[] = {
+    {U"携帯電話", LabelOf::kTelephone, kCell},
+    {U"携帯", LabelOf::kTelephone, kCell},
+    {U"ケータイ", LabelOf::kTelephone, kCell},
+    {U"ケイタイ", LabelOf::kTelephone, kCell},
+    {U"phs", LabelOf::kTelephone, kCell},
+    {U"mobile", LabelOf::kTelephone, kCell},
+    {U"cell", LabelOf::kTelephone, kCell},
+    {U"ファクシミリ", LabelOf::kTelephone, kFax},
+    {U"ファックス", LabelOf::kTelephone, kFax},
+    {U"ファクス", LabelOf::kTelephone, kFax},
+    {U"fax", LabelOf::kTelephone, kFax},
+    {U"自宅", LabelOf::kTelephone, kHome},
+    {U"home", LabelOf::kTelephone, kHome},
+    {U"会社", LabelOf::kTelephone, kWork},
+    {U"勤務先", LabelOf::kTelephone, kWork},
+    {U"work", LabelOf::kTelephone, kWork},
+    {U"office", LabelOf::kTelephone, kWork},
+    {U"電話番号", LabelOf::kTelephone, kVoice},
+    {U"電話", LabelOf::kTelephone, kVoice},
+    {U"tel", LabelOf::kTelephone, kVoice},
+    {U"phone", LabelOf::kTelephone, kVoice},
+    {U"\u2121", LabelOf::kTelephone, kVoice},  // ℡
+    {U"e-mail", LabelOf::kEmail, 0},
+    {U"email", LabelOf::kEmail, 0},
+    {U"mail", LabelOf::kEmail, 0},
+    {U"メールアドレス", LabelOf::kEmail, 0},
+    {U"メール", LabelOf::kEmail, 0},
+    {U"url", LabelOf::kUrl, 0},
+    {U"web", LabelOf::kUrl, 0},
+    {U"hp", LabelOf::kUrl, 0},
+    {U"homepage", LabelOf::kUrl, 0},
+    {U"ホームページ", LabelOf::kUrl, 0},
+};
+
+bool IsAsciiLetter(char32_t c) {
+  return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
+}
+bool IsAsciiDigit(char32_t c) {
+  return c >= U'0' && c <= U'9';
+}
+char32_t Lower(char32_t c) {
+  return c >= U'A' && c <= U'Z' ? c + 0x20 : c;
+}
+
+// Spaces and punctuation that may stand between fields and their label words.
+bool IsSeparator(char32_t c) {
+  static constexpr std::u32string_view kSeparators =
+      U" \t\n:;,./()[]<>-=|~_*#\u30FB\u3001\u3002\u300C\u300D\u300E\u300F\u3010\u3011\u3014"
+      U"\u3015\u3008\u3009\u300A\u300B\u301C";
+  return kSeparators.find(c) != std::u32string_view::npos;
+}
+
+bool IsEmailLocal(char32_t c) {
+  static constexpr std::u32string_view kSigns = U"._%+-!#$&'*=?^`~{}";
+  return IsAsciiLetter(c) || IsAsciiDigit(c) || kSigns.find(c) != std::u32string_view::npos;
+}
+bool IsDomain(char32_t c) {
+  return IsAsciiLetter(c) || IsAsciiDigit(c) || c == U'-' || c == U'.';
+}
+bool IsUrl(char32_t c) {
+  static constexpr std::u32string_view kSigns = U"-._~:/?#[]@!$&'()*+,;=%";
+  return IsAsciiLetter(c) || IsAsciiDigit(c) || kSigns.find(c) != std::u32string_view::npos;
+}
+
+// A domain of two or more labels, none empty.
+bool IsDomainName(std::u32string_view domain) {
+  return domain.find(U'.') != std::u32string_view::npos && domain.front() != U'.' &&
+         domain.back() != U'.' && domain.find(U"..") == std::u32string_view::npos;
+}
+
+std::string Ascii(std::u32string_view text) {
+  std::string out;
+  for (const char32_t c : text) out += static_cast<char>(c);
+  return out;
+}
+
+class Recogniser {
+ public:
+  Recogniser(std::u32string_view original, bool telephoneField)
+      : text_(MatchingForm(original)), used_(text_.size()), telephoneField_(telephoneField) {}
+
+  RecognisedText Run() {
+    FindEmails();
+    FindUrls();
+    FindTelephones();
+    std::stable_sort(found_.begin(), found_.end(),
+                     [](const Found& a, const Found& b) { return a.at < b.at; });
+    RecognisedText result;
+    for (Found& found : found_) result.fields.push_back(std::move(found.field));
+    result.whole = !result.fields.empty();
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+      if (!used_[i] && !IsSeparator(text_[i])) result.whole = false;
+    }
+    return result;
+  }
+
+ private:
+  struct Found {
+    std::size_t at;
+    ContactField field;
+  };
+
+  void Use(std::size_t begin, std::size_t end) {
+    std::fill(used_.begin() + begin, used_.begin() + end, true);
+  }
+
+  void Add(std::size_t begin, std::size_t end, ContactField::Kind kind, std::string value,
+           unsigned types = 0) {
+    Use(begin, end);
+    found_.push_back({begin, {kind, types, std::move(value)}});
+  }
+
+  void FindEmails() {
+    for (std::size_t at = 0; at < text_.size(); ++at) {
+      if (text_[at] != U'@') continue;
+      std::size_t begin = at;
+      while (begin > 0 && !used_[begin - 1] && IsEmailLocal(text_[begin - 1])) --begin;
+      while (begin < at && text_[begin] == U'.') ++begin;
+      std::size_t end = at + 1;
+      while (end < text_.size() && IsDomain(text_[end])) ++end;
+      while (end > at + 1 && (text_[end - 1] == U'.' || text_[end - 1] == U'-')) --end;
+      const std::u32string_view domain = std::u32string_view(text_).substr(at + 1, end - at - 1);
+      if (begin == at || domain.empty() || !IsDomainName(domain)) continue;
+      Add(begin, end, ContactField::Kind::kEmail, Ascii(text_.substr(begin, end - begin)));
+      at = end - 1;
+    }
+  }
+
+  bool StartsWith(std::size_t at, std::u32string_view word) const {
+    if (text_.size() - at < word.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+      if (Lower(text_[at + k]) != word[k]) return false;
+    }
+    return true;
+  }
+
+  void FindUrls() {
+    for (std::size_t at = 0; at < text_.size(); ++at) {
+      if (used_[at] || (at > 0 && (IsAsciiLetter(text_[at - 1]) || IsAsciiDigit(text_[at - 1])))) {
+        continue;
+      }
+      const bool scheme = StartsWith(at, U"http://") || StartsWith(at, U"https://");
+      if (!scheme && !StartsWith(at, U"www.")) continue;
+      std::size_t end = at;
+      while (end < text_.size() && !used_[end] && IsUrl(text_[end])) ++end;
+      static constexpr std::u32string_view kTrailing = U".,;:!?)'";
+      while (end > at && kTrailing.find(text_[end - 1]) != std::u32string_view::npos) --end;
+      const std::u32string_view url = std::u32string_view(text_).substr(at, end - at);
+      const std::size_t host = scheme ? url.find(U"//") + 2 : 0;
+      const std::u32string_view hostName = url.substr(host, url.find(U'/', host) - host);
+      if (hostName.empty() || !IsDomainName(hostName)) continue;
+      Add(at, end, ContactField::Kind::kUrl, (scheme ? "" : "http://") + Ascii(url));
+      at = end - 1;
+    }
+  }
+
+  // The label word at `at`, the longest; Latin words only as whole words.
+  std::optional<LabelWord> LabelAt(std::size_t at) const {
+    std::optional<LabelWord> best;
+    for (const LabelWord& label : kLabelWords) {
+      if ((best && best->word.size() >= label.word.size()) || !StartsWith(at, label.word)) continue;
+      const std::size_t end = at + label.word.size();
+      const bool latin = IsAsciiLetter(label.word.front());
+      if (latin && ((at > 0 && IsAsciiLetter(text_[at - 1])) ||
+                    (end < text_.size() && IsAsciiLetter(text_[end])))) {
+        continue;
+      }
+      best = label;
+    }
+    return best;
+  }
+
+  // Label words name the number after them; one after a number without a label names it
+  // ("090-1234-5678（携帯）").
+  void FindTelephones() {
+    struct Pending {
+      unsigned types = 0;
+      std::vector<std::pair<std::size_t, std::size_t>> spans;
+    } pending;
+    constexpr std::size_t kNone = SIZE_MAX;
+    std::size_t unlabelled = kNone;  // the number just before, with only separators since
+    bool addressLabels = false;
+    const auto settle = [&] {
+      if (pending.types != 0 && unlabelled != kNone) {
+        found_[unlabelled].field.types = pending.types;
+        for (const auto& [begin, end] : pending.spans) Use(begin, end);
+      }
+      pending = {};
+      unlabelled = kNone;
+    };
+    for (std::size_t at = 0; at < text_.size();) {
+      if (used_[at]) {
+        settle();
+        ++at;
+        continue;
+      }
+      if (const std::optional<LabelWord> label = LabelAt(at)) {
+        const std::size_t end = at + label->word.size();
+        if (label->of == LabelOf::kTelephone) {
+          pending.types |= label->types;
+          pending.spans.emplace_back(at, end);
+        } else {
+          addressLabels = true;
+          addressLabelSpans_.emplace_back(at, end);
+        }
+        at = end;
+        continue;
+      }
+      const bool anyLength = telephoneField_ || pending.types != 0;
+      if (const std::size_t length = TelephoneNumberLength(text_, at, anyLength)) {
+        const unsigned types = pending.types;
+        for (const auto& [begin, end] : pending.spans) Use(begin, end);
+        pending = {};
+        Add(at, at + length, ContactField::Kind::kTelephone,
+            DialableForm(std::u32string_view(text_).substr(at, length)), types);
+        unlabelled = types == 0 ? found_.size() - 1 : kNone;
+        at += length;
+        continue;
+      }
+      if (!IsSeparator(text_[at])) settle();
+      ++at;
+    }
+    settle();
+    // E-mail and web label words count as said when the text has such an address.
+    const bool addresses = std::any_of(found_.begin(), found_.end(), [](const Found& found) {
+      return found.field.kind != ContactField::Kind::kTelephone;
+    });
+    if (addressLabels && addresses) {
+      for (const auto& [begin, end] : addressLabelSpans_) Use(begin, end);
+    }
+  }
+
+  std::u32string text_;
+  std::vector<bool> used_;
+  bool telephoneField_;
+  std::vector<Found> found_;
+  std::vector<std::pair<std::size_t, std::size_t>> addressLabelSpans_;
+};
+
+}  // namespace
+
+RecognisedText RecogniseContactFields(std::u32string_view text, bool telephoneField) {
+  return Recogniser(text, telephoneField).Run();
+}
+
+}  // namespace quarn::exporter

@@ -1,0 +1,536 @@
+#include "read/records.h"
+
+#include <array>
+
+#include "base/messages.h"
+#include "quarn/address_walk.h"
+#include "quarn/card_walk.h"
+#include "quarn/directory_walk.h"
+#include "quarn/mem_bin_file.h"
+#include "quarn/output.h"
+#include "quarn/run_settings.h"
+
+namespace quarn::exporter {
+
+namespace {
+
+// "不明[" and "h]": the listing's label of a kind outside the table.
+constexpr std::string_view kUnknownKindOpen = "\x95s\x96\xbe[";
+constexpr std::string_view kUnknownKindClose = "h]";
+
+std::uint32_t InputSize() {
+  std::uint32_t size = 0;
+  InputCursor->GetSize(size);
+  return size;
+}
+
+// Puts the cursor back at the start of the input, with the state of the decoding as a run of a
+// program starts with it.
+void StartInputOver() {
+  RewindInput();
+  ResetRunState();
+}
+
+// Hands a finished record to the sink, or keeps it in the table when there is none.
+void Emit(Table& table, RecordSink* sink, Record&& record) {
+  ++table.recordsWritten;
+  if (sink != nullptr) {
+    sink->OnRecord(std::move(record));
+  } else {
+    table.records.push_back(std::move(record));
+  }
+}
+
+// Looks for an item whose type's low four bits are 0xF, decoding nothing.
+class LastColumnFinder final : public CardVisitor {
+ public:
+  void OnCardBegin(std::uint32_t, std::uint16_t, std::uint64_t) override {}
+  void OnCardItem(std::uint32_t, const ItemField& item) override {
+    if (CardItemColumn(item.itemType) == ColumnIndex(CardColumn::kColumn15)) found = true;
+  }
+  void OnCardEnd(CardEnd) override {}
+  bool found = false;
+};
+
+// The card columns of the loaded input: the fifteen, and column_15 when an item asks for it.
+std::span<const std::string_view> CardColumns() {
+  LastColumnFinder finder;
+  SkipCardFileHeader();
+  WalkCards(finder);
+  StartInputOver();
+  const std::span<const std::string_view> columns = kCardColumnNames;
+  return finder.found ? columns : columns.first(ColumnIndex(CardColumn::kColumn15));
+}
+
+Table NewTable(FileType type, std::span<const std::string_view> columns) {
+  Table table;
+  table.type = type;
+  table.columns = columns;
+  return table;
+}
+
+// The one record that a walk fills again and again. The texts of the last are kept, emptied,
+// for the next, so that a walk whose sink leaves them allocates nothing per record.
+class ReusedRecord {
+ public:
+  // The next record, with `columns` cells, none filled.
+  Record& Start(std::size_t columns, std::uint32_t offset, std::uint32_t length, int kind = -1,
+                std::uint32_t packet = 0) {
+    for (Item& item : record.items) GiveBack(item.text);
+    for (std::optional<Text>& cell : record.cells) {
+      if (cell) GiveBack(*cell);
+      cell.reset();
+    }
+    record.offset = offset;
+    record.length = length;
+    record.kind = kind;
+    record.packet = packet;
+    record.noCharacter = false;
+    record.items.clear();
+    record.cells.resize(columns);
+    return record;
+  }
+  // An empty text, with the room of an earlier one where there is one.
+  Text NewText() {
+    if (spare_.empty()) return {};
+    Text text = std::move(spare_.back());
+    spare_.pop_back();
+    text.clear();
+    return text;
+  }
+  // Fills `cell` with a copy of `text`.
+  void Fill(std::optional<Text>& cell, const Text& text) {
+    cell.emplace(NewText());
+    AppendText(*cell, text);
+  }
+
+  Record record;
+
+ private:
+  void GiveBack(Text& text) {
+    if (text.capacity() != 0) spare_.push_back(std::move(text));
+  }
+
+  std::vector<Text> spare_;
+};
+
+bool TakesText(const RecordSink* sink) {
+  return sink == nullptr || sink->TakesText();
+}
+
+// A field's text into `text`, or with `withText` false only checked; true when a code is no
+// character.
+bool ReadText(Text& text, bool withText, const std::uint8_t* data, std::int16_t count,
+              StoredText kind, std::uint32_t where, Diagnostics& diagnostics) {
+  return withText ? AppendDecodedText(text, data, count, kind, where, diagnostics)
+                  : HoldsNoCharacter(data, count, kind, where, diagnostics);
+}
+
+void AddToCell(ReusedRecord& reused, const Item& item, std::span<const std::string_view> columns,
+               bool withText, Diagnostics& diagnostics) {
+  std::optional<Text>& cell = reused.record.cells[item.column];
+  if (!cell) {
+    reused.Fill(cell, item.text);
+    return;
+  }
+  diagnostics.Report(AnomalyKind::kRepeatedColumn, item.offset, [&] {
+    return Say("item type {0} repeats the column {1}; the texts are joined with a line break",
+               {Hex(item.type), columns[item.column]});
+  });
+  if (!withText) return;
+  cell->push_back({U'\n', '\n'});
+  AppendText(*cell, item.text);
+}
+
+class DirectoryCollector final : public DirectoryVisitor {
+ public:
+  DirectoryCollector(Table& table, Diagnostics& diagnostics, RecordSink* sink)
+      : table_(table), diagnostics_(diagnostics), sink_(sink), withText_(TakesText(sink)) {}
+
+  void OnEntry(const DirectoryEntry& entry) override {
+    if (entry.kind == kEmptySlot) {
+      if (sink_ != nullptr) sink_->OnEmptySlot(entry.offset);
+      return;
+    }
+    ++table_.recordsRead;
+    reused_.Start(std::size(kDirectoryColumnNames), entry.offset, kDirectorySlotSize, entry.kind);
+    std::optional<Text>& kind = reused_.record.Cell(DirectoryColumn::kKind);
+    if (withText_) {
+      reused_.Fill(kind, KindText(entry.kind));
+    } else {
+      kind.emplace(reused_.NewText());
+    }
+    RunSettings.mask = 0;
+    ReadField(DirectoryColumn::kName, entry.Name(), kDirectoryNameSize, entry.offset + 1);
+    RunSettings.mask = 1;
+    ReadField(DirectoryColumn::kPassword, entry.Password(), kDirectoryPasswordSize,
+              entry.offset + 1 + kDirectoryNameSize);
+    RunSettings.mask = 0;
+    Emit(table_, sink_, std::move(reused_.record));
+  }
+
+  void OnTruncatedEntry(std::uint32_t offset, std::uint8_t kind, int bodyBytes) override {
+    if (kind != kEmptySlot) ++table_.recordsRead;
+    diagnostics_.Report(AnomalyKind::kCutShort, offset, [&] {
+      return Say("slot of kind {0} cut short by the end of the data after {1} of its {2} bytes",
+                 {Hex(kind), std::to_string(1 + bodyBytes), std::to_string(kDirectorySlotSize)});
+    });
+  }
+
+ private:
+  void ReadField(DirectoryColumn column, const std::uint8_t* data, std::int16_t size,
+                 std::uint32_t offset) {
+    std::optional<Text>& cell = reused_.record.Cell(column);
+    cell.emplace(reused_.NewText());
+    if (ReadText(*cell, withText_, data, size, StoredText::kDevice, offset, diagnostics_)) {
+      reused_.record.noCharacter = true;
+    }
+  }
+
+  // The label of each kind, made once: there are few kinds and many slots.
+  const Text& KindText(std::uint8_t kind) {
+    std::optional<Text>& text = kindTexts_[kind];
+    if (!text) text = DirectoryKindText(kind);
+    return *text;
+  }
+
+  Table& table_;
+  Diagnostics& diagnostics_;
+  RecordSink* sink_;
+  bool withText_;
+  ReusedRecord reused_;
+  std::array<std::optional<Text>, 256> kindTexts_;
+};
+
+class CardCollector final : public CardVisitor {
+ public:
+  CardCollector(Table& table, Diagnostics& diagnostics, RecordSink* sink)
+      : table_(table), diagnostics_(diagnostics), sink_(sink), withText_(TakesText(sink)) {}
+
+  void OnCardBegin(std::uint32_t offset, std::uint16_t length, std::uint64_t end) override {
+    ++table_.recordsRead;
+    reused_.Start(std::size(kCardColumnNames), offset, length);
+    recordEnd_ = end;
+    if (sink_ != nullptr) sink_->OnCardBegin(reused_.record);
+  }
+
+  void OnCardItem(std::uint32_t offset, const ItemField& field) override {
+    const int type = field.itemType;
+    const StoredText stored = IsReadingItemType(type) ? StoredText::kByte : StoredText::kDevice;
+    Item item{offset, type, CardItemColumn(type), field.totalLength, reused_.NewText()};
+    if (ReadText(item.text, withText_, field.Payload(), field.payloadLength, stored, offset,
+                 diagnostics_)) {
+      reused_.record.noCharacter = true;
+    }
+    if (!IsCardItemType(type)) {
+      diagnostics_.Report(AnomalyKind::kUnknownItemType, offset, [&] {
+        return Say("item type {0} is no card item type; its low four bits give it the column {1}",
+                   {Hex(type), kCardColumnNames[item.column]});
+      });
+    }
+    const std::uint64_t itemEnd = EndOf(offset, kItemHeaderSize + field.payloadLength);
+    if (itemEnd > recordEnd_) {
+      diagnostics_.Report(AnomalyKind::kPastItsEnd, offset, [&] {
+        return Say("item runs {0} bytes past the end of its record at offset {1}",
+                   {std::to_string(itemEnd - recordEnd_), std::to_string(recordEnd_)});
+      });
+    }
+    AddToCell(reused_, item, kCardColumnNames, withText_, diagnostics_);
+    reused_.record.items.push_back(std::move(item));
+    if (sink_ != nullptr) sink_->OnCardItem(reused_.record.items.back());
+  }
+
+  void OnCardEnd(CardEnd how) override {
+    if (how == CardEnd::kDataEnded) {
+      diagnostics_.Report(AnomalyKind::kCutShort, reused_.record.offset, [&] {
+        return Say("record of length {0} cut short by the end of the data at offset {1}",
+                   {std::to_string(reused_.record.length), std::to_string(BytesConsumed)});
+      });
+    }
+    Emit(table_, sink_, std::move(reused_.record));
+  }
+
+ private:
+  Table& table_;
+  Diagnostics& diagnostics_;
+  RecordSink* sink_;
+  bool withText_;
+  ReusedRecord reused_;
+  std::uint64_t recordEnd_ = 0;
+};
+
+class AddressCollector final : public AddressVisitor {
+ public:
+  AddressCollector(Table& table, Diagnostics& diagnostics, RecordSink* sink, std::uint32_t dataEnd,
+                   bool dataEndReported)
+      : table_(table),
+        diagnostics_(diagnostics),
+        sink_(sink),
+        withText_(TakesText(sink)),
+        size_(InputSize()),
+        dataEnd_(dataEnd),
+        dataEndReported_(dataEndReported) {}
+
+  void OnPacket(std::uint32_t offset, std::uint16_t length, std::uint16_t count,
+                std::uint16_t kind) override {
+    ReportEntriesPastTheData();
+    if (offset < size_ && sink_ != nullptr) sink_->OnPacket({offset, length, count, kind});
+    packet_ = offset;
+    packetLength_ = length;
+    packetEnd_ = EndOf(offset, length);
+    count_ = count;
+    seen_ = 0;
+    if (offset < size_ && length != 0 && packetEnd_ > dataEnd_) {
+      diagnostics_.Report(AnomalyKind::kPastItsEnd, offset, [&] {
+        return Say("packet of length {0} ends past the end of the packet area at offset {1}",
+                   {std::to_string(length), std::to_string(dataEnd_)});
+      });
+    }
+  }
+
+  void OnAddressEntry(const AddressEntry& entry) override {
+    ++table_.recordsRead;
+    ++seen_;
+    if (entry.offset >= size_) {
+      ++pastTheData_;
+      return;
+    }
+    reused_.Start(std::size(kAddressColumnNames), entry.offset, BytesConsumed - entry.offset,
+                  entry.kind, packet_);
+    bool cut = false;
+    for (int column = 0; column < kAddressEntryFields; ++column) {
+      const ItemField& field = entry.fields[column];
+      const AddressFieldState state = entry.states[column];
+      if (state == AddressFieldState::kNotCarried) continue;
+      if (state == AddressFieldState::kCut || field.HeaderCut()) {
+        if (!cut) {
+          diagnostics_.Report(AnomalyKind::kCutShort, entry.offset, [&] {
+            return Say("entry cut short by the end of the data in its field {0}",
+                       {kAddressColumnNames[column]});
+          });
+        }
+        cut = true;
+        continue;
+      }
+      const std::uint32_t fieldOffset = FieldOffset(entry, column);
+      Item item{fieldOffset, field.itemType, column, field.totalLength, reused_.NewText()};
+      if (ReadText(item.text, withText_, field.Payload(), field.payloadLength, StoredText::kDevice,
+                   fieldOffset, diagnostics_)) {
+        reused_.record.noCharacter = true;
+      }
+      reused_.Fill(reused_.record.cells[column], item.text);
+      reused_.record.items.push_back(std::move(item));
+    }
+    if (!cut && BytesConsumed > packetEnd_) {
+      diagnostics_.Report(AnomalyKind::kPastItsEnd, entry.offset, [&] {
+        return Say("entry runs {0} bytes past the end of its packet at offset {1}",
+                   {std::to_string(BytesConsumed - packetEnd_), std::to_string(packetEnd_)});
+      });
+    }
+    Emit(table_, sink_, std::move(reused_.record));
+  }
+
+  void OnAddressWalkEnd(AddressWalkEnd how, std::uint32_t offset) override {
+    ReportEntriesPastTheData();
+    table_.walkEnd = offset;
+    switch (how) {
+      case AddressWalkEnd::kDataEnd:
+        table_.walkEndReason = WalkEnd::kPacketAreaEnd;
+        break;
+      case AddressWalkEnd::kEmptyPacket:
+        table_.walkEndReason = WalkEnd::kEmptyPacket;
+        break;
+      case AddressWalkEnd::kPacketFailure:
+        table_.walkEndReason = WalkEnd::kPacketFailure;
+        diagnostics_.Report(AnomalyKind::kPacketFailure, packet_, [&] {
+          return Say(
+              "packet announces {0} entries, but entry {1} would begin at offset {2}, not "
+              "before the packet end at offset {3}",
+              {std::to_string(count_), std::to_string(seen_ + 1), std::to_string(offset),
+               std::to_string(packetEnd_)});
+        });
+        break;
+      case AddressWalkEnd::kDataEnded:
+        table_.walkEndReason = WalkEnd::kDataEnd;
+        if (packet_ < size_) {
+          diagnostics_.Report(AnomalyKind::kCutShort, packet_, [&] {
+            return Say("packet of length {0} cut short by the end of the data at offset {1}",
+                       {std::to_string(packetLength_), std::to_string(offset)});
+          });
+        } else if (!dataEndReported_) {
+          diagnostics_.Report(AnomalyKind::kCutShort, offset, [&] {
+            return Say("the data ends before the end of the packet area at offset {0}",
+                       {std::to_string(dataEnd_)});
+          });
+        }
+        break;
+    }
+  }
+
+ private:
+  // Where the field of `column` began: the fields before it in the entry are read whole.
+  static std::uint32_t FieldOffset(const AddressEntry& entry, int column) {
+    std::uint32_t offset = entry.offset;
+    for (int before = 0; before < column; ++before) {
+      if (entry.states[before] != AddressFieldState::kRead) continue;
+      offset += kItemHeaderSize + entry.fields[before].payloadLength;
+    }
+    return offset;
+  }
+
+  void ReportEntriesPastTheData() {
+    if (pastTheData_ == 0) return;
+    diagnostics_.Report(AnomalyKind::kCutShort, packet_, [&] {
+      return Say("{0} of the {1} entries the packet announces lie past the end of the data",
+                 {std::to_string(pastTheData_), std::to_string(count_)});
+    });
+    pastTheData_ = 0;
+  }
+
+  Table& table_;
+  Diagnostics& diagnostics_;
+  RecordSink* sink_;
+  bool withText_;
+  ReusedRecord reused_;
+  std::uint32_t size_;
+  std::uint32_t dataEnd_;
+  bool dataEndReported_;
+  std::uint32_t packet_ = 0;
+  std::uint16_t packetLength_ = 0;
+  std::uint64_t packetEnd_ = 0;
+  std::uint16_t count_ = 0;
+  std::uint32_t seen_ = 0;
+  std::uint32_t pastTheData_ = 0;
+};
+
+Table CollectDirectory(Diagnostics& diagnostics, RecordSink* sink) {
+  Table table = NewTable(FileType::kDirectory, kDirectoryColumnNames);
+  DirectoryCollector collector(table, diagnostics, sink);
+  const DirectoryWalkEnd end = WalkDirectory(collector);
+  table.walkEnd = BytesConsumed;
+  table.walkEndReason =
+      end == DirectoryWalkEnd::kDataEnd ? WalkEnd::kDataEnd : WalkEnd::kDataEndInSlot;
+  return table;
+}
+
+Table CollectCards(Diagnostics& diagnostics, RecordSink* sink) {
+  // A sink has its columns from ColumnsOf, or needs none: it is spared the walk that finds them.
+  Table table = NewTable(FileType::kCards,
+                         sink == nullptr ? ColumnsOf(FileType::kCards)
+                                         : std::span<const std::string_view>(kCardColumnNames));
+  SkipCardFileHeader();
+  if (sink != nullptr) sink->OnFileHeader(table);
+  if (BytesConsumed < kCardFileHeaderSize) {
+    diagnostics.Report(AnomalyKind::kFileHeader, BytesConsumed, [&] {
+      return Say("the file ends inside the {0}-byte card file header",
+                 {std::to_string(kCardFileHeaderSize)});
+    });
+  }
+  CardCollector collector(table, diagnostics, sink);
+  const CardWalkStop stop = WalkCards(collector);
+  const bool endMark = stop.how == CardWalkEnd::kEndMark;
+  table.walkEnd = endMark ? stop.record : BytesConsumed;
+  table.walkEndReason = endMark                             ? WalkEnd::kEndMark
+                        : stop.how == CardWalkEnd::kDataEnd ? WalkEnd::kDataEnd
+                                                            : WalkEnd::kDataEndInRecord;
+  if (stop.how == CardWalkEnd::kDataEnd && stop.record >= kCardFileHeaderSize) {
+    diagnostics.Report(AnomalyKind::kNoEndMark, stop.record, [&] {
+      return Say("the data ends without the record of length 0 that ends the cards");
+    });
+  }
+  return table;
+}
+
+Table CollectAddresses(Diagnostics& diagnostics, RecordSink* sink) {
+  Table table = NewTable(FileType::kAddresses, kAddressColumnNames);
+  const std::uint32_t dataEnd = ReadAddressFileHeader();
+  table.dataEnd = dataEnd;
+  if (sink != nullptr) sink->OnFileHeader(table);
+  const std::uint32_t size = InputSize();
+  bool dataEndReported = true;
+  if (BytesConsumed < kAddressFileHeaderSize) {
+    diagnostics.Report(AnomalyKind::kFileHeader, BytesConsumed, [&] {
+      return Say("the file ends inside the {0}-byte address file header",
+                 {std::to_string(kAddressFileHeaderSize)});
+    });
+  } else if (dataEnd < BytesConsumed) {
+    diagnostics.Report(AnomalyKind::kFileHeader, kAddressFileLeadSize, [&] {
+      return Say("the data length {0} ends the packet area inside the header, before offset {1}",
+                 {std::to_string(dataEnd - kAddressDataStart), std::to_string(BytesConsumed)});
+    });
+  } else if (dataEnd > size) {
+    diagnostics.Report(AnomalyKind::kFileHeader, kAddressFileLeadSize, [&] {
+      return Say("the data length reaches to offset {0}, past the end of the file at offset {1}",
+                 {std::to_string(dataEnd), std::to_string(size)});
+    });
+  } else {
+    dataEndReported = false;
+  }
+  AddressCollector collector(table, diagnostics, sink, dataEnd, dataEndReported);
+  WalkPackets(collector, dataEnd);
+  return table;
+}
+
+}  // namespace
+
+Text DirectoryKindText(std::uint8_t kind) {
+  std::string_view label = DirectoryKindLabel(kind);
+  if (label.empty()) {
+    std::string unknown(kUnknownKindOpen);
+    unknown += kHexDigits[kind >> 4];
+    unknown += kHexDigits[kind & 0x0F];
+    unknown += kUnknownKindClose;
+    return TextFromShiftJis(unknown);
+  }
+  while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
+  return TextFromShiftJis(label);
+}
+
+std::string_view WalkEndText(WalkEnd end) {
+  switch (end) {
+    case WalkEnd::kDataEnd:
+      return "the end of the data";
+    case WalkEnd::kDataEndInSlot:
+      return "the end of the data inside a slot";
+    case WalkEnd::kEndMark:
+      return "a record of length 0, the end of the cards";
+    case WalkEnd::kDataEndInRecord:
+      return "the end of the data inside a record";
+    case WalkEnd::kPacketAreaEnd:
+      return "the end of the packet area";
+    case WalkEnd::kEmptyPacket:
+      return "a packet of length 0";
+    case WalkEnd::kPacketFailure:
+      return "a packet that announces more entries than it holds";
+  }
+  return {};
+}
+
+std::span<const std::string_view> ColumnsOf(FileType type) {
+  if (type != FileType::kCards) return TraitsOf(type).columns;
+  StartInputOver();
+  return CardColumns();
+}
+
+Table CollectRecords(FileType type, Diagnostics& diagnostics, RecordSink* sink) {
+  StartInputOver();
+  Table table;
+  std::uint32_t size = 0;
+  InputCursor->GetSize(size);
+  switch (type) {
+    case FileType::kDirectory:
+      table = CollectDirectory(diagnostics, sink);
+      break;
+    case FileType::kCards:
+      table = CollectCards(diagnostics, sink);
+      break;
+    case FileType::kAddresses:
+      table = CollectAddresses(diagnostics, sink);
+      break;
+  }
+  StartInputOver();
+  table.fileSize = size;
+  return table;
+}
+
+}  // namespace quarn::exporter

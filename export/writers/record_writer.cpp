@@ -1,0 +1,140 @@
+#include "writers/record_writer.h"
+
+#include <optional>
+#include <string>
+
+#include "contacts/contact.h"
+#include "contacts/contact_fields.h"
+#include "writers/contact_layouts.h"
+#include "writers/formats.h"
+#include "writers/vcard.h"
+
+namespace quarn::exporter {
+namespace {
+
+// The record's contact as a row of `layout`, in the cells of a record.
+Record LayoutRecord(Layout layout, FileType type, const Record& record) {
+  Record row;
+  for (const std::u32string& text : LayoutRow(layout, ContactOf(type, record))) {
+    row.cells.push_back(TextFromUnicode(text));
+  }
+  return row;
+}
+
+// The text in DialableForm where it is one telephone number alone, without a label word.
+void MakeDialable(Text& text) {
+  std::u32string unicode;
+  for (const TextChar& c : text) unicode += c.cp;
+  const RecognisedText recognised = RecogniseContactFields(unicode, true);
+  if (recognised.whole && recognised.fields.size() == 1 &&
+      recognised.fields[0].kind == ContactField::Kind::kTelephone &&
+      recognised.fields[0].types == 0) {
+    text = TextFromAscii(recognised.fields[0].value);
+  }
+}
+
+bool IsTelephoneColumn(std::string_view name) {
+  return name.starts_with("telephone");
+}
+
+// The record with its telephone fields, and the items they come from, made dialable.
+Record WithDialablePhones(const Record& record, std::span<const std::string_view> columns) {
+  Record out = record;
+  for (std::size_t column = 0; column < columns.size(); ++column) {
+    if (IsTelephoneColumn(columns[column]) && out.cells[column]) MakeDialable(*out.cells[column]);
+  }
+  for (Item& item : out.items) {
+    if (IsTelephoneColumn(columns[item.column])) MakeDialable(item.text);
+  }
+  return out;
+}
+
+}  // namespace
+
+RecordWriter::RecordWriter(FileType type, std::span<const std::string_view> columns,
+                           const WriteOptions& options, OutputWriter& out)
+    : type_(type), options_(options), out_(out, options.encoding) {
+  columns_ = options_.layout == Layout::kRecords ? columns : LayoutColumns(options_.layout);
+}
+
+void RecordWriter::Begin() {
+  out_.Begin();
+  switch (options_.format) {
+    case Format::kCsv:
+    case Format::kTsv:
+      if (!options_.header) break;
+      WriteDelimitedHeader(options_.japaneseHeader
+                               ? TraitsOf(type_).japaneseColumns.first(columns_.size())
+                               : columns_,
+                           options_.format == Format::kCsv, out_);
+      out_.Raw(options_.newline);
+      break;
+    case Format::kJson:
+      out_.Raw("{\"file_type\":\"");
+      out_.Raw(TraitsOf(type_).name);
+      out_.Raw("\",\"records\":[");
+      break;
+    default:
+      break;
+  }
+}
+
+void RecordWriter::Write(const Record& stored) {
+  if (options_.layout != Layout::kRecords) {
+    WriteContactRow(stored);
+    return;
+  }
+  std::optional<Record> dialable;
+  if (options_.dialablePhones) dialable = WithDialablePhones(stored, columns_);
+  const Record& record = dialable ? *dialable : stored;
+  switch (options_.format) {
+    case Format::kCsv:
+    case Format::kTsv:
+      WriteDelimitedRecord(columns_.size(), record, options_.format == Format::kCsv,
+                           options_.escapeFormulas, out_);
+      out_.Raw(options_.newline);
+      break;
+    case Format::kJson:
+      if (written_ > 0) out_.Raw(',');
+      out_.Raw(options_.newline);
+      WriteJsonRecord(type_, columns_, record, out_);
+      break;
+    case Format::kJsonl:
+      WriteJsonRecord(type_, columns_, record, out_);
+      out_.Raw(options_.newline);
+      break;
+    case Format::kVcard3:
+    case Format::kVcard4:
+      if (!WriteVcard(type_, record, {options_.format == Format::kVcard4, options_.fold}, out_)) {
+        empty_.Add(record.offset);
+      }
+      break;
+  }
+  ++written_;
+}
+
+void RecordWriter::WriteContactRow(const Record& record) {
+  if (!HoldsText(record)) {
+    empty_.Add(record.offset);
+    return;
+  }
+  WriteDelimitedRecord(columns_.size(), LayoutRecord(options_.layout, type_, record), true,
+                       options_.escapeFormulas, out_);
+  out_.Raw(options_.newline);
+}
+
+void RecordWriter::End() {
+  if (options_.format != Format::kJson) return;
+  out_.Raw(options_.newline);
+  out_.Raw("]}");
+  out_.Raw(options_.newline);
+}
+
+void WriteTable(const Table& table, const WriteOptions& options, OutputWriter& out) {
+  RecordWriter writer(table.type, table.columns, options, out);
+  writer.Begin();
+  for (const Record& record : table.records) writer.Write(record);
+  writer.End();
+}
+
+}  // namespace quarn::exporter

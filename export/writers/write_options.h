@@ -1,0 +1,36 @@
+// The output formats and the options of the writers, as the command line chooses them.
+#pragma once
+
+#include <string_view>
+
+#include "writers/text_output.h"
+
+namespace quarn::exporter {
+
+enum class Format { kCsv, kTsv, kJson, kJsonl, kVcard3, kVcard4 };
+
+enum class Layout {
+  kRecords,  // the stored fields, one column each: the default
+  kGoogle,
+  kAtena,
+};
+
+struct WriteOptions {
+  Format format = Format::kCsv;
+  Encoding encoding = Encoding::kUtf8;
+  bool header = true;                 // csv and tsv: a first line naming the columns
+  bool japaneseHeader = false;        // the names of the device's own programs in that line
+  std::string_view newline = "\r\n";  // the end of a record line; vCard always uses CRLF
+  bool fold = true;                   // vCard: lines folded at 75 octets
+  // csv and tsv: a field that a spreadsheet would run as a formula gets a leading "'"
+  bool escapeFormulas = false;
+  bool dialablePhones = false;       // csv, tsv, json: telephone fields in DialableForm
+  Layout layout = Layout::kRecords;  // csv: the stored fields, or contacts in a layout
+};
+
+struct VcardOptions {
+  bool version4 = false;  // 4.0, else 3.0
+  bool fold = true;       // lines folded at 75 octets
+};
+
+}  // namespace quarn::exporter
