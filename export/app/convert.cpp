@@ -15,6 +15,7 @@
 
 #include "analysis/identify.h"
 #include "app/exit_status.h"
+#include "app/export_folder.h"
 #include "app/file_export.h"
 #include "app/input_files.h"
 #include "base/messages.h"
@@ -356,12 +357,27 @@ std::uintmax_t SizeOf(const fs::path& path) {
   return error ? 0 : size;
 }
 
+// The last line of `quarn PATH...`: where the exports went. A folder that took none is not
+// left behind.
+std::string FolderReport(const fs::path& folder) {
+  std::error_code error;
+  if (fs::is_empty(folder, error) && !error) {
+    fs::remove(folder, error);
+    return "";
+  }
+  return Say("the exports are in {0}", {QuoteIfNeeded(ShownPath(folder))}) + "\n";
+}
+
 }  // namespace
 
 int RunConvert(const CommandLine& line) {
   const std::vector<Input> inputs = CollectInputs(line.files, line.recursive);
+  const bool beside = line.convertBeside && !line.output;
   fs::path folder;
-  if (line.output) {
+  if (beside) {
+    // Made after the inputs are collected, so that it is never one of them.
+    folder = MakeExportFolder(PathFromArgument(line.files.front()));
+  } else if (line.output) {
     folder = PathFromArgument(*line.output);
     std::error_code error;
     fs::create_directories(folder, error);
@@ -381,6 +397,7 @@ int RunConvert(const CommandLine& line) {
     status = Worse(status, outcome.status);
   }
   progress.Erase();
+  if (beside) lines += FolderReport(folder);
   Out.Write(lines);
   return status;
 }

@@ -17,6 +17,7 @@
 #include "base/messages.h"
 #include "cli/command_line.h"
 #include "cli/help.h"
+#include "io/console.h"
 #include "io/files.h"
 #include "io/output_file.h"
 #include "quarn/code_page.h"
@@ -46,10 +47,25 @@ int RunCommand(const CommandLine& line) {
   return InspectInput(line.type, Out) ? kExitOk : kExitDamaged;
 }
 
-int Run(const std::vector<std::string>& args) {
+// For a double-click: what quarn is for, and the two ways to use it without a terminal.
+constexpr std::string_view kGuide =
+    "quarn converts the files copied off the device into contacts (vCard) and\n"
+    "spreadsheets (CSV).\n"
+    "\n"
+    "In Explorer, drop the device folder onto quarn.EXE: the exports go into a new\n"
+    "folder beside it. Or open quarn.html, which lies beside this program, in your web\n"
+    "browser and drop the files on the page.\n"
+    "\n"
+    "README.txt tells more; in a Command Prompt, 'quarn --help' lists every command.\n";
+
+int Run(const std::vector<std::string>& args, bool guide) {
   // Half-width forms stand in the output whatever the host's code page.
   HostCodePage = kShiftJisCodePage;
   SetMessageLanguage(UserLanguage());
+  if (guide) {
+    Out.Write(Say(kGuide));
+    return kExitOk;
+  }
   try {
     const CommandLine line = ParseCommandLine(args);
     if (line.help) {
@@ -89,9 +105,9 @@ void Fail(std::string_view message) {
 // or the output file refusing what is written (help and version included). The output file is
 // then left as it was.
 template <class Arguments>
-int RunKeepingInput(Arguments arguments) {
+int RunKeepingInput(Arguments arguments, bool guide = false) {
   try {
-    const int status = Run(arguments());
+    const int status = Run(arguments(), guide);
     Out.Flush();
     return status;
   } catch (const std::bad_alloc&) {
@@ -107,14 +123,24 @@ int RunKeepingInput(Arguments arguments) {
 
 }  // namespace
 
+ConsoleWindow ForConsole(bool ofItsOwn, bool withoutArguments) {
+  return {ofItsOwn && withoutArguments, ofItsOwn};
+}
+
 int QuarnMain(int argc, char** argv) {
 #ifdef SIGXFSZ
   // A file-size limit then fails the write, which ends the run cleanly, instead of killing it.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+  const ConsoleWindow window = ForConsole(InAConsoleOfItsOwn(), argc <= 1);
   const int status = RunKeepingInput(
-      [&] { return std::vector<std::string>(argv + std::min(argc, 1), argv + argc); });
+      [&] { return std::vector<std::string>(argv + std::min(argc, 1), argv + argc); },
+      window.guide);
   ReleaseInputAtExit();
+  if (window.waitForEnter) {
+    WriteErrorMessage("\n" + Say("Press Enter to close this window.") + "\n");
+    WaitForEnter();
+  }
   return status;
 }
 
