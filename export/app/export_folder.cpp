@@ -49,7 +49,7 @@ std::optional<fs::path> MakeNumbered(const fs::path& place, const fs::path& name
                                      std::error_code& error) {
   for (int number = 1;; ++number) {
     fs::path folder = place / name;
-    if (number > 1) folder += "-" + std::to_string(number);
+    if (number > 1) folder += std::string("-").append(std::to_string(number));
     if (fs::create_directory(folder, error)) return folder;
     if (error && error != std::errc::file_exists) return std::nullopt;
     error.clear();

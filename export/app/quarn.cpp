@@ -53,8 +53,8 @@ constexpr std::string_view kGuide =
     "spreadsheets (CSV).\n"
     "\n"
     "In Explorer, drop the device folder onto quarn.EXE: the exports go into a new\n"
-    "folder beside it. Or open quarn.html, which lies beside this program, in your web\n"
-    "browser and drop the files on the page.\n"
+    "folder beside it. Or open quarn.html, which lies beside this program, in your\n"
+    "web browser and drop the files on the page.\n"
     "\n"
     "README.txt tells more; in a Command Prompt, 'quarn --help' lists every command.\n";
 
@@ -133,12 +133,14 @@ int QuarnMain(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
   const ConsoleWindow window = ForConsole(InAConsoleOfItsOwn(), argc <= 1);
+  if (window.waitForEnter) ShowUtf8InTheConsole();  // the console is quarn's alone
   const int status = RunKeepingInput(
       [&] { return std::vector<std::string>(argv + std::min(argc, 1), argv + argc); },
       window.guide);
   ReleaseInputAtExit();
   if (window.waitForEnter) {
-    WriteErrorMessage("\n" + Say("Press Enter to close this window.") + "\n");
+    WriteErrorMessage(
+        std::string("\n").append(Say("Press Enter to close this window.")).append("\n"));
     WaitForEnter();
   }
   return status;

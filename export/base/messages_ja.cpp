@@ -55,8 +55,8 @@ constexpr Translated kCatalogue[] = {
      "spreadsheets (CSV).\n"
      "\n"
      "In Explorer, drop the device folder onto quarn.EXE: the exports go into a new\n"
-     "folder beside it. Or open quarn.html, which lies beside this program, in your web\n"
-     "browser and drop the files on the page.\n"
+     "folder beside it. Or open quarn.html, which lies beside this program, in your\n"
+     "web browser and drop the files on the page.\n"
      "\n"
      "README.txt tells more; in a Command Prompt, 'quarn --help' lists every command.\n",
      "quarn は、装置からコピーしたファイルを連絡先 (vCard) と表計算 (CSV) の\n"
