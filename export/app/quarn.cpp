@@ -47,23 +47,12 @@ int RunCommand(const CommandLine& line) {
   return InspectInput(line.type, Out) ? kExitOk : kExitDamaged;
 }
 
-// For a double-click: what quarn is for, and the two ways to use it without a terminal.
-constexpr std::string_view kGuide =
-    "quarn converts the files copied off the device into contacts (vCard) and\n"
-    "spreadsheets (CSV).\n"
-    "\n"
-    "In Explorer, drop the device folder onto quarn.EXE: the exports go into a new\n"
-    "folder beside it. Or open quarn.html, which lies beside this program, in your\n"
-    "web browser and drop the files on the page.\n"
-    "\n"
-    "README.txt tells more; in a Command Prompt, 'quarn --help' lists every command.\n";
-
 int Run(const std::vector<std::string>& args, bool guide) {
   // Half-width forms stand in the output whatever the host's code page.
   HostCodePage = kShiftJisCodePage;
   SetMessageLanguage(UserLanguage());
   if (guide) {
-    Out.Write(Say(kGuide));
+    Out.Write(GuideText(MessageLanguage()));
     return kExitOk;
   }
   try {

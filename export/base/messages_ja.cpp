@@ -51,24 +51,6 @@ constexpr Translated kCatalogue[] = {
     {"{0}: not converted: {1}", "{0}: 変換しませんでした: {1}"},
     {"{0}: skipped: {1}", "{0}: 飛ばしました: {1}"},
     {"the exports are in {0}", "書き出したファイルは {0} にあります"},
-    {"quarn converts the files copied off the device into contacts (vCard) and\n"
-     "spreadsheets (CSV).\n"
-     "\n"
-     "In Explorer, drop the device folder onto quarn.EXE: the exports go into a new\n"
-     "folder beside it. Or open quarn.html, which lies beside this program, in your\n"
-     "web browser and drop the files on the page.\n"
-     "\n"
-     "README.txt tells more; in a Command Prompt, 'quarn --help' lists every command.\n",
-     "quarn は、装置からコピーしたファイルを連絡先 (vCard) と表計算 (CSV) の\n"
-     "ファイルに変換します。\n"
-     "\n"
-     "エクスプローラーで、装置のフォルダーを quarn.EXE の上にドロップしてください。\n"
-     "変換したファイルは、その隣にできる新しいフォルダーに入ります。または、この\n"
-     "プログラムの隣にある quarn.html をブラウザーで開き、ファイルをページに\n"
-     "ドロップしてください。\n"
-     "\n"
-     "詳しくは README.txt にあります。コマンドプロンプトでは 'quarn --help' で\n"
-     "すべてのコマンドが分かります。\n"},
     {"Press Enter to close this window.", "Enter キーを押すと、このウィンドウを閉じます。"},
     {"directory file", "文書ディレクトリのファイル"},
     {"card file", "名刺ファイル"},

@@ -4,6 +4,7 @@
 // writes is what the command of that file's format writes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -350,13 +351,20 @@ TEST(ConvertBesideTest, DocumentsFolderWhereThePlaceCannotBeWritten) {
   std::string folder = run.out.substr(at + marker.size());
   ASSERT_EQ(folder.back(), '\n');
   folder.pop_back();
-#ifndef QUARN_TEST_WINDOWS_PROGRAMS
+#ifdef QUARN_TEST_WINDOWS_PROGRAMS
+  // Windows' known folder Documents: wine's, on its drive C:.
+  ASSERT_EQ(folder.rfind("C:/", 0), 0u) << folder;
+  const char* prefix = std::getenv("WINEPREFIX");
+  const fs::path written = (prefix ? fs::path(prefix) : fs::path(std::getenv("HOME")) / ".wine") /
+                           "drive_c" / fs::u8path(folder.substr(3));
+#else
   EXPECT_EQ(folder, device.Path("documents/device-quarn").string());
-#endif  // on Windows the known folder Documents, which is wine's own
-  EXPECT_EQ(ReadBinaryFile(folder + "/MEISHI.csv"),
+  const fs::path written = folder;
+#endif
+  EXPECT_EQ(ReadBinaryFile(written / "MEISHI.csv"),
             RunProgram(quarn_PATH, {"cards", SamplePath("MEISHI.QDM")}).out);
   EXPECT_EQ(device.Names("locked"), (std::set<std::string>{"device"}));
-  fs::remove_all(fs::u8path(folder));
+  fs::remove_all(written);
 }
 
 // The first argument is a command, else a path that exists; anything else is a usage error
