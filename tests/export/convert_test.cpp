@@ -299,6 +299,8 @@ TEST(ConvertBesideTest, PathWithoutCommandConvertsIntoANewFolderBesideIt) {
 
   fs::create_directory(device.Path("notes"));
   fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("notes/cards.bin"));
+  fs::create_directory(device.Path("renamed"));  // a copy that renamed the device's files
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("renamed/card.qdm"));
   WriteFile(device.Path("device-quarn-3"), "a file that takes the name");
   struct Case {
     std::vector<std::string> args;
@@ -311,6 +313,7 @@ TEST(ConvertBesideTest, PathWithoutCommandConvertsIntoANewFolderBesideIt) {
            {{"device/", "-f", "tsv"}, "device-quarn-4", 5, 2},
            {{"device/MEISHI.QDM"}, "MEISHI-quarn", 2, 0},
            {{"notes/cards.bin", "-f", "json"}, "notes/cards-quarn", 1, 0},
+           {{"renamed/card.qdm"}, "card-quarn", 2, 0},
        }) {
     SCOPED_TRACE(c.args.front());
     const ProgramResult run = device.Run(c.args);
