@@ -7,7 +7,7 @@
 _quarn_takes_value() {
   case $1 in
     -f | --format | -e | --encoding | --newline | --header | -o | --output | -t | --type | --max-anomalies | \
-      --layout | --output-dir | --fold | --phones)
+      --layout | --output-dir | --fold | --phones | --category)
       return 0
       ;;
   esac
@@ -32,6 +32,7 @@ _quarn_values() {
     --layout) echo "records google atena" ;;
     --fold) echo "75 none" ;;
     --phones) echo "stored dialable" ;;
+    --category) echo "名刺 住所録" ;;
   esac
 }
 
@@ -44,12 +45,12 @@ _quarn_options() {
     convert)
       echo "-f --format= -e --encoding= --newline= --no-header --header= --escape-formulas -o --output=" \
         "-r --recursive --force --max-anomalies= --all-anomalies -h --help" \
-        "--layout= --fold= --phones="
+        "--layout= --fold= --phones= --category="
       ;;
     cards | addresses)
       echo "-f --format= -e --encoding= --newline= --no-header --header= --escape-formulas -o --output=" \
         "--no-clobber --strict --force --max-anomalies= --all-anomalies -h --help" \
-        "--layout= --output-dir= --fold= --phones="
+        "--layout= --output-dir= --fold= --phones= --category="
       ;;
     identify) echo "-h --help" ;;
     inspect) echo "-t --type= -h --help" ;;

@@ -23,16 +23,6 @@ constexpr std::string_view kHeader =
     "\x95\xb6\x8f\x91\x82\xcc\x8e\xed\x97\xde,\x83t\x83@\x83\x43\x83\x8b\x96\xbc      ,\x83p\x83X"
     "\x83\x8f\x81[\x83h\x0a";
 
-// "不明[%02xh] ": a kind outside the table, also 10 bytes.
-constexpr std::string_view kUnknownKindOpen = "\x95s\x96\xbe[";
-constexpr std::string_view kUnknownKindClose = "h] ";
-
-// Every kind byte's label, known or not.
-std::string KindLabel(std::uint8_t kind) {
-  const std::string_view label = DirectoryKindLabel(kind);
-  return label.empty() ? HexLabel(kUnknownKindOpen, kind, kUnknownKindClose) : std::string(label);
-}
-
 // A text of RunSettings as a view, measured again only when the setting changes.
 class TextOfSetting {
  public:
@@ -74,7 +64,7 @@ class DirectoryPrinter final : public DirectoryVisitor {
   }
 
  private:
-  ByteLabels labels_{KindLabel};
+  ByteLabels labels_{AnyKindLabel};
   TextOfSetting separator_, lineEnd_;
 };
 

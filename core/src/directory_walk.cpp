@@ -3,6 +3,7 @@
 #include <array>
 
 #include "quarn/mem_bin_file.h"
+#include "quarn/output.h"
 
 namespace quarn {
 namespace {
@@ -32,6 +33,14 @@ constexpr auto kLabelOfKind = [] {
 
 std::string_view DirectoryKindLabel(std::uint8_t kind) {
   return kLabelOfKind[kind];
+}
+
+std::string AnyKindLabel(std::uint8_t kind) {
+  // "不明[" and "h] ".
+  constexpr std::string_view kUnknownKindOpen = "\x95s\x96\xbe[";
+  constexpr std::string_view kUnknownKindClose = "h] ";
+  const std::string_view label = DirectoryKindLabel(kind);
+  return label.empty() ? HexLabel(kUnknownKindOpen, kind, kUnknownKindClose) : std::string(label);
 }
 
 int ListNextEntry(DirectoryVisitor& visitor) {

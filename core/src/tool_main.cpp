@@ -4,8 +4,8 @@
 
 #include "platform.h"
 #include "quarn/code_page.h"
+#include "quarn/legacy_messages.h"
 #include "quarn/mem_bin_file.h"
-#include "quarn/messages.h"
 #include "quarn/output.h"
 #include "quarn/run_settings.h"
 

@@ -43,11 +43,11 @@ bool StructureHolds(const Diagnostics& diagnostics) {
 // The verdict from the walk's anomalies and the format's own plausibility test. Where the text
 // alone fails the test (`garbled`) and the structure holds, the file is a copy of the format
 // whose text was damaged: a random file's bytes do not keep its lengths and end marks.
-Reading Judge(const Table& table, const Diagnostics& diagnostics, bool plausible,
+Reading Judge(const WalkSummary& summary, const Diagnostics& diagnostics, bool plausible,
               std::string evidence, std::string implausible, bool garbled = false) {
   Reading reading;
   reading.evidence = std::move(evidence);
-  reading.cleanUpTo = table.fileSize;
+  reading.cleanUpTo = summary.fileSize;
   if (!plausible && !(garbled && StructureHolds(diagnostics))) {
     reading.problem = std::move(implausible);
   } else if (diagnostics.Any()) {
@@ -93,9 +93,9 @@ class Tally final : public RecordSink {
 };
 
 // The walk of `type` over the loaded input; none when its diagnostics stopped it at an anomaly.
-std::optional<Table> Walk(FileType type, Diagnostics& diagnostics, Tally& tally) {
+std::optional<WalkSummary> Walk(FileType type, Diagnostics& diagnostics, Tally& tally) {
   try {
-    return CollectRecords(type, diagnostics, &tally);
+    return WalkRecords(type, diagnostics, tally);
   } catch (const StopAtAnomaly&) {
     return std::nullopt;
   }
@@ -111,31 +111,31 @@ Reading Stopped() {
 Reading ReadAsCards(bool intactOnly) {
   Diagnostics diagnostics(nullptr, intactOnly);
   Tally tally;
-  const std::optional<Table> walked = Walk(FileType::kCards, diagnostics, tally);
+  const std::optional<WalkSummary> walked = Walk(FileType::kCards, diagnostics, tally);
   if (!walked) return Stopped();
-  const Table& table = *walked;
+  const WalkSummary& summary = *walked;
   const std::size_t items = tally.items;
   const std::size_t known = tally.cardItems;
   std::string evidence =
       Say("{0}-byte header, {1}", {std::to_string(kCardFileHeaderSize),
-                                   SayCount(table.recordsWritten, "{0} record", "{0} records")});
-  const bool endMark = table.walkEndReason == WalkEnd::kEndMark;
+                                   SayCount(summary.recordsHandedOn, "{0} record", "{0} records")});
+  const bool endMark = summary.walkEndReason == WalkEnd::kEndMark;
   if (endMark) {
     evidence +=
-        Say(" ending in a record of length 0 at offset {0}", {std::to_string(table.walkEnd)});
-    const std::uint32_t after = table.fileSize - (table.walkEnd + kCardLengthSize);
+        Say(" ending in a record of length 0 at offset {0}", {std::to_string(summary.walkEnd)});
+    const std::uint32_t after = summary.fileSize - (summary.walkEnd + kCardLengthSize);
     if (after > 0) evidence += Say(", {0} after it", {SayCount(after, "{0} byte", "{0} bytes")});
   }
   const bool cardTypes = 2 * known >= items;
-  const bool text = tally.MostlyText(table.recordsWritten);
+  const bool text = tally.MostlyText(summary.recordsHandedOn);
   // An end mark right after the header, with more data after it, is too weak a sign.
-  const bool endsTheFile = endMark && table.walkEnd + kCardLengthSize == table.fileSize;
-  const bool plausible = table.fileSize >= kCardFileHeaderSize + kCardLengthSize && cardTypes &&
+  const bool endsTheFile = endMark && summary.walkEnd + kCardLengthSize == summary.fileSize;
+  const bool plausible = summary.fileSize >= kCardFileHeaderSize + kCardLengthSize && cardTypes &&
                          text && (items > 0 || endsTheFile);
   // Cards of card items alone, ended by their end mark at the end of the file.
   const bool garbled = !text && items > 0 && known == items && endsTheFile;
   Reading reading = Judge(
-      table, diagnostics, plausible, evidence,
+      summary, diagnostics, plausible, evidence,
       !cardTypes ? Say(items - known == 1 ? "{0} of {1} has a type that no card holds"
                                           : "{0} of {1} have types that no card holds",
                        {SayCount(items - known, "{0} item", "{0} items"), std::to_string(items)})
@@ -150,35 +150,35 @@ Reading ReadAsCards(bool intactOnly) {
 Reading ReadAsAddresses(bool intactOnly) {
   Diagnostics diagnostics(nullptr, intactOnly);
   Tally tally;
-  const std::optional<Table> walked = Walk(FileType::kAddresses, diagnostics, tally);
+  const std::optional<WalkSummary> walked = Walk(FileType::kAddresses, diagnostics, tally);
   if (!walked) return Stopped();
-  const Table& table = *walked;
+  const WalkSummary& summary = *walked;
   std::string evidence = Say(
       "{0}-byte header, data length {1} at offset {2}: packets up to offset {3}",
-      {std::to_string(kAddressFileHeaderSize), std::to_string(table.dataEnd - kAddressDataStart),
-       std::to_string(kAddressFileLeadSize), std::to_string(table.dataEnd)});
-  if (table.dataEnd == table.fileSize) {
+      {std::to_string(kAddressFileHeaderSize), std::to_string(summary.dataEnd - kAddressDataStart),
+       std::to_string(kAddressFileLeadSize), std::to_string(summary.dataEnd)});
+  if (summary.dataEnd == summary.fileSize) {
     evidence += Say(", the end of the file");
-  } else if (table.dataEnd < table.fileSize) {
+  } else if (summary.dataEnd < summary.fileSize) {
     evidence += Say(", {0} before the end of the file",
-                    {SayCount(table.fileSize - table.dataEnd, "{0} byte", "{0} bytes")});
+                    {SayCount(summary.fileSize - summary.dataEnd, "{0} byte", "{0} bytes")});
   }
   const std::size_t entryPackets = tally.entryPackets;
   evidence +=
       Say("; {0}, {1} of them of entries, {2}",
           {SayCount(tally.packets, "{0} packet", "{0} packets"), std::to_string(entryPackets),
-           SayCount(table.recordsWritten, "{0} entry", "{0} entries")});
+           SayCount(summary.recordsHandedOn, "{0} entry", "{0} entries")});
   const bool header =
-      table.fileSize >= kAddressFileHeaderSize && table.dataEnd >= kAddressFileHeaderSize;
-  const bool text = tally.MostlyText(table.recordsWritten);
+      summary.fileSize >= kAddressFileHeaderSize && summary.dataEnd >= kAddressFileHeaderSize;
+  const bool text = tally.MostlyText(summary.recordsHandedOn);
   // A header alone is an empty address book only where its data length ends the file: any
   // file of 50 bytes has some data length at offset 16.
   const bool emptyBook =
-      table.fileSize == kAddressFileHeaderSize && table.dataEnd == table.fileSize;
+      summary.fileSize == kAddressFileHeaderSize && summary.dataEnd == summary.fileSize;
   const bool plausible = header && text && (entryPackets > 0 || emptyBook);
   // Packets of entries that end where the header's data length says, at the end of the file.
-  const bool garbled = !text && header && entryPackets > 0 && table.dataEnd == table.fileSize;
-  return Judge(table, diagnostics, plausible, evidence,
+  const bool garbled = !text && header && entryPackets > 0 && summary.dataEnd == summary.fileSize;
+  return Judge(summary, diagnostics, plausible, evidence,
                !header
                    ? Say("the data length at offset {0} ends the packets before the header ends",
                          {std::to_string(kAddressFileLeadSize)})
@@ -190,21 +190,21 @@ Reading ReadAsAddresses(bool intactOnly) {
 Reading ReadAsDirectory(bool intactOnly) {
   Diagnostics diagnostics(nullptr, intactOnly);
   Tally tally;
-  const std::optional<Table> walked = Walk(FileType::kDirectory, diagnostics, tally);
+  const std::optional<WalkSummary> walked = Walk(FileType::kDirectory, diagnostics, tally);
   if (!walked) return Stopped();
-  const Table& table = *walked;
+  const WalkSummary& summary = *walked;
   const std::size_t known = tally.knownKinds;
-  const std::size_t unknown = table.recordsWritten - known;
+  const std::size_t unknown = summary.recordsHandedOn - known;
   std::string evidence =
       Say("{0}, {1} of {2} bytes, {3} in use, {4}",
-          {SayCount(table.fileSize, "{0} byte", "{0} bytes"),
-           SayCount(table.fileSize / kDirectorySlotSize, "{0} slot", "{0} slots"),
-           std::to_string(kDirectorySlotSize), std::to_string(table.recordsWritten),
+          {SayCount(summary.fileSize, "{0} byte", "{0} bytes"),
+           SayCount(summary.fileSize / kDirectorySlotSize, "{0} slot", "{0} slots"),
+           std::to_string(kDirectorySlotSize), std::to_string(summary.recordsHandedOn),
            unknown == 0 ? Say("all of known kinds")
                         : SayCount(unknown, "{0} of a kind outside the table",
                                    "{0} of kinds outside the table")});
-  const bool plausible = known > 0 && unknown <= known && tally.MostlyText(table.recordsWritten);
-  return Judge(table, diagnostics, plausible, evidence,
+  const bool plausible = known > 0 && unknown <= known && tally.MostlyText(summary.recordsHandedOn);
+  return Judge(summary, diagnostics, plausible, evidence,
                known == 0        ? Say("no slot of a known kind")
                : unknown > known ? Say("most slots are of unknown kinds")
                                  : Say("most names hold codes that are no character"));
@@ -232,8 +232,7 @@ bool KindsLookLikeADirectory() {
 }
 
 bool InputIsEmpty() {
-  std::uint32_t size = 0;
-  InputCursor->GetSize(size);
+  const std::uint32_t size = InputSize();
   return size == 0;
 }
 

@@ -53,7 +53,7 @@ class StructureWriter final : public RecordSink, public AnomalySink {
   StructureWriter(FileType type, std::span<const std::string_view> columns, OutputWriter& out)
       : type_(type), columns_(columns), out_(out) {}
 
-  void OnFileHeader(const Table& table) override {
+  void OnFileHeader(const WalkSummary& table) override {
     if (type_ == FileType::kCards) {
       Line(0, 0, "file header, " + std::to_string(kCardFileHeaderSize) + " bytes");
       return;
@@ -182,12 +182,11 @@ bool InspectInput(std::optional<FileType> fileType, OutputWriter& out) {
   }
   // The listing is a view of the bytes, in the same words whatever the language of the messages.
   const EnglishMessages english;
-  std::uint32_t size = 0;
-  InputCursor->GetSize(size);
+  const std::uint32_t size = InputSize();
   out.Write(std::string(TraitsOf(*fileType).Noun()) + ", " + std::to_string(size) + " bytes\n");
   StructureWriter writer(*fileType, ColumnsOf(*fileType), out);
   Diagnostics diagnostics(&writer);
-  const Table table = CollectRecords(*fileType, diagnostics, &writer);
+  const WalkSummary table = WalkRecords(*fileType, diagnostics, writer);
   writer.Finish(table.walkEnd, table.walkEndReason);
   return !diagnostics.Any();
 }

@@ -60,23 +60,6 @@ int Worse(int status, int other) {
   return std::max(status, other);
 }
 
-std::string_view Extension(Format format) {
-  switch (format) {
-    case Format::kCsv:
-      return ".csv";
-    case Format::kTsv:
-      return ".tsv";
-    case Format::kJson:
-      return ".json";
-    case Format::kJsonl:
-      return ".jsonl";
-    case Format::kVcard3:
-    case Format::kVcard4:
-      break;
-  }
-  return ".vcf";
-}
-
 // The files of `folder` in name order, so that every run lists and names them alike; with
 // `recursive` those of its folders too, but not of a link to a folder, which could lead round
 // in a circle.
@@ -250,10 +233,10 @@ class Converter {
   // The formats chosen, or those by default, that apply to `type`.
   std::vector<Format> FormatsOf(FileType type) const {
     std::vector<Format> formats = line_.formats;
-    if (formats.empty()) formats = {Format::kVcard3, Format::kCsv};
+    if (formats.empty())
+      formats.assign(std::begin(kConvertedByDefault), std::end(kConvertedByDefault));
     if (type == FileType::kDirectory) {
-      std::erase_if(formats, [](Format f) { return f == Format::kVcard3 || f == Format::kVcard4; });
-      if (line_.formats.empty()) formats = {Format::kCsv};
+      std::erase_if(formats, [](Format f) { return FamilyOf(f) == FormatFamily::kVcard; });
     }
     return formats;
   }
@@ -266,7 +249,7 @@ class Converter {
       for (const Format format : formats) {
         fs::path name = input.stem();
         if (number > 1) name += std::string("-").append(std::to_string(number));
-        name += Extension(format);
+        name += TraitsOf(format).extension;
         paths.push_back(folder_ / name);
       }
       if (std::none_of(paths.begin(), paths.end(),
@@ -332,14 +315,17 @@ class Converter {
     for (const std::unique_ptr<RecordWriter>& writer : writers) writer->End();
     for (const std::unique_ptr<OutputWriter>& stream : streams) stream->Flush();
     for (const std::unique_ptr<OutputFile>& output : files) output->Commit();
-    // Every writer of contacts leaves out the same records: they are warned of once.
+    // Every writer of contacts leaves out the same records: they are warned of once, and not
+    // counted as written.
+    std::size_t unwritten = 0;
     for (const std::unique_ptr<RecordWriter>& writer : writers) {
       const EmptyRecords empty = writer->TakeEmpty();
       if (empty.count == 0) continue;
       WarnOfEmptyRecords(file, empty);
+      unwritten = empty.count;
       break;
     }
-    walk.ReportDamage();
+    walk.ReportDamage(unwritten);
     return {walk.records(), walk.anomalies()};
   }
 

@@ -124,7 +124,7 @@ bool ReadsIntact(const std::string& file, FileType type, bool force) {
   Diagnostics diagnostics(&first, true);
   Discard discard;
   try {
-    CollectRecords(type, diagnostics, &discard);
+    WalkRecords(type, diagnostics, discard);
   } catch (const StopAtAnomaly&) {
   }
   if (!diagnostics.Any()) return true;
@@ -165,9 +165,10 @@ int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End 
     FileExport walk(file, AnomaliesShown(line));
     walk.Walk(line.exported, writer);
     if (i + 1 == line.files.size()) end();
-    WarnOfEmptyRecords(file, writer.TakeEmpty());
+    const EmptyRecords empty = writer.TakeEmpty();
+    WarnOfEmptyRecords(file, empty);
     if (walk.anomalies() == 0) continue;
-    walk.ReportDamage();
+    walk.ReportDamage(empty.count);
     if (line.force) HintAtTheRightCommand(file, line.exported);
     status = kExitDamaged;
   }
@@ -184,8 +185,7 @@ int RunExport(const CommandLine& line) {
   const WriteOptions options = ExportOptions(line, line.exported, ExportFormat(line));
   if (line.outputDir) {
     PrepareFolder(*line.outputDir);
-    VcardFolderWriter folder(line.exported, *line.outputDir,
-                             {options.format == Format::kVcard4, options.fold});
+    VcardFolderWriter folder(line.exported, *line.outputDir, VcardOptionsOf(options));
     return ExportEach(line, inputs, folder, [] {});
   }
   RecordWriter records(line.exported, columns, options, target.writer());

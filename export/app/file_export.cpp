@@ -15,14 +15,15 @@ FileExport::FileExport(const std::string& file, std::optional<std::size_t> anoma
       diagnostics_(&report_) {}
 
 void FileExport::Walk(FileType type, RecordSink& sink) {
-  table_ = CollectRecords(type, diagnostics_, &sink);
+  summary_ = WalkRecords(type, diagnostics_, sink);
 }
 
-void FileExport::ReportDamage() const {
+void FileExport::ReportDamage(std::size_t unwritten) const {
   if (!diagnostics_.Any()) return;
-  Complain(Say("{0}: {1} records read, {2} written; {3}",
-               {name_, std::to_string(table_.recordsRead), std::to_string(table_.recordsWritten),
-                report_.Summary(diagnostics_)}));
+  Complain(
+      Say("{0}: {1} records read, {2} written; {3}",
+          {name_, std::to_string(summary_.recordsRead),
+           std::to_string(summary_.recordsHandedOn - unwritten), report_.Summary(diagnostics_)}));
 }
 
 void WarnOfEmptyRecords(const std::string& file, const EmptyRecords& empty) {

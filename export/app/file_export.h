@@ -24,17 +24,18 @@ class FileExport {
 
   // Walks the loaded input as `type`, handing each record to `sink`.
   void Walk(FileType type, RecordSink& sink);
-  std::size_t records() const { return table_.recordsWritten; }
+  // The records that the walk handed on.
+  std::size_t records() const { return summary_.recordsHandedOn; }
   std::size_t anomalies() const { return diagnostics_.Count(); }
-  // The summary line of a file with anomalies: the records read and written, the anomalies of
-  // each kind.
-  void ReportDamage() const;
+  // The summary line of a file with anomalies: the records read, those written (all that were
+  // handed on but `unwritten`, which gave no output), the anomalies of each kind.
+  void ReportDamage(std::size_t unwritten) const;
 
  private:
   std::string name_;
   AnomalyReport report_;
   Diagnostics diagnostics_;
-  Table table_;
+  WalkSummary summary_;
 };
 
 // One warning for each record that held no text and so gave no contact, the first few by

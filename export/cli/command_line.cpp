@@ -1,14 +1,18 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <filesystem>
 #include <iterator>
 #include <system_error>
+#include <type_traits>
 
 #include "base/anomalies.h"
 #include "base/messages.h"
 #include "base/quote.h"
+#include "contacts/contact.h"
+#include "read/field_text.h"
 
 namespace quarn::exporter {
 
@@ -26,10 +30,6 @@ struct Named {
 constexpr Named<Command> kCommands[] = {{"convert", Command::kConvert},
                                         {"identify", Command::kIdentify},
                                         {"inspect", Command::kInspect}};
-constexpr Named<Format> kFormats[] = {
-    {"csv", Format::kCsv},     {"tsv", Format::kTsv},      {"json", Format::kJson},
-    {"jsonl", Format::kJsonl}, {"vcard", Format::kVcard3}, {"vcard4", Format::kVcard4},
-};
 constexpr Named<Encoding> kEncodings[] = {
     {"utf-8", Encoding::kUtf8}, {"utf-8-bom", Encoding::kUtf8Bom}, {"cp932", Encoding::kCp932}};
 constexpr Named<std::string_view> kNewlines[] = {{"lf", "\n"}, {"crlf", "\r\n"}};
@@ -92,8 +92,10 @@ std::size_t Count(const std::string& digits) {
 void AddFormats(CommandLine& line, const std::string& names) {
   for (std::size_t start = 0; start <= names.size();) {
     const std::size_t comma = std::min(names.find(',', start), names.size());
-    const Format format =
-        Lookup(kFormats, std::string_view(names).substr(start, comma - start), "format");
+    const std::string_view name = std::string_view(names).substr(start, comma - start);
+    const FormatTraits* traits = Find(kFormatTraits, name);
+    if (traits == nullptr) Invalid("format", name, Choices(kFormatTraits));
+    const Format format = traits->format;
     if (std::find(line.formats.begin(), line.formats.end(), format) == line.formats.end()) {
       line.formats.push_back(format);
     }
@@ -101,13 +103,54 @@ void AddFormats(CommandLine& line, const std::string& names) {
   }
 }
 
+// The commands, as bits of a set.
+using Commands = unsigned;
+constexpr Commands CommandBit(Command command) {
+  return 1u << static_cast<unsigned>(command);
+}
+constexpr Commands kExporting = CommandBit(Command::kExport) | CommandBit(Command::kConvert);
+
+// True when the command line gives the option that sets `member`.
+template <auto member>
+bool Given(const CommandLine& line) {
+  const auto& value = line.*member;
+  if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, bool>) {
+    return value;
+  } else if constexpr (requires { value.has_value(); }) {
+    return value.has_value();
+  } else {
+    return !value.empty();
+  }
+}
+
 // A long option, its short form (0: none), and what it sets: with `set`, from its argument;
-// with `flag`, to true.
+// with `flag`, to true. `given` tells whether a command line gives it; it is for the
+// `commands` in that set and, of the export commands and convert, for the `formats` in that
+// set: given where none of the run's formats takes it, `refusal` says so ({0}: its name).
 struct OptionSpec {
+  // Every option says when it is given, so that no command takes one unchecked.
+  constexpr OptionSpec(std::string_view name, char shortName,
+                       void (*set)(CommandLine& line, const std::string& argument),
+                       bool CommandLine::*flag, bool (*given)(const CommandLine& line),
+                       Commands commands = kExporting, Formats formats = kAllFormats,
+                       std::string_view refusal = {})
+      : name(name),
+        shortName(shortName),
+        set(set),
+        flag(flag),
+        given(given),
+        commands(commands),
+        formats(formats),
+        refusal(refusal) {}
+
   std::string_view name;
   char shortName;
-  void (*set)(CommandLine& line, const std::string& argument) = nullptr;
-  bool CommandLine::*flag = nullptr;
+  void (*set)(CommandLine& line, const std::string& argument);
+  bool CommandLine::*flag;
+  bool (*given)(const CommandLine& line);
+  Commands commands;
+  Formats formats;
+  std::string_view refusal;
 
   bool TakesArgument() const { return set != nullptr; }
   void Apply(CommandLine& line, const std::string& argument) const {
@@ -119,49 +162,86 @@ struct OptionSpec {
   }
 };
 
+constexpr Formats kDelimited = FormatsIn(FormatFamily::kDelimited);
+constexpr Formats kLines = kDelimited | FormatsIn(FormatFamily::kJson);
+constexpr Formats kVcards = FormatsIn(FormatFamily::kVcard);
+constexpr std::string_view kForDelimited = "{0} applies to csv and tsv";
+constexpr std::string_view kForCategories = "--category applies to vCard and the google layout";
+
 constexpr OptionSpec kOptions[] = {
-    {"format", 'f', AddFormats},
+    {"format", 'f', AddFormats, nullptr, Given<&CommandLine::formats>},
     {"encoding", 'e',
      [](CommandLine& line, const std::string& name) {
        line.encoding = Lookup(kEncodings, name, "encoding");
-     }},
+     },
+     nullptr,
+     // UTF-8 is every format's own encoding.
+     [](const CommandLine& line) {
+       return line.encoding.value_or(Encoding::kUtf8) != Encoding::kUtf8;
+     },
+     kExporting, kDelimited, kForDelimited},
     {"newline", 0,
      [](CommandLine& line, const std::string& name) {
        line.newline = Lookup(kNewlines, name, "newline");
-     }},
-    {"no-header", 0, nullptr, &CommandLine::noHeader},
+     },
+     nullptr, Given<&CommandLine::newline>, kExporting, kLines, "vCard lines always end in crlf"},
+    {"no-header", 0, nullptr, &CommandLine::noHeader, Given<&CommandLine::noHeader>, kExporting,
+     kDelimited, kForDelimited},
     {"header", 0,
      [](CommandLine& line, const std::string& name) {
        line.japaneseHeader = Lookup(kHeaders, name, "header");
-     }},
-    {"output", 'o', [](CommandLine& line, const std::string& path) { line.output = path; }},
-    {"no-clobber", 0, nullptr, &CommandLine::noClobber},
+     },
+     nullptr, Given<&CommandLine::japaneseHeader>, kExporting, kDelimited, kForDelimited},
+    {"output", 'o', [](CommandLine& line, const std::string& path) { line.output = path; }, nullptr,
+     Given<&CommandLine::output>},
+    {"no-clobber", 0, nullptr, &CommandLine::noClobber, Given<&CommandLine::noClobber>,
+     CommandBit(Command::kExport)},
     {"layout", 0,
      [](CommandLine& line, const std::string& name) {
        line.layout = Lookup(kLayouts, name, "layout");
-     }},
-    {"output-dir", 0, [](CommandLine& line, const std::string& path) { line.outputDir = path; }},
+     },
+     nullptr,
+     // The records layout is every format's.
+     [](const CommandLine& line) {
+       return line.layout.value_or(Layout::kRecords) != Layout::kRecords;
+     },
+     kExporting, FormatBit(Format::kCsv), "--layout applies to the csv of cards and addresses"},
+    {"output-dir", 0, [](CommandLine& line, const std::string& path) { line.outputDir = path; },
+     nullptr, Given<&CommandLine::outputDir>, CommandBit(Command::kExport), kVcards,
+     "{0} applies to vCard"},
+    {"category", 0, [](CommandLine& line, const std::string& name) { line.category = name; },
+     nullptr, Given<&CommandLine::category>, kExporting, kVcards | FormatBit(Format::kCsv),
+     kForCategories},
     {"fold", 0,
-     [](CommandLine& line, const std::string& name) { line.fold = Lookup(kFolds, name, "fold"); }},
+     [](CommandLine& line, const std::string& name) { line.fold = Lookup(kFolds, name, "fold"); },
+     nullptr, Given<&CommandLine::fold>, kExporting, kVcards, "{0} applies to vCard"},
     {"phones", 0,
      [](CommandLine& line, const std::string& name) {
        line.dialablePhones = Lookup(kPhones, name, "phones");
-     }},
-    {"strict", 0, nullptr, &CommandLine::strict},
+     },
+     nullptr, Given<&CommandLine::dialablePhones>, kExporting, kLines,
+     "--phones applies to the csv, tsv and json of cards and addresses"},
+    {"strict", 0, nullptr, &CommandLine::strict, Given<&CommandLine::strict>,
+     CommandBit(Command::kExport)},
     {"max-anomalies", 0,
-     [](CommandLine& line, const std::string& count) { line.anomaliesShown = Count(count); }},
-    {"all-anomalies", 0, nullptr, &CommandLine::allAnomalies},
-    {"escape-formulas", 0, nullptr, &CommandLine::escapeFormulas},
-    {"force", 0, nullptr, &CommandLine::force},
-    {"recursive", 'r', nullptr, &CommandLine::recursive},
+     [](CommandLine& line, const std::string& count) { line.anomaliesShown = Count(count); },
+     nullptr, Given<&CommandLine::anomaliesShown>},
+    {"all-anomalies", 0, nullptr, &CommandLine::allAnomalies, Given<&CommandLine::allAnomalies>},
+    {"escape-formulas", 0, nullptr, &CommandLine::escapeFormulas,
+     Given<&CommandLine::escapeFormulas>, kExporting, kDelimited, kForDelimited},
+    {"force", 0, nullptr, &CommandLine::force, Given<&CommandLine::force>},
+    {"recursive", 'r', nullptr, &CommandLine::recursive, Given<&CommandLine::recursive>,
+     CommandBit(Command::kConvert)},
     {"type", 't',
      [](CommandLine& line, const std::string& name) {
        const FileTypeTraits* traits = Find(kFileTypes, name);
        if (traits == nullptr) Invalid("type", name, Choices(kFileTypes));
        line.type = traits->type;
-     }},
-    {"help", 'h', nullptr, &CommandLine::help},
-    {"version", 'V', nullptr, &CommandLine::version},
+     },
+     nullptr, Given<&CommandLine::type>, CommandBit(Command::kInspect)},
+    // Help and version end the run before the command line is checked.
+    {"help", 'h', nullptr, &CommandLine::help, Given<&CommandLine::help>, ~Commands{0}},
+    {"version", 'V', nullptr, &CommandLine::version, Given<&CommandLine::version>, ~Commands{0}},
 };
 
 // The long option that `name` names, exactly or as an unambiguous abbreviation; `written` is
@@ -283,60 +363,76 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 namespace {
 
-bool IsVcard(Format format) {
-  return format == Format::kVcard3 || format == Format::kVcard4;
-}
-bool IsJson(Format format) {
-  return format == Format::kJson || format == Format::kJsonl;
-}
-bool IsDelimited(Format format) {
-  return format == Format::kCsv || format == Format::kTsv;
+// The message for an option given to a command that it is not for.
+std::string NotForTheCommand(const OptionSpec& option, Command command) {
+  const std::string name = "--" + std::string(option.name);
+  for (const Command only : {Command::kConvert, Command::kInspect}) {
+    if (option.commands == CommandBit(only)) {
+      return Say("{0} applies to {1} only", {name, CommandName(only)});
+    }
+  }
+  if ((CommandBit(command) & kExporting) == 0) {
+    return Say("the export options do not apply to {0}", {CommandName(command)});
+  }
+  return Say("{0} applies to directory, cards and addresses", {name});
 }
 
-void CheckExportFormat(const CommandLine& line) {
+// Refuses the first option given that the command is not for, or that none of `formats` takes.
+void CheckOptionsApply(const CommandLine& line, Formats formats) {
+  const Command command = *line.command;
+  for (const OptionSpec& option : kOptions) {
+    if (!option.given(line)) continue;
+    if ((option.commands & CommandBit(command)) == 0) {
+      throw UsageError(NotForTheCommand(option, command));
+    }
+    if ((option.formats & formats) == 0) {
+      throw UsageError(Say(option.refusal, {"--" + std::string(option.name)}));
+    }
+  }
+}
+
+// What the export commands refuse beyond an option that their format does not take.
+void CheckExport(const CommandLine& line) {
   if (line.formats.size() > 1) {
     throw UsageError(Say("one format at a time; 'quarn convert' writes several"));
   }
   const Format format = ExportFormat(line);
-  const bool vcard = IsVcard(format);
-  const bool json = IsJson(format);
-  if (vcard && line.exported == FileType::kDirectory) {
+  const FormatTraits& traits = TraitsOf(format);
+  if (traits.family == FormatFamily::kVcard && line.exported == FileType::kDirectory) {
     throw UsageError(Say("vCard output is for cards and addresses"));
   }
-  if ((vcard || json) && line.encoding && *line.encoding != Encoding::kUtf8) {
-    throw UsageError(Say("{0} output is UTF-8 only", {vcard ? "vCard" : "JSON"}));
+  if (traits.family != FormatFamily::kDelimited && line.encoding &&
+      *line.encoding != Encoding::kUtf8) {
+    throw UsageError(Say("{0} output is UTF-8 only", {traits.shown}));
   }
-  if (vcard && line.newline) throw UsageError(Say("vCard lines always end in crlf"));
-  if ((vcard || json) && line.noHeader)
-    throw UsageError(Say("{0} applies to csv and tsv", {"--no-header"}));
-  if ((vcard || json) && line.japaneseHeader) {
-    throw UsageError(Say("{0} applies to csv and tsv", {"--header"}));
-  }
-  if ((vcard || json) && line.escapeFormulas) {
-    throw UsageError(Say("{0} applies to csv and tsv", {"--escape-formulas"}));
+  CheckOptionsApply(line, FormatBit(format));
+  // Of the csv, only the google layout has a column for the category.
+  if (line.category && format == Format::kCsv && line.layout != Layout::kGoogle) {
+    throw UsageError(Say(kForCategories));
   }
   if (line.noClobber && (!line.output || *line.output == "-")) {
     throw UsageError(Say("--no-clobber applies to --output"));
   }
-  if (!vcard && (line.outputDir || line.fold)) {
-    throw UsageError(Say("{0} applies to vCard", {line.fold ? "--fold" : "--output-dir"}));
-  }
   if (line.outputDir && line.output) {
     throw UsageError(Say("--output and --output-dir exclude each other"));
   }
-  const bool contacts = line.layout && *line.layout != Layout::kRecords;
-  if (contacts && (format != Format::kCsv || line.exported == FileType::kDirectory)) {
-    throw UsageError(Say("--layout applies to the csv of cards and addresses"));
+  if (line.exported == FileType::kDirectory) {
+    if (line.layout.value_or(Layout::kRecords) != Layout::kRecords) {
+      throw UsageError(Say("--layout applies to the csv of cards and addresses"));
+    }
+    if (line.dialablePhones) {
+      throw UsageError(Say("--phones applies to the csv, tsv and json of cards and addresses"));
+    }
   }
-  if (contacts && line.japaneseHeader.value_or(false)) {
-    throw UsageError(
-        Say("--header applies to the records layout; the others name their own columns"));
-  }
-  if (contacts && line.dialablePhones) {
-    throw UsageError(Say("--phones applies to the records layout; the others are always dialable"));
-  }
-  if (line.dialablePhones && (vcard || line.exported == FileType::kDirectory)) {
-    throw UsageError(Say("--phones applies to the csv, tsv and json of cards and addresses"));
+  if (line.layout.value_or(Layout::kRecords) != Layout::kRecords) {
+    if (line.japaneseHeader.value_or(false)) {
+      throw UsageError(
+          Say("--header applies to the records layout; the others name their own columns"));
+    }
+    if (line.dialablePhones) {
+      throw UsageError(
+          Say("--phones applies to the records layout; the others are always dialable"));
+    }
   }
   if (std::count(line.files.begin(), line.files.end(), kStandardInput) > 1) {
     throw UsageError(Say("standard input (-) can be read only once"));
@@ -344,38 +440,18 @@ void CheckExportFormat(const CommandLine& line) {
 }
 
 // convert writes several formats: an option is wrong only where none of them takes it.
-void CheckConvertFormats(const CommandLine& line) {
-  const std::vector<Format>& formats = line.formats;
-  if (std::count_if(formats.begin(), formats.end(), IsVcard) > 1) {
+void CheckConvert(const CommandLine& line) {
+  Formats formats = 0;
+  for (const Format format : line.formats) formats |= FormatBit(format);
+  if (std::popcount(formats & kVcards) > 1) {
     throw UsageError(Say("vcard and vcard4 would both be written to .vcf files; choose one"));
   }
-  const bool delimited =
-      formats.empty() || std::any_of(formats.begin(), formats.end(), IsDelimited);
-  const bool lines = delimited || std::any_of(formats.begin(), formats.end(), IsJson);
-  const bool vcard = formats.empty() || std::any_of(formats.begin(), formats.end(), IsVcard);
-  if ((line.encoding || line.noHeader || line.japaneseHeader || line.escapeFormulas) &&
-      !delimited) {
-    throw UsageError(
-        Say("{0} applies to csv and tsv", {line.encoding         ? "--encoding"
-                                           : line.noHeader       ? "--no-header"
-                                           : line.japaneseHeader ? "--header"
-                                                                 : "--escape-formulas"}));
+  if (formats == 0) {
+    for (const Format format : kConvertedByDefault) formats |= FormatBit(format);
   }
-  if (line.newline && !lines) throw UsageError(Say("vCard lines always end in crlf"));
-  if (line.dialablePhones && !lines) {
-    throw UsageError(Say("--phones applies to the csv, tsv and json of cards and addresses"));
-  }
-  if (line.fold && !vcard) throw UsageError(Say("{0} applies to vCard", {"--fold"}));
-  const bool csv =
-      formats.empty() || std::find(formats.begin(), formats.end(), Format::kCsv) != formats.end();
-  if (line.layout && *line.layout != Layout::kRecords && !csv) {
-    throw UsageError(Say("--layout applies to the csv of cards and addresses"));
-  }
-  if (line.strict || line.noClobber || line.outputDir) {
-    throw UsageError(
-        Say("{0} applies to directory, cards and addresses", {line.strict      ? "--strict"
-                                                              : line.noClobber ? "--no-clobber"
-                                                                               : "--output-dir"}));
+  CheckOptionsApply(line, formats);
+  if (line.category && (formats & kVcards) == 0 && line.layout != Layout::kGoogle) {
+    throw UsageError(Say(kForCategories));
   }
   if (std::find(line.files.begin(), line.files.end(), kStandardInput) != line.files.end()) {
     throw UsageError(
@@ -391,32 +467,21 @@ void CheckCommandLine(const CommandLine& line) {
   if (line.files.empty()) {
     throw UsageError(Say(command == Command::kConvert ? "missing PATH" : "missing FILE"));
   }
-  if (line.type && command != Command::kInspect) {
-    throw UsageError(Say("--type applies to inspect only"));
-  }
-  if (line.recursive && command != Command::kConvert) {
-    throw UsageError(Say("--recursive applies to convert only"));
-  }
   if (line.anomaliesShown && line.allAnomalies) {
     throw UsageError(Say("--max-anomalies and --all-anomalies exclude each other"));
   }
   switch (command) {
     case Command::kExport:
-      CheckExportFormat(line);
+      CheckExport(line);
       return;
     case Command::kConvert:
-      CheckConvertFormats(line);
+      CheckConvert(line);
       return;
     case Command::kIdentify:
     case Command::kInspect:
       break;
   }
-  if (!line.formats.empty() || line.encoding || line.newline || line.noHeader ||
-      line.japaneseHeader || line.output || line.noClobber || line.outputDir || line.fold ||
-      line.dialablePhones || line.layout || line.strict || line.anomaliesShown ||
-      line.allAnomalies || line.escapeFormulas || line.force) {
-    throw UsageError(Say("the export options do not apply to {0}", {CommandName(command)}));
-  }
+  CheckOptionsApply(line, kAllFormats);
   if (line.files.size() > 1) throw UsageError(Say("extra operand {0}", {Quote(line.files[1])}));
 }
 
@@ -427,7 +492,8 @@ Format ExportFormat(const CommandLine& line) {
 WriteOptions ExportOptions(const CommandLine& line, FileType type, Format format) {
   WriteOptions options;
   options.format = format;
-  if (IsDelimited(format)) {
+  const FormatTraits& traits = TraitsOf(format);
+  if (traits.family == FormatFamily::kDelimited) {
     // A directory holds no contacts: convert gives it its records whatever the layout.
     options.layout = format == Format::kCsv && type != FileType::kDirectory
                          ? line.layout.value_or(Layout::kRecords)
@@ -441,9 +507,13 @@ WriteOptions ExportOptions(const CommandLine& line, FileType type, Format format
         options.layout == Layout::kRecords && line.japaneseHeader.value_or(false);
     options.escapeFormulas = line.escapeFormulas;
   }
-  options.newline = line.newline.value_or(format == Format::kCsv ? "\r\n" : "\n");
+  options.newline = line.newline.value_or(traits.newline);
   options.fold = line.fold.value_or(true);
   options.dialablePhones = line.dialablePhones.value_or(false);
+  if (type != FileType::kDirectory) {
+    options.category = line.category ? ToUnicode(TextFromUtf8(*line.category))
+                                     : std::u32string(DefaultCategory(type));
+  }
   return options;
 }
 

@@ -16,6 +16,10 @@ namespace quarn::exporter {
 // The export commands are named after the file type they export.
 enum class Command { kExport, kConvert, kIdentify, kInspect };
 
+// The formats that convert writes where --format does not say: of the directory, which has
+// no vCard, the CSV alone.
+inline constexpr Format kConvertedByDefault[] = {Format::kVcard3, Format::kCsv};
+
 struct CommandLine {
   std::optional<Command> command;
   // quarn PATH...: convert, named by no command, into a folder of its own (see RunConvert)
@@ -34,6 +38,7 @@ struct CommandLine {
   std::optional<bool> fold;              // vCard: lines folded at 75 octets
   std::optional<bool> dialablePhones;    // --phones
   std::optional<Layout> layout;
+  std::optional<std::string> category;  // vCard, google: UTF-8; empty: none
   bool strict = false;
   std::optional<std::size_t> anomaliesShown;  // of each kind; none: the default
   bool allAnomalies = false;

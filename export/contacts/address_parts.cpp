@@ -47,7 +47,7 @@ std::optional<std::u32string_view> NameAtStart(std::u32string_view text, const N
 // A character that can be part of a place name: no space, line break or digit.
 bool InName(char32_t c) {
   const char32_t ascii = AsciiForm(c);
-  return !IsSpace(c) && c != U'\n' && !(ascii >= U'0' && ascii <= U'9');
+  return !IsSpace(c) && c != U'\n' && !IsAsciiDigit(ascii);
 }
 
 // The index of the first `mark` at or after `from` in the name at the start of `text`, when it
@@ -103,11 +103,6 @@ std::size_t MunicipalityLength(std::u32string_view prefecture, std::u32string_vi
   return PastMark(rest, *city);
 }
 
-std::u32string_view WithoutLeadingSpaces(std::u32string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  return text;
-}
-
 }  // namespace
 
 AddressParts SplitAddress(std::u32string_view address) {
@@ -115,14 +110,31 @@ AddressParts SplitAddress(std::u32string_view address) {
   std::u32string_view rest = address;
   if (const auto prefecture = NameAtStart(address, kPrefectures)) {
     parts.region = *prefecture;
-    rest = WithoutLeadingSpaces(address.substr(prefecture->size()));
+    rest = TrimLeadingSpaces(address.substr(prefecture->size()));
   }
   if (const std::size_t length = MunicipalityLength(parts.region, rest)) {
     parts.locality = rest.substr(0, length);
-    rest = WithoutLeadingSpaces(rest.substr(length));
+    rest = TrimLeadingSpaces(rest.substr(length));
   }
   parts.street = rest;
   return parts;
+}
+
+std::u32string PostalCodeForm(std::u32string_view code) {
+  std::u32string digits;
+  bool dash = false;  // the one dash, after the third digit
+  for (const char32_t c : code) {
+    const char32_t ascii = AsciiForm(c);
+    if (IsAsciiDigit(ascii)) {
+      digits += ascii;
+    } else if ((ascii == U'-' || c == U'ー') && digits.size() == 3 && !dash) {
+      dash = true;
+    } else if (!(IsSpace(c) || (c == U'〒' && digits.empty()))) {
+      return std::u32string(code);
+    }
+  }
+  if (digits.size() != 7) return std::u32string(code);
+  return digits.substr(0, 3) + U"-" + digits.substr(3);
 }
 
 }  // namespace quarn::exporter

@@ -19,4 +19,8 @@ struct AddressParts {
 // up to its town or village. The spaces at a cut are left out.
 AddressParts SplitAddress(std::u32string_view address);
 
+// A Japanese postal code of seven digits, in any width, with or without "〒", spaces and a dash
+// after the third digit, as "NNN-NNNN" in ASCII digits; any other text as it is.
+std::u32string PostalCodeForm(std::u32string_view code);
+
 }  // namespace quarn::exporter

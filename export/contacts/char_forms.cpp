@@ -71,4 +71,15 @@ std::u32string MatchingForm(std::u32string_view original) {
   return matching;
 }
 
+std::u32string_view TrimLeadingSpaces(std::u32string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+std::u32string_view TrimSpaces(std::u32string_view text) {
+  text = TrimLeadingSpaces(text);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace quarn::exporter

@@ -10,6 +10,14 @@ namespace quarn::exporter {
 // A space, half- or full-width.
 bool IsSpace(char32_t c);
 
+constexpr bool IsAsciiDigit(char32_t c) {
+  return c >= U'0' && c <= U'9';
+}
+
+// `text` without the spaces, half- or full-width, at its start and at its end.
+std::u32string_view TrimLeadingSpaces(std::u32string_view text);
+std::u32string_view TrimSpaces(std::u32string_view text);
+
 // The ASCII character that a full-width letter, digit, sign or space stands for, a dash of any
 // width as '-'; any other character as it is.
 char32_t AsciiForm(char32_t c);

@@ -2,27 +2,36 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
+#include "contacts/address_parts.h"
 #include "contacts/char_forms.h"
 #include "contacts/contact_fields.h"
+#include "contacts/phone_number.h"
 
 namespace quarn::exporter {
 namespace {
 
-std::u32string Unicode(const Text& text) {
-  std::u32string out;
-  for (const TextChar& c : text) out += c.cp;
-  return out;
-}
-
 template <class Column>
 std::u32string Cell(const Record& record, Column column) {
   const std::optional<Text>& cell = record.Cell(column);
-  return cell ? Unicode(*cell) : std::u32string();
+  return cell ? ToUnicode(*cell) : std::u32string();
 }
 
 std::u32string NoteLine(std::u32string_view label, const std::u32string& text) {
   return label.empty() ? text : std::u32string(label) + U": " + text;
+}
+
+// True when `text` holds more than spaces, and so can name a contact in a list.
+bool Shows(std::u32string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char32_t c) { return !IsSpace(c); });
+}
+
+// The types of a recognised number: its label words', else a mobile's by its prefix, else the
+// field's.
+unsigned TelephoneTypes(const ContactField& field, unsigned fieldTypes) {
+  if (field.types != 0) return field.types;
+  return IsMobileNumber(field.value) ? kCell : fieldTypes;
 }
 
 // The e-mail, web addresses and telephone numbers of a free text or telephone field; the text
@@ -40,18 +49,22 @@ void AddFreeText(Contact& contact, const std::u32string& text, std::u32string_vi
         contact.urls.push_back(field.value);
         break;
       case ContactField::Kind::kTelephone:
-        contact.telephones.push_back({field.value, field.types != 0 ? field.types : defaultTypes});
+        contact.telephones.push_back({field.value, TelephoneTypes(field, defaultTypes)});
         break;
     }
   }
   if (!recognised.whole) contact.notes.push_back(NoteLine(label, text));
 }
 
+std::u32string Reading(const std::u32string& stored) {
+  return std::u32string(TrimSpaces(ToFullWidthKana(stored)));
+}
+
 Contact CardContact(const Record& record) {
   Contact contact;
   contact.business = true;
-  contact.companyReading = ToFullWidthKana(Cell(record, CardColumn::kCompanyReading));
-  contact.nameReading = ToFullWidthKana(Cell(record, CardColumn::kNameReading));
+  contact.companyReading = Reading(Cell(record, CardColumn::kCompanyReading));
+  contact.nameReading = Reading(Cell(record, CardColumn::kNameReading));
   contact.company = Cell(record, CardColumn::kCompany);
   contact.name = Cell(record, CardColumn::kName);
   contact.department = Cell(record, CardColumn::kDepartment);
@@ -60,7 +73,7 @@ Contact CardContact(const Record& record) {
   contact.address = Cell(record, CardColumn::kAddress);
   for (const Item& item : record.items) {
     if (item.column == ColumnIndex(CardColumn::kTelephone)) {
-      AddFreeText(contact, Unicode(item.text), U"電話番号", true, kWork | kVoice);
+      AddFreeText(contact, ToUnicode(item.text), U"電話番号", true, kWork | kVoice);
     }
   }
   // "その他 N", as the labelled listing names the free items.
@@ -76,7 +89,7 @@ Contact CardContact(const Record& record) {
 
 Contact AddressContact(const Record& record) {
   Contact contact;
-  contact.nameReading = ToFullWidthKana(Cell(record, AddressColumn::kReading));
+  contact.nameReading = Reading(Cell(record, AddressColumn::kReading));
   contact.name = Cell(record, AddressColumn::kName);
   contact.company = Cell(record, AddressColumn::kCompany);
   contact.title = Cell(record, AddressColumn::kDepartmentPosition);
@@ -90,10 +103,141 @@ Contact AddressContact(const Record& record) {
   return contact;
 }
 
+// The words that make a name an organisation's, in AsciiForm.
+constexpr std::u32string_view kOrganisationForms[] = {U"株式会社",
+                                                      U"有限会社",
+                                                      U"合同会社",
+                                                      U"合資会社",
+                                                      U"合名会社",
+                                                      U"(株)",
+                                                      U"(有)",
+                                                      U"(同)",
+                                                      U"(資)",
+                                                      U"㈱",
+                                                      U"㈲",
+                                                      U"㈾",
+                                                      U"社団法人",
+                                                      U"財団法人",
+                                                      U"学校法人",
+                                                      U"医療法人",
+                                                      U"宗教法人",
+                                                      U"社会福祉法人",
+                                                      U"特定非営利活動法人",
+                                                      U"NPO法人",
+                                                      U"独立行政法人",
+                                                      U"協同組合"};
+
+std::u32string AsciiForms(std::u32string_view text) {
+  std::u32string out(text.size(), U' ');
+  std::transform(text.begin(), text.end(), out.begin(), AsciiForm);
+  return out;
+}
+
+// Where the first organisation's form begins in `name`, or npos.
+std::size_t OrganisationFormAt(std::u32string_view name) {
+  const std::u32string ascii = AsciiForms(name);
+  std::size_t first = std::u32string::npos;
+  for (const std::u32string_view form : kOrganisationForms) {
+    first = std::min(first, ascii.find(form));
+  }
+  return first;
+}
+
+bool IsOrganisationForm(std::u32string_view word) {
+  const std::u32string ascii = AsciiForms(word);
+  return std::find(std::begin(kOrganisationForms), std::end(kOrganisationForms), ascii) !=
+         std::end(kOrganisationForms);
+}
+
+// A name given to an organisation cut into its name and the department after it: the words up
+// to the one with the organisation's form (and the next, where the form is the first word:
+// "株式会社 大和商事"), or else the first word.
+std::pair<std::u32string, std::u32string> SplitOrganisation(std::u32string_view name) {
+  name = TrimSpaces(name);
+  const auto wordEnd = [&](std::size_t at) {
+    while (at < name.size() && !IsSpace(name[at])) ++at;
+    return at;
+  };
+  const auto nextWord = [&](std::size_t at) {
+    while (at < name.size() && IsSpace(name[at])) ++at;
+    return at;
+  };
+  const std::size_t form = OrganisationFormAt(name);
+  std::size_t end = wordEnd(form == std::u32string_view::npos ? 0 : form);
+  if (form == 0 && IsOrganisationForm(name.substr(0, end))) end = wordEnd(nextWord(end));
+  return {std::u32string(name.substr(0, end)), std::u32string(TrimSpaces(name.substr(end)))};
+}
+
+// `more` after `text`, a full-width space between them.
+void Join(std::u32string& text, std::u32string_view more) {
+  if (more.empty()) return;
+  if (!text.empty()) text += U'\u3000';
+  text += more;
+}
+
+// Addressed 御中, named in an organisation's form, or a company without a name: on a card also
+// without a name's reading, which says a person's name is missing, where an address entry's one
+// reading is of whatever it names.
+bool IsOrganisation(FileType type, const Contact& c) {
+  if (type == FileType::kAddresses && TrimSpaces(c.honorific) == U"御中") return true;
+  if (OrganisationFormAt(c.name) != std::u32string::npos) return true;
+  return !Shows(c.name) && Shows(c.company) &&
+         (type == FileType::kAddresses || c.nameReading.empty());
+}
+
+// The contact as the organisation it is: its name moved to the company, or to the department
+// where a company is given; an address entry's department and position is its department, as
+// an organisation has no position. The name's reading is the company's unless the name is the
+// department's, or the company has a reading of its own: then it goes to the notes.
+void MakeOrganisation(FileType type, Contact& c) {
+  c.organisation = true;
+  c.business = true;
+  const bool nameIsDepartment =
+      Shows(c.name) && Shows(c.company) && TrimSpaces(c.name) != TrimSpaces(c.company);
+  std::u32string department;
+  if (nameIsDepartment) {
+    department = TrimSpaces(c.name);
+  } else if (Shows(c.name)) {
+    std::tie(c.company, department) = SplitOrganisation(c.name);
+  }
+  Join(department, TrimSpaces(c.department));
+  if (type == FileType::kAddresses) {
+    Join(department, TrimSpaces(c.title));
+    c.title.clear();
+  }
+  c.department = std::move(department);
+  c.name.clear();
+  if (!nameIsDepartment && c.companyReading.empty()) {
+    c.companyReading = std::move(c.nameReading);
+  } else if (!c.nameReading.empty()) {
+    const int reading = type == FileType::kCards ? ColumnIndex(CardColumn::kNameReading)
+                                                 : ColumnIndex(AddressColumn::kReading);
+    const Text label = TextFromUtf8(TraitsOf(type).japaneseColumns[reading]);
+    c.notes.push_back(NoteLine(ToUnicode(label), c.nameReading));
+  }
+  c.nameReading.clear();
+}
+
+// A business contact's numbers are of work, but for its home numbers and mobiles.
+void TypeWorkNumbers(Contact& c) {
+  if (!c.business) return;
+  for (Telephone& telephone : c.telephones) {
+    if ((telephone.types & (kHome | kCell)) == 0) telephone.types |= kWork;
+  }
+}
+
 }  // namespace
 
 Contact ContactOf(FileType type, const Record& record) {
-  return type == FileType::kCards ? CardContact(record) : AddressContact(record);
+  Contact contact = type == FileType::kCards ? CardContact(record) : AddressContact(record);
+  contact.postalCode = PostalCodeForm(contact.postalCode);
+  if (IsOrganisation(type, contact)) MakeOrganisation(type, contact);
+  TypeWorkNumbers(contact);
+  return contact;
+}
+
+std::u32string_view DefaultCategory(FileType type) {
+  return type == FileType::kCards ? U"名刺" : U"住所録";
 }
 
 bool HoldsText(const Record& record) {
@@ -103,25 +247,9 @@ bool HoldsText(const Record& record) {
   return false;
 }
 
-namespace {
-
-// True when `text` holds more than spaces, and so can name a contact in a list.
-bool Shows(const std::u32string& text) {
-  return std::any_of(text.begin(), text.end(), [](char32_t c) { return !IsSpace(c); });
-}
-
-// `text` without the spaces at its ends: an indent is no part of a name.
-std::u32string_view Trimmed(std::u32string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
-
 std::u32string DisplayName(const Contact& c) {
   for (const std::u32string* text : {&c.name, &c.company, &c.nameReading, &c.companyReading}) {
-    if (Shows(*text)) return *text;
+    if (Shows(*text)) return std::u32string(TrimSpaces(*text));
   }
   const auto ascii = [](const std::string& text) {
     return std::u32string(text.begin(), text.end());
@@ -130,7 +258,7 @@ std::u32string DisplayName(const Contact& c) {
   if (!c.telephones.empty()) return ascii(c.telephones.front().number);
   if (!c.urls.empty()) return ascii(c.urls.front());
   for (const std::u32string* text : {&c.department, &c.title, &c.address, &c.postalCode}) {
-    if (Shows(*text)) return *text;
+    if (Shows(*text)) return std::u32string(TrimSpaces(*text));
   }
   const std::u32string notes = NoteText(c);
   const std::u32string firstNote = notes.substr(0, notes.find(U'\n'));
@@ -139,15 +267,15 @@ std::u32string DisplayName(const Contact& c) {
 }
 
 std::pair<std::u32string, std::u32string> SplitName(const std::u32string& name) {
-  const std::u32string_view words = Trimmed(name);
+  const std::u32string_view words = TrimSpaces(name);
   std::size_t space = 0;
   while (space < words.size() && !IsSpace(words[space])) ++space;
-  return {std::u32string(words.substr(0, space)), std::u32string(Trimmed(words.substr(space)))};
+  return {std::u32string(words.substr(0, space)), std::u32string(TrimSpaces(words.substr(space)))};
 }
 
 std::pair<std::u32string, std::u32string> NameReadings(const Contact& contact) {
   if (!contact.name.empty() && SplitName(contact.name).second.empty()) {
-    return {std::u32string(Trimmed(contact.nameReading)), U""};
+    return {std::u32string(TrimSpaces(contact.nameReading)), U""};
   }
   return SplitName(contact.nameReading);
 }
@@ -163,16 +291,27 @@ std::u32string NoteText(const Contact& contact) {
   return text;
 }
 
+unsigned AddressType(const Contact& contact) {
+  return contact.business ? kWork : kHome;
+}
+
+std::u32string PostalLabel(const Contact& contact) {
+  std::u32string label = contact.postalCode;
+  if (!label.empty() && label.front() != U'〒') label.insert(0, U"〒");
+  if (!contact.address.empty()) label += (label.empty() ? U"" : U"\n") + contact.address;
+  return label;
+}
+
 std::vector<std::u32string> SplitJointNames(const std::u32string& names) {
+  static constexpr std::u32string_view kSeparators = U"、，,・･/／;；\n";
   std::vector<std::u32string> split;
-  std::u32string name;
-  for (const char32_t c : names + U"\n") {
-    if (c == U'、' || c == U'，' || c == U',' || c == U'\n') {
-      if (!name.empty()) split.push_back(name);
-      name.clear();
-    } else {
-      name += c;
-    }
+  std::size_t start = 0;
+  for (std::size_t end = 0; end <= names.size(); ++end) {
+    if (end < names.size() && kSeparators.find(names[end]) == std::u32string_view::npos) continue;
+    const std::u32string_view name =
+        TrimSpaces(std::u32string_view(names).substr(start, end - start));
+    if (!name.empty()) split.emplace_back(name);
+    start = end + 1;
   }
   return split;
 }

@@ -1,6 +1,7 @@
 // A card or an address entry as a contact: its name, readings, organisation, the telephone
 // numbers, e-mail and web addresses found in its fields, its address and the notes that keep
-// what has no place of its own. The vCard writer and the contact layouts of CSV write it.
+// what has no place of its own. The vCard writer and the contact layouts of CSV write it, and
+// every decision of what a text is (a company, a mobile, a work number) is made here, once.
 #pragma once
 
 #include <string>
@@ -28,22 +29,34 @@ struct Contact {
   std::vector<Telephone> telephones;
   std::vector<std::string> emails;
   std::vector<std::string> urls;
-  std::u32string postalCode;
+  std::u32string postalCode;  // PostalCodeForm
   std::u32string address;
   // "Label: text" of each field that says more than its recognised fields, in field order.
   std::vector<std::u32string> notes;
-  bool business = false;  // a business card: telephone, e-mail and address are of work
+  // A business card or an organisation: telephone, e-mail and address are of work, and each
+  // telephone that is neither a home number nor a mobile is typed kWork.
+  bool business = false;
+  // An entry for a company, not a person: addressed 御中, named in the form of an
+  // organisation (株式会社…), or with a company and no name. Its name is in company and
+  // department, its reading in companyReading, and name and nameReading are empty.
+  bool organisation = false;
 };
+
+// The category that names where the contacts came from: the device's application.
+std::u32string_view DefaultCategory(FileType type);
 
 // The contact of a card or an address entry.
 Contact ContactOf(FileType type, const Record& record);
 
+// The address as a label shows it: the postal code after one "〒" on a line of its own.
+std::u32string PostalLabel(const Contact& contact);
+
 // False for a record without any text, which gives no contact.
 bool HoldsText(const Record& record);
 
-// The name a contact is shown by, never empty while it holds anything: the name, else the
-// company, a reading, an e-mail address, a telephone number, a web address, the department,
-// title, address or postal code, or the first note.
+// The name a contact is shown by, without the spaces at its ends, never empty while it holds
+// anything: the name, else the company, a reading, an e-mail address, a telephone number, a web
+// address, the department, title, address or postal code, or the first note.
 std::u32string DisplayName(const Contact& contact);
 
 // A name split at its first space, full- or half-width, into family and given name; the
@@ -57,7 +70,13 @@ std::pair<std::u32string, std::u32string> NameReadings(const Contact& contact);
 // The notes, then "連名: " and the joint names, then "敬称: " and the honorific, one a line.
 std::u32string NoteText(const Contact& contact);
 
-// The joint names one by one, split at "、", "，", "," and line breaks.
+// The type of the contact's address, kWork or kHome (contact_fields.h): a business card's and
+// an organisation's is of work, an address entry's of home.
+unsigned AddressType(const Contact& contact);
+
+// The joint names one by one, without the spaces at their ends: split at the separators people
+// write between them (、 ， , ・ / ; and line breaks, in either width). A space is no
+// separator, as a joint name is often a full name ("山田　花子").
 std::vector<std::u32string> SplitJointNames(const std::u32string& names);
 
 }  // namespace quarn::exporter

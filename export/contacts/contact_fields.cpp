@@ -57,9 +57,6 @@ constexpr LabelWord kLabelWords[] = {
 bool IsAsciiLetter(char32_t c) {
   return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
 }
-bool IsAsciiDigit(char32_t c) {
-  return c >= U'0' && c <= U'9';
-}
 char32_t Lower(char32_t c) {
   return c >= U'A' && c <= U'Z' ? c + 0x20 : c;
 }

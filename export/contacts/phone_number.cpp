@@ -7,10 +7,6 @@ namespace {
 
 constexpr char32_t kProlongedSoundMark = 0x30FC;  // ー, often typed for a dash between digits
 
-bool IsDigit(char32_t c) {
-  return c >= U'0' && c <= U'9';
-}
-
 bool IsGroupSeparator(char32_t c) {
   return c == U'-' || c == kProlongedSoundMark || c == U'.' || c == U' ';
 }
@@ -19,18 +15,18 @@ bool IsGroupSeparator(char32_t c) {
 
 std::size_t TelephoneNumberLength(std::u32string_view text, std::size_t start, bool anyLength) {
   if (start >= text.size()) return 0;
-  if (start > 0 && (IsDigit(text[start - 1]) || text[start - 1] == U'+')) return 0;
+  if (start > 0 && (IsAsciiDigit(text[start - 1]) || text[start - 1] == U'+')) return 0;
   // A group of a number, not its start: "3123" of "03-3123-4567". A space may stand between
   // two numbers as well as between the groups of one.
   if (start > 1 && text[start - 1] != U' ' && IsGroupSeparator(text[start - 1]) &&
-      IsDigit(text[start - 2])) {
+      IsAsciiDigit(text[start - 2])) {
     return 0;
   }
   std::size_t i = start;
   const bool international = text[i] == U'+';
   int open = text[i] == U'(' ? 1 : 0;  // an unclosed '('
   if (international || open > 0) ++i;
-  if (i >= text.size() || !IsDigit(text[i])) return 0;
+  if (i >= text.size() || !IsAsciiDigit(text[i])) return 0;
   const bool trunkPrefix = text[i] == U'0';
   int digits = 0;
   const auto plausible = [&] {
@@ -49,14 +45,14 @@ std::size_t TelephoneNumberLength(std::u32string_view text, std::size_t start, b
         (after == U'0' || after == U'+' || after == U'(')) {
       break;
     }
-    if (IsDigit(c)) {
+    if (IsAsciiDigit(c)) {
       ++digits;
-    } else if (c == U')' && open > 0 && IsDigit(before)) {
+    } else if (c == U')' && open > 0 && IsAsciiDigit(before)) {
       --open;
-    } else if (c == U'(' && open == 0 && IsDigit(after)) {
+    } else if (c == U'(' && open == 0 && IsAsciiDigit(after)) {
       ++open;
-    } else if (!IsGroupSeparator(c) || !(IsDigit(before) || before == U')') ||
-               !(IsDigit(after) || after == U'(')) {
+    } else if (!IsGroupSeparator(c) || !(IsAsciiDigit(before) || before == U')') ||
+               !(IsAsciiDigit(after) || after == U'(')) {
       break;
     }
     ++i;
@@ -65,12 +61,25 @@ std::size_t TelephoneNumberLength(std::u32string_view text, std::size_t start, b
   return plausible() ? end - start : 0;
 }
 
+bool IsMobileNumber(std::string_view dialable) {
+  std::string digits;
+  for (const char c : dialable) {
+    if (IsAsciiDigit(static_cast<unsigned char>(c))) digits += c;
+  }
+  if (dialable.starts_with("+")) {
+    if (!digits.starts_with("81")) return false;
+    digits = "0" + digits.substr(digits.starts_with("810") ? 3 : 2);
+  }
+  return digits.size() == 11 &&
+         (digits.starts_with("070") || digits.starts_with("080") || digits.starts_with("090"));
+}
+
 std::string DialableForm(std::u32string_view number) {
   std::string out;
   bool separator = false;  // a run of separators is pending
   for (const char32_t original : number) {
     const char32_t c = AsciiForm(original);
-    if (IsDigit(c) || c == U'+' || c == U'(' || c == U')') {
+    if (IsAsciiDigit(c) || c == U'+' || c == U'(' || c == U')') {
       const bool beside = c == U'(' || c == U')' || (!out.empty() && out.back() == '(') ||
                           (!out.empty() && out.back() == ')');
       if (separator && !out.empty() && !beside) out += '-';

@@ -19,4 +19,8 @@ std::size_t TelephoneNumberLength(std::u32string_view text, std::size_t start, b
 // beside a parenthesis or at either end; other characters left out.
 std::string DialableForm(std::u32string_view number);
 
+// A number in DialableForm that is a Japanese mobile's: 070, 080 or 090 and eight digits, also
+// after +81 for the 0.
+bool IsMobileNumber(std::string_view dialable);
+
 }  // namespace quarn::exporter

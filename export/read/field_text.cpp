@@ -161,6 +161,13 @@ void Decode(const std::uint8_t* data, std::int16_t count, StoredText kind, Sink&
 
 }  // namespace
 
+std::u32string ToUnicode(const Text& text) {
+  std::u32string unicode;
+  unicode.reserve(text.size());
+  for (const TextChar& c : text) unicode += c.cp;
+  return unicode;
+}
+
 Text DecodeText(const std::uint8_t* data, std::int16_t count, StoredText kind, std::uint32_t where,
                 Diagnostics& diagnostics) {
   Text text;

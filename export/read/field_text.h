@@ -38,6 +38,9 @@ inline void AppendText(Text& text, const Text& more) {
 }
 
 // How a stored field is encoded.
+// The text's characters alone.
+std::u32string ToUnicode(const Text& text);
+
 enum class StoredText { kDevice, kByte };
 
 // Decodes a field's stored bytes. Codes that are no character become U+FFFD (written as "?" in

@@ -14,16 +14,6 @@ namespace quarn::exporter {
 
 namespace {
 
-// "不明[" and "h]": the listing's label of a kind outside the table.
-constexpr std::string_view kUnknownKindOpen = "\x95s\x96\xbe[";
-constexpr std::string_view kUnknownKindClose = "h]";
-
-std::uint32_t InputSize() {
-  std::uint32_t size = 0;
-  InputCursor->GetSize(size);
-  return size;
-}
-
 // Puts the cursor back at the start of the input, with the state of the decoding as a run of a
 // program starts with it.
 void StartInputOver() {
@@ -31,15 +21,21 @@ void StartInputOver() {
   ResetRunState();
 }
 
-// Hands a finished record to the sink, or keeps it in the table when there is none.
-void Emit(Table& table, RecordSink* sink, Record&& record) {
-  ++table.recordsWritten;
-  if (sink != nullptr) {
-    sink->OnRecord(std::move(record));
-  } else {
-    table.records.push_back(std::move(record));
-  }
+// Hands a finished record to the sink.
+void Emit(WalkSummary& summary, RecordSink& sink, Record&& record) {
+  ++summary.recordsHandedOn;
+  sink.OnRecord(std::move(record));
 }
+
+// Keeps every record.
+class Collector final : public RecordSink {
+ public:
+  explicit Collector(std::vector<Record>& records) : records_(records) {}
+  void OnRecord(Record&& record) override { records_.push_back(std::move(record)); }
+
+ private:
+  std::vector<Record>& records_;
+};
 
 // Looks for an item whose type's low four bits are 0xF, decoding nothing.
 class LastColumnFinder final : public CardVisitor {
@@ -62,11 +58,11 @@ std::span<const std::string_view> CardColumns() {
   return finder.found ? columns : columns.first(ColumnIndex(CardColumn::kColumn15));
 }
 
-Table NewTable(FileType type, std::span<const std::string_view> columns) {
-  Table table;
-  table.type = type;
-  table.columns = columns;
-  return table;
+WalkSummary NewSummary(FileType type, std::span<const std::string_view> columns) {
+  WalkSummary summary;
+  summary.type = type;
+  summary.columns = columns;
+  return summary;
 }
 
 // The one record that a walk fills again and again. The texts of the last are kept, emptied,
@@ -114,10 +110,6 @@ class ReusedRecord {
   std::vector<Text> spare_;
 };
 
-bool TakesText(const RecordSink* sink) {
-  return sink == nullptr || sink->TakesText();
-}
-
 // A field's text into `text`, or with `withText` false only checked; true when a code is no
 // character.
 bool ReadText(Text& text, bool withText, const std::uint8_t* data, std::int16_t count,
@@ -144,15 +136,15 @@ void AddToCell(ReusedRecord& reused, const Item& item, std::span<const std::stri
 
 class DirectoryCollector final : public DirectoryVisitor {
  public:
-  DirectoryCollector(Table& table, Diagnostics& diagnostics, RecordSink* sink)
-      : table_(table), diagnostics_(diagnostics), sink_(sink), withText_(TakesText(sink)) {}
+  DirectoryCollector(WalkSummary& summary, Diagnostics& diagnostics, RecordSink& sink)
+      : summary_(summary), diagnostics_(diagnostics), sink_(sink), withText_(sink.TakesText()) {}
 
   void OnEntry(const DirectoryEntry& entry) override {
     if (entry.kind == kEmptySlot) {
-      if (sink_ != nullptr) sink_->OnEmptySlot(entry.offset);
+      sink_.OnEmptySlot(entry.offset);
       return;
     }
-    ++table_.recordsRead;
+    ++summary_.recordsRead;
     reused_.Start(std::size(kDirectoryColumnNames), entry.offset, kDirectorySlotSize, entry.kind);
     std::optional<Text>& kind = reused_.record.Cell(DirectoryColumn::kKind);
     if (withText_) {
@@ -166,11 +158,11 @@ class DirectoryCollector final : public DirectoryVisitor {
     ReadField(DirectoryColumn::kPassword, entry.Password(), kDirectoryPasswordSize,
               entry.offset + 1 + kDirectoryNameSize);
     RunSettings.mask = 0;
-    Emit(table_, sink_, std::move(reused_.record));
+    Emit(summary_, sink_, std::move(reused_.record));
   }
 
   void OnTruncatedEntry(std::uint32_t offset, std::uint8_t kind, int bodyBytes) override {
-    if (kind != kEmptySlot) ++table_.recordsRead;
+    if (kind != kEmptySlot) ++summary_.recordsRead;
     diagnostics_.Report(AnomalyKind::kCutShort, offset, [&] {
       return Say("slot of kind {0} cut short by the end of the data after {1} of its {2} bytes",
                  {Hex(kind), std::to_string(1 + bodyBytes), std::to_string(kDirectorySlotSize)});
@@ -194,9 +186,9 @@ class DirectoryCollector final : public DirectoryVisitor {
     return *text;
   }
 
-  Table& table_;
+  WalkSummary& summary_;
   Diagnostics& diagnostics_;
-  RecordSink* sink_;
+  RecordSink& sink_;
   bool withText_;
   ReusedRecord reused_;
   std::array<std::optional<Text>, 256> kindTexts_;
@@ -204,14 +196,14 @@ class DirectoryCollector final : public DirectoryVisitor {
 
 class CardCollector final : public CardVisitor {
  public:
-  CardCollector(Table& table, Diagnostics& diagnostics, RecordSink* sink)
-      : table_(table), diagnostics_(diagnostics), sink_(sink), withText_(TakesText(sink)) {}
+  CardCollector(WalkSummary& summary, Diagnostics& diagnostics, RecordSink& sink)
+      : summary_(summary), diagnostics_(diagnostics), sink_(sink), withText_(sink.TakesText()) {}
 
   void OnCardBegin(std::uint32_t offset, std::uint16_t length, std::uint64_t end) override {
-    ++table_.recordsRead;
+    ++summary_.recordsRead;
     reused_.Start(std::size(kCardColumnNames), offset, length);
     recordEnd_ = end;
-    if (sink_ != nullptr) sink_->OnCardBegin(reused_.record);
+    sink_.OnCardBegin(reused_.record);
   }
 
   void OnCardItem(std::uint32_t offset, const ItemField& field) override {
@@ -237,7 +229,7 @@ class CardCollector final : public CardVisitor {
     }
     AddToCell(reused_, item, kCardColumnNames, withText_, diagnostics_);
     reused_.record.items.push_back(std::move(item));
-    if (sink_ != nullptr) sink_->OnCardItem(reused_.record.items.back());
+    sink_.OnCardItem(reused_.record.items.back());
   }
 
   void OnCardEnd(CardEnd how) override {
@@ -247,13 +239,13 @@ class CardCollector final : public CardVisitor {
                    {std::to_string(reused_.record.length), std::to_string(BytesConsumed)});
       });
     }
-    Emit(table_, sink_, std::move(reused_.record));
+    Emit(summary_, sink_, std::move(reused_.record));
   }
 
  private:
-  Table& table_;
+  WalkSummary& summary_;
   Diagnostics& diagnostics_;
-  RecordSink* sink_;
+  RecordSink& sink_;
   bool withText_;
   ReusedRecord reused_;
   std::uint64_t recordEnd_ = 0;
@@ -261,12 +253,12 @@ class CardCollector final : public CardVisitor {
 
 class AddressCollector final : public AddressVisitor {
  public:
-  AddressCollector(Table& table, Diagnostics& diagnostics, RecordSink* sink, std::uint32_t dataEnd,
-                   bool dataEndReported)
-      : table_(table),
+  AddressCollector(WalkSummary& summary, Diagnostics& diagnostics, RecordSink& sink,
+                   std::uint32_t dataEnd, bool dataEndReported)
+      : summary_(summary),
         diagnostics_(diagnostics),
         sink_(sink),
-        withText_(TakesText(sink)),
+        withText_(sink.TakesText()),
         size_(InputSize()),
         dataEnd_(dataEnd),
         dataEndReported_(dataEndReported) {}
@@ -274,7 +266,7 @@ class AddressCollector final : public AddressVisitor {
   void OnPacket(std::uint32_t offset, std::uint16_t length, std::uint16_t count,
                 std::uint16_t kind) override {
     ReportEntriesPastTheData();
-    if (offset < size_ && sink_ != nullptr) sink_->OnPacket({offset, length, count, kind});
+    if (offset < size_) sink_.OnPacket({offset, length, count, kind});
     packet_ = offset;
     packetLength_ = length;
     packetEnd_ = EndOf(offset, length);
@@ -289,7 +281,7 @@ class AddressCollector final : public AddressVisitor {
   }
 
   void OnAddressEntry(const AddressEntry& entry) override {
-    ++table_.recordsRead;
+    ++summary_.recordsRead;
     ++seen_;
     if (entry.offset >= size_) {
       ++pastTheData_;
@@ -327,21 +319,21 @@ class AddressCollector final : public AddressVisitor {
                    {std::to_string(BytesConsumed - packetEnd_), std::to_string(packetEnd_)});
       });
     }
-    Emit(table_, sink_, std::move(reused_.record));
+    Emit(summary_, sink_, std::move(reused_.record));
   }
 
   void OnAddressWalkEnd(AddressWalkEnd how, std::uint32_t offset) override {
     ReportEntriesPastTheData();
-    table_.walkEnd = offset;
+    summary_.walkEnd = offset;
     switch (how) {
       case AddressWalkEnd::kDataEnd:
-        table_.walkEndReason = WalkEnd::kPacketAreaEnd;
+        summary_.walkEndReason = WalkEnd::kPacketAreaEnd;
         break;
       case AddressWalkEnd::kEmptyPacket:
-        table_.walkEndReason = WalkEnd::kEmptyPacket;
+        summary_.walkEndReason = WalkEnd::kEmptyPacket;
         break;
       case AddressWalkEnd::kPacketFailure:
-        table_.walkEndReason = WalkEnd::kPacketFailure;
+        summary_.walkEndReason = WalkEnd::kPacketFailure;
         diagnostics_.Report(AnomalyKind::kPacketFailure, packet_, [&] {
           return Say(
               "packet announces {0} entries, but entry {1} would begin at offset {2}, not "
@@ -351,7 +343,7 @@ class AddressCollector final : public AddressVisitor {
         });
         break;
       case AddressWalkEnd::kDataEnded:
-        table_.walkEndReason = WalkEnd::kDataEnd;
+        summary_.walkEndReason = WalkEnd::kDataEnd;
         if (packet_ < size_) {
           diagnostics_.Report(AnomalyKind::kCutShort, packet_, [&] {
             return Say("packet of length {0} cut short by the end of the data at offset {1}",
@@ -387,9 +379,9 @@ class AddressCollector final : public AddressVisitor {
     pastTheData_ = 0;
   }
 
-  Table& table_;
+  WalkSummary& summary_;
   Diagnostics& diagnostics_;
-  RecordSink* sink_;
+  RecordSink& sink_;
   bool withText_;
   ReusedRecord reused_;
   std::uint32_t size_;
@@ -403,49 +395,47 @@ class AddressCollector final : public AddressVisitor {
   std::uint32_t pastTheData_ = 0;
 };
 
-Table CollectDirectory(Diagnostics& diagnostics, RecordSink* sink) {
-  Table table = NewTable(FileType::kDirectory, kDirectoryColumnNames);
-  DirectoryCollector collector(table, diagnostics, sink);
+WalkSummary WalkDirectoryRecords(Diagnostics& diagnostics, RecordSink& sink) {
+  WalkSummary summary = NewSummary(FileType::kDirectory, kDirectoryColumnNames);
+  DirectoryCollector collector(summary, diagnostics, sink);
   const DirectoryWalkEnd end = WalkDirectory(collector);
-  table.walkEnd = BytesConsumed;
-  table.walkEndReason =
+  summary.walkEnd = BytesConsumed;
+  summary.walkEndReason =
       end == DirectoryWalkEnd::kDataEnd ? WalkEnd::kDataEnd : WalkEnd::kDataEndInSlot;
-  return table;
+  return summary;
 }
 
-Table CollectCards(Diagnostics& diagnostics, RecordSink* sink) {
+WalkSummary WalkCardRecords(Diagnostics& diagnostics, RecordSink& sink) {
   // A sink has its columns from ColumnsOf, or needs none: it is spared the walk that finds them.
-  Table table = NewTable(FileType::kCards,
-                         sink == nullptr ? ColumnsOf(FileType::kCards)
-                                         : std::span<const std::string_view>(kCardColumnNames));
+  WalkSummary summary = NewSummary(FileType::kCards, kCardColumnNames);
   SkipCardFileHeader();
-  if (sink != nullptr) sink->OnFileHeader(table);
+  sink.OnFileHeader(summary);
   if (BytesConsumed < kCardFileHeaderSize) {
     diagnostics.Report(AnomalyKind::kFileHeader, BytesConsumed, [&] {
       return Say("the file ends inside the {0}-byte card file header",
                  {std::to_string(kCardFileHeaderSize)});
     });
   }
-  CardCollector collector(table, diagnostics, sink);
+  CardCollector collector(summary, diagnostics, sink);
   const CardWalkStop stop = WalkCards(collector);
   const bool endMark = stop.how == CardWalkEnd::kEndMark;
-  table.walkEnd = endMark ? stop.record : BytesConsumed;
-  table.walkEndReason = endMark                             ? WalkEnd::kEndMark
-                        : stop.how == CardWalkEnd::kDataEnd ? WalkEnd::kDataEnd
-                                                            : WalkEnd::kDataEndInRecord;
+  summary.walkEnd = endMark ? stop.record : BytesConsumed;
+  summary.walkEndReason = endMark                             ? WalkEnd::kEndMark
+                          : stop.how == CardWalkEnd::kDataEnd ? WalkEnd::kDataEnd
+                                                              : WalkEnd::kDataEndInRecord;
   if (stop.how == CardWalkEnd::kDataEnd && stop.record >= kCardFileHeaderSize) {
     diagnostics.Report(AnomalyKind::kNoEndMark, stop.record, [&] {
       return Say("the data ends without the record of length 0 that ends the cards");
     });
   }
-  return table;
+  return summary;
 }
 
-Table CollectAddresses(Diagnostics& diagnostics, RecordSink* sink) {
-  Table table = NewTable(FileType::kAddresses, kAddressColumnNames);
+WalkSummary WalkAddressRecords(Diagnostics& diagnostics, RecordSink& sink) {
+  WalkSummary summary = NewSummary(FileType::kAddresses, kAddressColumnNames);
   const std::uint32_t dataEnd = ReadAddressFileHeader();
-  table.dataEnd = dataEnd;
-  if (sink != nullptr) sink->OnFileHeader(table);
+  summary.dataEnd = dataEnd;
+  sink.OnFileHeader(summary);
   const std::uint32_t size = InputSize();
   bool dataEndReported = true;
   if (BytesConsumed < kAddressFileHeaderSize) {
@@ -466,23 +456,16 @@ Table CollectAddresses(Diagnostics& diagnostics, RecordSink* sink) {
   } else {
     dataEndReported = false;
   }
-  AddressCollector collector(table, diagnostics, sink, dataEnd, dataEndReported);
+  AddressCollector collector(summary, diagnostics, sink, dataEnd, dataEndReported);
   WalkPackets(collector, dataEnd);
-  return table;
+  return summary;
 }
 
 }  // namespace
 
 Text DirectoryKindText(std::uint8_t kind) {
-  std::string_view label = DirectoryKindLabel(kind);
-  if (label.empty()) {
-    std::string unknown(kUnknownKindOpen);
-    unknown += kHexDigits[kind >> 4];
-    unknown += kHexDigits[kind & 0x0F];
-    unknown += kUnknownKindClose;
-    return TextFromShiftJis(unknown);
-  }
-  while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
+  std::string label = AnyKindLabel(kind);
+  while (!label.empty() && label.back() == ' ') label.pop_back();
   return TextFromShiftJis(label);
 }
 
@@ -512,24 +495,30 @@ std::span<const std::string_view> ColumnsOf(FileType type) {
   return CardColumns();
 }
 
-Table CollectRecords(FileType type, Diagnostics& diagnostics, RecordSink* sink) {
+WalkSummary WalkRecords(FileType type, Diagnostics& diagnostics, RecordSink& sink) {
   StartInputOver();
-  Table table;
-  std::uint32_t size = 0;
-  InputCursor->GetSize(size);
+  const std::uint32_t size = InputSize();
+  WalkSummary summary;
   switch (type) {
     case FileType::kDirectory:
-      table = CollectDirectory(diagnostics, sink);
+      summary = WalkDirectoryRecords(diagnostics, sink);
       break;
     case FileType::kCards:
-      table = CollectCards(diagnostics, sink);
+      summary = WalkCardRecords(diagnostics, sink);
       break;
     case FileType::kAddresses:
-      table = CollectAddresses(diagnostics, sink);
+      summary = WalkAddressRecords(diagnostics, sink);
       break;
   }
   StartInputOver();
-  table.fileSize = size;
+  summary.fileSize = size;
+  return summary;
+}
+
+Table CollectRecords(FileType type, Diagnostics& diagnostics) {
+  Table table{type, ColumnsOf(type), {}};
+  Collector collector(table.records);
+  WalkRecords(type, diagnostics, collector);
   return table;
 }
 

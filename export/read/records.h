@@ -18,14 +18,14 @@ namespace quarn::exporter {
 struct Item {
   std::uint32_t offset;  // of its 4 header bytes
   int type;              // the item type byte
-  int column;            // its column in Table::columns
+  int column;            // its column among the file type's columns
   int totalLength;       // the stated total length, header included
   Text text;
 };
 
 struct Record {
-  std::uint32_t
-      offset;  // a directory slot's kind byte, a card's length word, an entry's first field
+  // Where it begins: a directory slot's kind byte, a card's length word, an entry's first field.
+  std::uint32_t offset;
   std::uint32_t length;      // bytes: the slot size, the card's stated length, the entry's fields
   int kind = -1;             // the directory slot's kind byte or the address packet's kind
   std::uint32_t packet = 0;  // an address entry's packet
@@ -65,31 +65,37 @@ enum class WalkEnd {
 // The reason as inspect states it.
 std::string_view WalkEndText(WalkEnd end);
 
+// What a walk over a file found, besides its records: how many, where and why it stopped, and
+// the file's own structure for identify and inspect.
+struct WalkSummary {
+  FileType type;
+  std::span<const std::string_view> columns;
+  std::size_t recordsRead = 0;      // records the walk reported, handed on or not
+  std::size_t recordsHandedOn = 0;  // records given to the sink
+  std::uint32_t walkEnd = 0;
+  WalkEnd walkEndReason = WalkEnd::kDataEnd;
+  std::uint32_t fileSize = 0;
+  std::uint32_t dataEnd = 0;  // addresses: the end of the packet area
+};
+
+// A file's records, each held, with their columns.
 struct Table {
   FileType type;
   std::span<const std::string_view> columns;
   std::vector<Record> records;
-  std::size_t recordsRead = 0;     // records the walk reported, written or not
-  std::size_t recordsWritten = 0;  // records handed on: kept in `records` or given to a sink
-  // Where the walk stopped and why.
-  std::uint32_t walkEnd = 0;
-  WalkEnd walkEndReason = WalkEnd::kDataEnd;
-  // The file's own structure, for identify and inspect.
-  std::uint32_t fileSize = 0;
-  std::uint32_t dataEnd = 0;  // addresses: the end of the packet area
 };
 
 // Receives each record as the walk finishes it, and the parts of the file that hold none.
 class RecordSink {
  public:
   virtual ~RecordSink() = default;
-  // The walk reuses the record's room for the next one where the sink leaves it there.
+  // The sink may take the record's room; what it leaves there the walk reuses for the next.
   virtual void OnRecord(Record&& record) = 0;
   // False when the sink needs no text: the fields are then only checked for codes that are no
   // character, and each item's text is empty and so is each cell that a field fills.
   virtual bool TakesText() const { return true; }
-  // The header of a card or address file has been read (the table holds the data end).
-  virtual void OnFileHeader(const Table&) {}
+  // The header of a card or address file has been read (the summary holds the data end).
+  virtual void OnFileHeader(const WalkSummary&) {}
   // A card as its record begins, then each of its items as it is read: the record itself
   // follows through OnRecord once its items are over.
   virtual void OnCardBegin(const Record&) {}
@@ -100,10 +106,12 @@ class RecordSink {
   virtual void OnEmptySlot(std::uint32_t /*offset*/) {}
 };
 
-// Runs the walk of `type` over the loaded input, from its start. Each record goes to `sink`,
-// or, without one, into the table's records, whose columns are then known before the first
-// record; with a sink a card table has all sixteen (ColumnsOf tells those of the input).
-Table CollectRecords(FileType type, Diagnostics& diagnostics, RecordSink* sink = nullptr);
+// Runs the walk of `type` over the loaded input, from its start, handing each record to
+// `sink`; a card's record has all sixteen columns (ColumnsOf tells those of the input).
+WalkSummary WalkRecords(FileType type, Diagnostics& diagnostics, RecordSink& sink);
+
+// Every record of the walk of `type`, in the columns of the input.
+Table CollectRecords(FileType type, Diagnostics& diagnostics);
 
 // The columns of `type`'s records in the loaded input: for cards the fifteen, and column_15
 // when an item's type asks for it.

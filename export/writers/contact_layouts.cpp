@@ -71,13 +71,14 @@ constexpr int kGoogleWebsites = 2;
 constexpr std::u32string_view kGoogleMore = U" ::: ";
 
 // The columns of the address-label programs: names and readings, honorific, the address in
-// its parts, organisation, numbers, e-mail, each joint name in a column, remarks.
+// its parts, organisation, one number and one e-mail address of each kind, each joint name in
+// a column, remarks. The numbers, addresses and joint names past their columns go to the
+// remarks, a line each.
 constexpr std::string_view kAtenaColumns[] = {
-    "姓",       "名",   "姓よみ", "名よみ", "敬称",  "郵便番号", "都道府県",
-    "市区町村", "番地", "建物名", "会社名", "部署",  "役職",     "電話",
-    "携帯電話", "FAX",  "メール", "連名1",  "連名2", "連名3",    "備考"};
-constexpr int kAtenaJointNames = 3;
-constexpr std::u32string_view kAtenaMore = U"、";
+    "姓",     "名",     "姓よみ", "名よみ", "敬称",  "郵便番号", "都道府県", "市区町村",
+    "番地",   "建物名", "会社名", "部署",   "役職",  "電話",     "携帯電話", "FAX",
+    "メール", "連名1",  "連名2",  "連名3",  "連名4", "連名5",    "備考"};
+constexpr int kAtenaJointNames = 5;
 
 template <std::size_t kCount>
 consteval int ColumnOf(const std::string_view (&columns)[kCount], std::string_view name) {
@@ -102,21 +103,15 @@ void Spread(std::vector<std::u32string>& row, int first, int stride, int count,
 }
 
 // The label of a telephone number in Google Contacts.
-std::u32string_view GoogleLabel(const Contact& contact, unsigned types) {
+std::u32string_view GoogleLabel(unsigned types) {
   if ((types & kCell) != 0) return U"Mobile";
   if ((types & kFax) != 0) return (types & kHome) != 0 ? U"Home Fax" : U"Work Fax";
   if ((types & kHome) != 0) return U"Home";
-  if ((types & kWork) != 0 || contact.business) return U"Work";
+  if ((types & kWork) != 0) return U"Work";
   return U"Other";
 }
 
-std::u32string PostalLabel(const Contact& contact) {
-  std::u32string label = contact.postalCode.empty() ? U"" : U"〒" + contact.postalCode;
-  if (!contact.address.empty()) label += (label.empty() ? U"" : U"\n") + contact.address;
-  return label;
-}
-
-std::vector<std::u32string> GoogleRow(const Contact& c) {
+std::vector<std::u32string> GoogleRow(const Contact& c, std::u32string_view category) {
   constexpr auto column = [](std::string_view name) consteval {
     return ColumnOf(kGoogleColumns, name);
   };
@@ -135,7 +130,10 @@ std::vector<std::u32string> GoogleRow(const Contact& c) {
     notes += (notes.empty() ? U"" : U"\n") + std::u32string(U"会社名読み: ") + c.companyReading;
   }
   row[column("Notes")] = notes;
-  row[column("Labels")] = U"* myContacts";
+  // Google's own group of every contact, after the category, as its export writes labels.
+  row[column("Labels")] =
+      (category.empty() ? U"" : std::u32string(category) + std::u32string(kGoogleMore)) +
+      U"* myContacts";
   std::vector<std::u32string> emails;
   for (const std::string& email : c.emails) emails.push_back(Ascii(email));
   Spread(row, column("E-mail 1 - Value"), 2, kGoogleEmails, emails, kGoogleMore);
@@ -146,11 +144,11 @@ std::vector<std::u32string> GoogleRow(const Contact& c) {
   for (const Telephone& telephone : c.telephones) numbers.push_back(Ascii(telephone.number));
   Spread(row, column("Phone 1 - Value"), 2, kGooglePhones, numbers, kGoogleMore);
   for (int i = 0; i < kGooglePhones && i < static_cast<int>(numbers.size()); ++i) {
-    row[column("Phone 1 - Label") + 2 * i] = GoogleLabel(c, c.telephones[i].types);
+    row[column("Phone 1 - Label") + 2 * i] = GoogleLabel(c.telephones[i].types);
   }
   if (!c.address.empty() || !c.postalCode.empty()) {
     const AddressParts parts = SplitAddress(c.address);
-    row[column("Address 1 - Label")] = c.business ? U"Work" : U"Home";
+    row[column("Address 1 - Label")] = AddressType(c) == kWork ? U"Work" : U"Home";
     row[column("Address 1 - Formatted")] = PostalLabel(c);
     row[column("Address 1 - Street")] = parts.street;
     row[column("Address 1 - City")] = parts.locality;
@@ -176,6 +174,20 @@ std::pair<std::u32string, std::u32string> SplitBuilding(const std::u32string& st
   return {street.substr(0, cut), street.substr(building)};
 }
 
+// `values` one a column in `count` columns from `first` on; those past the last as lines of
+// `remarks`, each after its label.
+void SpreadOrRemark(std::vector<std::u32string>& row, std::vector<std::u32string>& remarks,
+                    int first, int count, const std::vector<std::u32string>& values,
+                    std::u32string_view label) {
+  for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+    if (i < count) {
+      row[first + i] = values[i];
+    } else {
+      remarks.push_back(std::u32string(label) + U": " + values[i]);
+    }
+  }
+}
+
 std::vector<std::u32string> AtenaRow(const Contact& c) {
   constexpr auto column = [](std::string_view name) consteval {
     return ColumnOf(kAtenaColumns, name);
@@ -198,6 +210,9 @@ std::vector<std::u32string> AtenaRow(const Contact& c) {
   row[column("会社名")] = c.company;
   row[column("部署")] = c.department;
   row[column("役職")] = c.title;
+  std::vector<std::u32string> remarks = c.notes;
+  for (const std::string& url : c.urls) remarks.push_back(Ascii(url));
+  if (!c.companyReading.empty()) remarks.push_back(U"会社名よみ: " + c.companyReading);
   std::vector<std::u32string> voice, cell, fax;
   for (const Telephone& telephone : c.telephones) {
     auto& numbers = (telephone.types & kCell) != 0  ? cell
@@ -205,20 +220,17 @@ std::vector<std::u32string> AtenaRow(const Contact& c) {
                                                     : voice;
     numbers.push_back(Ascii(telephone.number));
   }
-  Spread(row, column("電話"), 0, 1, voice, kAtenaMore);
-  Spread(row, column("携帯電話"), 0, 1, cell, kAtenaMore);
-  Spread(row, column("FAX"), 0, 1, fax, kAtenaMore);
   std::vector<std::u32string> emails;
   for (const std::string& email : c.emails) emails.push_back(Ascii(email));
-  Spread(row, column("メール"), 0, 1, emails, kAtenaMore);
-  Spread(row, column("連名1"), 1, kAtenaJointNames, SplitJointNames(c.jointNames), kAtenaMore);
-  std::u32string remarks;
-  for (const std::u32string& note : c.notes) remarks += (remarks.empty() ? U"" : U"\n") + note;
-  for (const std::string& url : c.urls) remarks += (remarks.empty() ? U"" : U"\n") + Ascii(url);
-  if (!c.companyReading.empty()) {
-    remarks += (remarks.empty() ? U"" : U"\n") + std::u32string(U"会社名よみ: ") + c.companyReading;
-  }
-  row[column("備考")] = remarks;
+  SpreadOrRemark(row, remarks, column("電話"), 1, voice, U"電話");
+  SpreadOrRemark(row, remarks, column("携帯電話"), 1, cell, U"携帯電話");
+  SpreadOrRemark(row, remarks, column("FAX"), 1, fax, U"FAX");
+  SpreadOrRemark(row, remarks, column("メール"), 1, emails, U"メール");
+  SpreadOrRemark(row, remarks, column("連名1"), kAtenaJointNames, SplitJointNames(c.jointNames),
+                 U"連名");
+  std::u32string text;
+  for (const std::u32string& line : remarks) text += (text.empty() ? U"" : U"\n") + line;
+  row[column("備考")] = text;
   return row;
 }
 
@@ -236,8 +248,9 @@ std::span<const std::string_view> LayoutColumns(Layout layout) {
   return {};
 }
 
-std::vector<std::u32string> LayoutRow(Layout layout, const Contact& contact) {
-  return layout == Layout::kGoogle ? GoogleRow(contact) : AtenaRow(contact);
+std::vector<std::u32string> LayoutRow(Layout layout, const Contact& contact,
+                                      std::u32string_view category) {
+  return layout == Layout::kGoogle ? GoogleRow(contact, category) : AtenaRow(contact);
 }
 
 }  // namespace quarn::exporter

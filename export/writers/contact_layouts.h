@@ -15,9 +15,11 @@ namespace quarn::exporter {
 // The column names of a contact layout (UTF-8); none for the records.
 std::span<const std::string_view> LayoutColumns(Layout layout);
 
-// A contact as one row of the layout: a text for each of its columns. Nothing of the contact
-// is left out: what has no column of its own goes to the notes column, and values beyond the
-// columns for them are joined to the last.
-std::vector<std::u32string> LayoutRow(Layout layout, const Contact& contact);
+// A contact as one row of the layout: a text for each of its columns, with `category` (none
+// when empty) where the layout has a column for it. Nothing of the contact is left out: what
+// has no column of its own goes to the notes column, and values beyond the columns for them
+// are joined to the last in google, and go to the remarks in atena.
+std::vector<std::u32string> LayoutRow(Layout layout, const Contact& contact,
+                                      std::u32string_view category = {});
 
 }  // namespace quarn::exporter

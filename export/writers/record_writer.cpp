@@ -12,10 +12,11 @@
 namespace quarn::exporter {
 namespace {
 
-// The record's contact as a row of `layout`, in the cells of a record.
-Record LayoutRecord(Layout layout, FileType type, const Record& record) {
+// The record's contact as a row of the options' layout, in the cells of a record.
+Record LayoutRecord(const WriteOptions& options, FileType type, const Record& record) {
   Record row;
-  for (const std::u32string& text : LayoutRow(layout, ContactOf(type, record))) {
+  for (const std::u32string& text :
+       LayoutRow(options.layout, ContactOf(type, record), options.category)) {
     row.cells.push_back(TextFromUnicode(text));
   }
   return row;
@@ -23,9 +24,7 @@ Record LayoutRecord(Layout layout, FileType type, const Record& record) {
 
 // The text in DialableForm where it is one telephone number alone, without a label word.
 void MakeDialable(Text& text) {
-  std::u32string unicode;
-  for (const TextChar& c : text) unicode += c.cp;
-  const RecognisedText recognised = RecogniseContactFields(unicode, true);
+  const RecognisedText recognised = RecogniseContactFields(ToUnicode(text), true);
   if (recognised.whole && recognised.fields.size() == 1 &&
       recognised.fields[0].kind == ContactField::Kind::kTelephone &&
       recognised.fields[0].types == 0) {
@@ -53,7 +52,11 @@ Record WithDialablePhones(const Record& record, std::span<const std::string_view
 
 RecordWriter::RecordWriter(FileType type, std::span<const std::string_view> columns,
                            const WriteOptions& options, OutputWriter& out)
-    : type_(type), options_(options), out_(out, options.encoding) {
+    : type_(type),
+      options_(options),
+      vcard_(VcardOptionsOf(options)),
+      out_(out, options.encoding),
+      uids_(type) {
   columns_ = options_.layout == Layout::kRecords ? columns : LayoutColumns(options_.layout);
 }
 
@@ -105,7 +108,9 @@ void RecordWriter::Write(const Record& stored) {
       break;
     case Format::kVcard3:
     case Format::kVcard4:
-      if (!WriteVcard(type_, record, {options_.format == Format::kVcard4, options_.fold}, out_)) {
+      if (HoldsText(record)) {
+        WriteVcard(type_, record, uids_.Next(record), vcard_, out_);
+      } else {
         empty_.Add(record.offset);
       }
       break;
@@ -118,7 +123,7 @@ void RecordWriter::WriteContactRow(const Record& record) {
     empty_.Add(record.offset);
     return;
   }
-  WriteDelimitedRecord(columns_.size(), LayoutRecord(options_.layout, type_, record), true,
+  WriteDelimitedRecord(columns_.size(), LayoutRecord(options_, type_, record), true,
                        options_.escapeFormulas, out_);
   out_.Raw(options_.newline);
 }

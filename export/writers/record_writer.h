@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "contacts/record_uid.h"
 #include "read/records.h"
 #include "writers/empty_records.h"
 #include "writers/text_output.h"
@@ -37,8 +38,10 @@ class RecordWriter final : public RecordSink {
   FileType type_;
   std::span<const std::string_view> columns_;
   WriteOptions options_;
+  VcardOptions vcard_;  // of options_
   TextOutput out_;
   std::size_t written_ = 0;
+  RecordUids uids_;
   EmptyRecords empty_;
 };
 

@@ -1,6 +1,8 @@
-// vCard 3.0 (RFC 2426, with the X-PHONETIC properties that contacts applications read) and
-// vCard 4.0 (RFC 6350, with the phonetic alternatives of RFC 9554): one card per record, CRLF
-// line ends, lines folded at 75 octets between characters and never before a space.
+// vCard 3.0 (RFC 2426) and vCard 4.0 (RFC 6350), with the readings in the X-PHONETIC
+// properties and SORT-STRING or SORT-AS that contacts applications read: one card per record,
+// CRLF line ends, lines folded at 75 octets between characters and never before a space.
+// No second N of RFC 9554's phonetic alternatives: Radicale refuses a card with one, and khard
+// drops it.
 #include "writers/vcard.h"
 
 #include <cstdio>
@@ -19,13 +21,15 @@ namespace quarn::exporter {
 namespace {
 
 constexpr std::size_t kFoldWidth = 75;
+constexpr std::size_t kLineRoom = 256;  // most properties fit
 constexpr std::string_view kProductId = "PRODID:-//quarn//quarn//EN";
 
-// A text value: backslash, comma, semicolon and line break escaped.
-std::string Value(const std::u32string& text) {
-  std::string out;
-  AppendEach(out, text, 4, [](char* at, char32_t c) {
-    if (c == U'\\' || c == U',' || c == U';') {
+// A text value: backslash, comma, semicolon and line break escaped; the semicolon only where
+// `semicolon` asks, as 4.0 asks for it only in the compound properties (N, ADR, ORG), whose
+// components it separates, and readers such as ical.js show the escape elsewhere.
+void AppendValue(std::string& out, const std::u32string& text, bool semicolon) {
+  AppendEach(out, text, 4, [semicolon](char* at, char32_t c) {
+    if (c == U'\\' || c == U',' || (c == U';' && semicolon)) {
       *at++ = '\\';
       *at++ = static_cast<char>(c);
       return at;
@@ -37,12 +41,11 @@ std::string Value(const std::u32string& text) {
     }
     return PutUtf8(at, c);
   });
-  return out;
 }
 
 // A parameter value between double quotes, with the caret escapes of RFC 6868.
-std::string QuotedParameter(const std::u32string& text) {
-  std::string out = "\"";
+void AppendQuotedParameter(std::string& out, const std::u32string& text) {
+  out += '"';
   AppendEach(out, text, 4, [](char* at, char32_t c) {
     const char caret = c == U'^' ? '^' : c == U'\n' ? 'n' : c == U'"' ? '\'' : '\0';
     if (caret == '\0') return PutUtf8(at, c);
@@ -50,134 +53,132 @@ std::string QuotedParameter(const std::u32string& text) {
     *at++ = caret;
     return at;
   });
-  return out + "\"";
+  out += '"';
 }
 
-// The ISO 15924 script of a reading: katakana, hiragana, or both.
-std::string_view ReadingScript(const std::u32string& reading) {
-  bool katakana = false;
-  bool hiragana = false;
-  for (const char32_t c : reading) {
-    if (c >= 0x30A1 && c <= 0x30FA) katakana = true;
-    if (c >= 0x3041 && c <= 0x3096) hiragana = true;
-  }
-  return katakana == hiragana ? "Hrkt" : katakana ? "Kana" : "Hira";
-}
-
+// Writes a contact's properties, each made in one line buffer, so that a property costs no
+// allocation of its own.
 class VcardWriter {
  public:
-  VcardWriter(TextOutput& out, const VcardOptions& options) : out_(out), options_(options) {}
+  VcardWriter(TextOutput& out, const VcardOptions& options) : out_(out), options_(options) {
+    line_.reserve(kLineRoom);
+  }
 
   void Write(const Contact& c, const std::string& uid) {
-    const std::u32string displayName = DisplayName(c);
     Line("BEGIN:VCARD");
     Line(version4() ? "VERSION:4.0" : "VERSION:3.0");
-    Line(std::string(kProductId));
-    Line(version4() ? "UID:urn:uuid:" + uid : "UID:" + uid);
-    Line("FN:" + Value(displayName));
+    Line(kProductId);
+    Begin(version4() ? "UID:urn:uuid:" : "UID:").Add(uid).End();
+    if (c.organisation) Line(version4() ? "KIND:org" : "X-ABShowAs:COMPANY");
+    Begin("FN:").Plain(DisplayName(c)).End();
     WriteName(c);
     WriteOrganisation(c);
-    if (!c.title.empty()) Line("TITLE:" + Value(c.title));
+    if (!c.title.empty()) Begin("TITLE:").Plain(c.title).End();
     for (const Telephone& telephone : c.telephones) {
-      Line("TEL" + TypeParameter(telephone.types) + ":" + telephone.number);
+      Begin("TEL").Types(telephone.types).Add(":").Add(telephone.number).End();
     }
     for (const std::string& email : c.emails) {
-      const std::string type = version4()   ? (c.business ? ";TYPE=work" : "")
-                               : c.business ? ";TYPE=INTERNET,WORK"
-                                            : ";TYPE=INTERNET";
-      Line("EMAIL" + type + ":" + email);
+      const std::string_view type = version4()   ? (c.business ? ";TYPE=work" : "")
+                                    : c.business ? ";TYPE=INTERNET,WORK"
+                                                 : ";TYPE=INTERNET";
+      Begin("EMAIL").Add(type).Add(":").Add(email).End();
     }
-    for (const std::string& url : c.urls) Line("URL:" + url);
+    for (const std::string& url : c.urls) Begin("URL:").Add(url).End();
     WriteAddress(c);
+    if (!options_.category.empty()) Begin("CATEGORIES:").Plain(options_.category).End();
     const std::u32string note = NoteText(c);
-    if (!note.empty()) Line("NOTE:" + Value(note));
+    if (!note.empty()) Begin("NOTE:").Plain(note).End();
     Line("END:VCARD");
   }
 
  private:
   bool version4() const { return options_.version4; }
 
+  // The property being made: Begin, its pieces, End.
+  VcardWriter& Begin(std::string_view start) {
+    line_.assign(start);
+    return *this;
+  }
+  VcardWriter& Add(std::string_view piece) {
+    line_.append(piece);
+    return *this;
+  }
+  // A value of a compound property's component.
+  VcardWriter& Value(const std::u32string& text) {
+    AppendValue(line_, text, true);
+    return *this;
+  }
+  // A value of a property that is not compound.
+  VcardWriter& Plain(const std::u32string& text) {
+    AppendValue(line_, text, !version4());
+    return *this;
+  }
+  VcardWriter& Quoted(const std::u32string& text) {
+    AppendQuotedParameter(line_, text);
+    return *this;
+  }
   // ";TYPE=" and the types, upper case in 3.0 and lower case in 4.0.
-  std::string TypeParameter(unsigned types) const {
+  VcardWriter& Types(unsigned types) {
     // VOICE is the default type of 3.0, and readers such as abook drop a number typed VOICE
     // alone.
-    if (types == kVoice && !version4()) return "";
+    if (types == kVoice && !version4()) return *this;
     static constexpr std::pair<unsigned, std::string_view> kNames[] = {
         {kWork, "WORK"}, {kHome, "HOME"}, {kCell, "CELL"}, {kFax, "FAX"}, {kVoice, "VOICE"}};
-    std::string out;
+    bool first = true;
     for (const auto& [type, name] : kNames) {
       if ((types & type) == 0) continue;
-      out += out.empty() ? ";TYPE=" : ",";
-      for (const char c : name) out += version4() ? static_cast<char>(c | 0x20) : c;
+      line_ += first ? ";TYPE=" : ",";
+      first = false;
+      for (const char c : name) line_ += version4() ? static_cast<char>(c | 0x20) : c;
     }
-    return out;
+    return *this;
   }
+  void End() { Line(line_); }
 
   void WriteName(const Contact& c) {
     const auto [family, given] = SplitName(c.name);
     const auto [familyReading, givenReading] = NameReadings(c);
-    const std::string components = ";;;";
-    if (!version4()) {
-      Line("N:" + Value(family) + ";" + Value(given) + components);
-    } else {
-      std::string property = "N";
-      if (!c.nameReading.empty()) {
-        const std::u32string sortAs =
-            givenReading.empty() ? familyReading : familyReading + U"," + givenReading;
-        property += ";ALTID=1;SORT-AS=" + QuotedParameter(sortAs);
-      }
-      Line(property + ":" + Value(family) + ";" + Value(given) + components);
-      if (!c.nameReading.empty()) {
-        Line("N;ALTID=1;PHONETIC=script;SCRIPT=" + std::string(ReadingScript(c.nameReading)) + ":" +
-             Value(familyReading) + ";" + Value(givenReading) + components);
-      }
+    Begin("N");
+    if (version4() && !c.nameReading.empty()) {
+      Add(";SORT-AS=")
+          .Quoted(givenReading.empty() ? familyReading : familyReading + U"," + givenReading);
     }
-    if (!familyReading.empty()) Line("X-PHONETIC-LAST-NAME:" + Value(familyReading));
-    if (!givenReading.empty()) Line("X-PHONETIC-FIRST-NAME:" + Value(givenReading));
+    Add(":").Value(family).Add(";").Value(given).Add(";;;").End();
+    if (!familyReading.empty()) Begin("X-PHONETIC-LAST-NAME:").Plain(familyReading).End();
+    if (!givenReading.empty()) Begin("X-PHONETIC-FIRST-NAME:").Plain(givenReading).End();
     if (version4()) return;
     // The reading of what FN shows, for the applications that sort by SORT-STRING.
     const bool byCompany = c.name.empty() && (!c.company.empty() || c.nameReading.empty());
     const std::u32string& sortString = byCompany ? c.companyReading : c.nameReading;
-    if (!sortString.empty()) Line("SORT-STRING:" + Value(sortString));
+    if (!sortString.empty()) Begin("SORT-STRING:").Plain(sortString).End();
   }
 
   void WriteOrganisation(const Contact& c) {
     if (!c.company.empty() || !c.department.empty()) {
-      std::string property = "ORG";
-      if (version4() && !c.companyReading.empty()) {
-        property += ";SORT-AS=" + QuotedParameter(c.companyReading);
-      }
-      std::string value = Value(c.company);
-      if (!c.department.empty()) {
-        // Two appends, not ";" + temporary: GCC 12 warns of an overlap (-Wrestrict) in the
-        // inlined concatenation that cannot happen.
-        value += ';';
-        value += Value(c.department);
-      }
-      Line(property + ":" + value);
+      Begin("ORG");
+      if (version4() && !c.companyReading.empty()) Add(";SORT-AS=").Quoted(c.companyReading);
+      Add(":").Value(c.company);
+      if (!c.department.empty()) Add(";").Value(c.department);
+      End();
     }
-    if (!c.companyReading.empty()) Line("X-PHONETIC-ORG:" + Value(c.companyReading));
+    if (!c.companyReading.empty()) Begin("X-PHONETIC-ORG:").Plain(c.companyReading).End();
   }
 
   void WriteAddress(const Contact& c) {
     if (c.postalCode.empty() && c.address.empty()) return;
-    std::u32string label = c.postalCode.empty() ? U"" : U"〒" + c.postalCode;
-    if (!c.address.empty()) label += (label.empty() ? U"" : U"\n") + c.address;
+    const std::u32string label = PostalLabel(c);
     const AddressParts parts = SplitAddress(c.address);
-    const std::string value = ";;" + Value(parts.street) + ";" + Value(parts.locality) + ";" +
-                              Value(parts.region) + ";" + Value(c.postalCode) + ";";
-    const std::string type = c.business ? (version4() ? ";TYPE=work" : ";TYPE=WORK") : "";
-    if (version4()) {
-      Line("ADR" + type + ";LABEL=" + QuotedParameter(label) + ":" + value);
-    } else {
-      Line("ADR" + type + ":" + value);
-      Line("LABEL" + type + ":" + Value(label));
-    }
+    const unsigned types = AddressType(c);
+    Begin("ADR").Types(types);
+    if (version4()) Add(";LABEL=").Quoted(label);
+    Add(":;;").Value(parts.street).Add(";").Value(parts.locality).Add(";").Value(parts.region);
+    Add(";").Value(c.postalCode).Add(";").End();
+    if (!version4()) Begin("LABEL").Types(types).Add(":").Plain(label).End();
   }
 
   // The end of the next physical line of `line` from `start`: at most `width` octets, between
   // two characters, and not right before a space, which some readers lose at the fold.
-  static std::size_t FoldPoint(const std::string& line, std::size_t start, std::size_t width) {
+  static std::size_t FoldPoint(std::string_view line, std::size_t start, std::size_t width) {
     const auto charStart = [&](std::size_t at) {
       while ((static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) --at;
       return at;
@@ -194,7 +195,7 @@ class VcardWriter {
 
   // One content line, folded unless the options say not to: a continuation begins with a
   // space.
-  void Line(const std::string& line) {
+  void Line(std::string_view line) {
     std::size_t start = 0;
     std::size_t width = kFoldWidth;
     while (options_.fold && line.size() - start > width) {
@@ -209,28 +210,30 @@ class VcardWriter {
   }
 
   TextOutput& out_;
-  VcardOptions options_;
+  const VcardOptions& options_;
+  std::string line_;
 };
 
 }  // namespace
 
-bool WriteVcard(FileType type, const Record& record, const VcardOptions& options, TextOutput& out) {
-  if (!HoldsText(record)) return false;
-  VcardWriter(out, options).Write(ContactOf(type, record), RecordUid(type, record));
-  return true;
+void WriteVcard(FileType type, const Record& record, const std::string& uid,
+                const VcardOptions& options, TextOutput& out) {
+  VcardWriter(out, options).Write(ContactOf(type, record), uid);
 }
 
 void VcardFolderWriter::OnRecord(Record&& record) {
+  if (!HoldsText(record)) {
+    empty_.Add(record.offset);
+    return;
+  }
+  const std::string uid = uids_.Next(record);
   std::string written;
   OutputWriter buffer(-1);
   buffer.CaptureTo(&written);
   TextOutput text(buffer, Encoding::kUtf8);
-  if (!WriteVcard(type_, record, options_, text)) {
-    empty_.Add(record.offset);
-    return;
-  }
+  WriteVcard(type_, record, uid, options_, text);
   buffer.Flush();
-  const std::string path = folder_ + "/" + RecordUid(type_, record) + ".vcf";
+  const std::string path = folder_ + "/" + uid + ".vcf";
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenOutputFile(path.c_str()),
                                                              std::fclose);
   if (!file || std::fwrite(written.data(), 1, written.size(), file.get()) != written.size() ||

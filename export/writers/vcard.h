@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "contacts/record_uid.h"
 #include "read/records.h"
 #include "writers/empty_records.h"
 #include "writers/text_output.h"
@@ -11,15 +12,16 @@
 
 namespace quarn::exporter {
 
-// One record as a vCard; false, writing nothing, for a record without any text.
-bool WriteVcard(FileType type, const Record& record, const VcardOptions& options, TextOutput& out);
+// One record that holds text (HoldsText) as a vCard, with its UID from RecordUids.
+void WriteVcard(FileType type, const Record& record, const std::string& uid,
+                const VcardOptions& options, TextOutput& out);
 
 // Writes each record's vCard to a file of its own, "UID.vcf", in a folder that exists.
 // Throws OutputError when a file cannot be written.
 class VcardFolderWriter final : public RecordSink {
  public:
   VcardFolderWriter(FileType type, std::string folder, const VcardOptions& options)
-      : type_(type), folder_(std::move(folder)), options_(options) {}
+      : type_(type), folder_(std::move(folder)), options_(options), uids_(type) {}
   void OnRecord(Record&& record) override;
   const EmptyRecords& Empty() const { return empty_; }
   // The same, given up: the next are counted from none.
@@ -29,6 +31,7 @@ class VcardFolderWriter final : public RecordSink {
   FileType type_;
   std::string folder_;
   VcardOptions options_;
+  RecordUids uids_;
   EmptyRecords empty_;
 };
 

@@ -4,15 +4,20 @@
 # headers, to a file of the same folder, or for the page to quarn's. Run with
 # -DSOURCE_DIR=<the source tree>.
 cmake_minimum_required(VERSION 3.25)
-file(STRINGS ${SOURCE_DIR}/core/layers.txt lines REGEX "^[a-z]")
-set(rank 0)
-foreach(line IN LISTS lines)
-  math(EXPR rank "${rank} + 1")
-  string(REPLACE " " ";" names "${line}")
-  foreach(name IN LISTS names)
-    set(layer_${name} ${rank})
+# Sets PREFIX_NAME to the rank of each name of a layers file, its lines counted from 1.
+macro(read_layers file prefix)
+  file(STRINGS ${file} lines REGEX "^[a-z]")
+  set(rank 0)
+  foreach(line IN LISTS lines)
+    math(EXPR rank "${rank} + 1")
+    string(REPLACE " " ";" names "${line}")
+    foreach(name IN LISTS names)
+      set(${prefix}_${name} ${rank})
+    endforeach()
   endforeach()
-endforeach()
+endmacro()
+
+read_layers(${SOURCE_DIR}/core/layers.txt layer)
 
 set(faults "")
 function(included_names file out)
@@ -44,17 +49,7 @@ foreach(file IN LISTS core_files)
 endforeach()
 
 # export/: each folder's rank in export/layers.txt; an include names its folder.
-file(STRINGS ${SOURCE_DIR}/export/layers.txt lines REGEX "^[a-z]")
-set(rank 0)
-set(export_folders "")
-foreach(line IN LISTS lines)
-  math(EXPR rank "${rank} + 1")
-  string(REPLACE " " ";" names "${line}")
-  foreach(name IN LISTS names)
-    set(rank_${name} ${rank})
-    list(APPEND export_folders ${name})
-  endforeach()
-endforeach()
+read_layers(${SOURCE_DIR}/export/layers.txt rank)
 
 file(GLOB_RECURSE export_files RELATIVE ${SOURCE_DIR}/export ${SOURCE_DIR}/export/*/*.h
   ${SOURCE_DIR}/export/*/*.cpp)

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "base/anomalies.h"
+#include "capture.h"
 #include "e2e.h"
 #include "fixture.h"
 #include "read/records.h"
@@ -110,7 +110,7 @@ TEST(StrictWalkTest, StopsAtTheFirstAnomaly) {
     int records = 0;
   } sink;
   Diagnostics diagnostics(nullptr, true);
-  EXPECT_THROW(CollectRecords(FileType::kCards, diagnostics, &sink), StopAtAnomaly);
+  EXPECT_THROW(WalkRecords(FileType::kCards, diagnostics, sink), StopAtAnomaly);
   EXPECT_EQ(diagnostics.Count(), 1u);
   EXPECT_EQ(diagnostics.First().offset, kFirstItem);
   EXPECT_EQ(sink.records, 0);

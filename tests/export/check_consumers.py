@@ -41,7 +41,8 @@ def run(*args, env=None, warnings=False):
 
 
 class Files:
-    """(command, path) of the samples, of generated files and of the free-item fixtures."""
+    """(command, path) of the samples, of generated files and of the fixtures of free items and
+    of the shapes whose mapping is a decision (companies, postal codes, joint names)."""
 
     def __init__(self):
         self.dir = tempfile.TemporaryDirectory()
@@ -51,9 +52,10 @@ class Files:
             path = os.path.join(self.dir.name, f"{kind}.qdm")
             run(QDMGEN, kind, "48K", "7", path)
             self.files.append((command, path))
-            path = os.path.join(self.dir.name, f"free-items-{command}.qdm")
-            run(QDMBUILD, os.path.join(CONSUMERS, f"free-items-{command}.desc"), path)
-            self.files.append((command, path))
+            for fixture in ("free-items", "shapes"):
+                path = os.path.join(self.dir.name, f"{fixture}-{command}.qdm")
+                run(QDMBUILD, os.path.join(CONSUMERS, f"{fixture}-{command}.desc"), path)
+                self.files.append((command, path))
 
 
 FILES = Files()
@@ -75,7 +77,9 @@ LABEL_WORDS = ["携帯電話", "携帯", "ケータイ", "ケイタイ", "PHS", 
                "ファックス", "ファクス", "FAX", "自宅", "Home", "会社", "勤務先", "Work", "Office",
                "電話番号", "電話", "TEL", "Phone", "℡", "E-mail", "Email", "Mail",
                "メールアドレス", "メール", "URL", "Web", "HP", "Homepage", "ホームページ"]
-DASHES = str.maketrans({c: "-" for c in "ー－‐‑‒–—―−"})
+# Dashes of any width are left out: a postal code is written with one where it was stored
+# without.
+DASHES = str.maketrans({c: None for c in "-ー－‐‑‒–—―−"})
 
 
 def normalised(text):
@@ -84,11 +88,12 @@ def normalised(text):
 
 def tokens(text):
     """The pieces of a stored text that must appear in some property: the text in NFKC, label
-    words left out, split at spaces and punctuation."""
+    words left out, split at spaces, punctuation and 〒."""
     text = normalised(text)
     for word in sorted(LABEL_WORDS, key=len, reverse=True):
         text = text.replace(normalised(word), " ")
-    return [token for token in re.split(r"[\s:;,/、・()。「」]+", text) if token]
+    # 〒 is the outputs' own mark of a postal code, which the postal code columns leave out.
+    return [token for token in re.split(r"[\s:;,/、・()。「」〒]+", text) if token]
 
 
 def strings(value):
@@ -121,10 +126,8 @@ class VobjectTest(Checks):
             for form in ("vcard", "vcard4"):
                 with self.subTest(path=path, format=form):
                     records = records_with_text(command, path)
-                    # vobject validates vCard 3.0; of 4.0 it knows the syntax, not the
-                    # alternatives (ALTID) that allow a second N.
                     cards = list(vobject.readComponents(vcards(command, path, "-f", form),
-                                                        validate=form == "vcard"))
+                                                        validate=True))
                     self.assertEqual(len(cards), len(records))
                     uids = set()
                     for record, card in zip(records, cards):
@@ -133,6 +136,8 @@ class VobjectTest(Checks):
                             texts += strings(line.value)
                             texts += strings(line.params)
                         self.assertTrue(card.fn.value)
+                        # One N: Radicale refuses a card with more.
+                        self.assertEqual(len(card.contents.get("n", [])), 1)
                         uids.add(card.uid.value)
                         self.assertHoldsEveryText(record, texts, card.fn.value)
                     self.assertEqual(len(uids), len(cards), "UIDs differ")
@@ -267,7 +272,7 @@ GOOGLE_HEADER = (["First Name", "Middle Name", "Last Name", "Phonetic First Name
                  [f"Website {i} - {part}" for i in range(1, 3) for part in ("Label", "Value")])
 ATENA_HEADER = ["姓", "名", "姓よみ", "名よみ", "敬称", "郵便番号", "都道府県", "市区町村", "番地",
                 "建物名", "会社名", "部署", "役職", "電話", "携帯電話", "FAX", "メール", "連名1",
-                "連名2", "連名3", "備考"]
+                "連名2", "連名3", "連名4", "連名5", "備考"]
 # Calc's CSV filter: comma, double quote, the character set, from line 1.
 CALC_CHARSETS = {"utf-8": 76, "cp932": 64}
 

@@ -166,6 +166,32 @@ TEST(HelpTest, SaysTheSameInEachLanguage) {
   EXPECT_EQ(NamedInHelp(HelpText(Language::kJapanese)), NamedInHelp(HelpText(Language::kEnglish)));
 }
 
+// identify and inspect refuse every export option that the help names, each with a value it
+// takes; help and version aside, which end the run before any check.
+TEST(CheckTest, IdentifyAndInspectRefuseEveryExportOption) {
+  const std::map<std::string, std::string> values = {
+      {"--format", "csv"},      {"--encoding", "cp932"},  {"--newline", "lf"},   {"--header", "ja"},
+      {"--output", "x"},        {"--layout", "google"},   {"--output-dir", "d"}, {"--fold", "none"},
+      {"--phones", "dialable"}, {"--max-anomalies", "3"}, {"--type", "cards"}};
+  const std::string help(HelpText(Language::kEnglish));
+  const std::regex option(R"((?:^|\n) +(?:-\w, )?(--[\w-]+))");
+  std::size_t checked = 0;
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+       it != std::sregex_iterator(); ++it) {
+    const std::string name = (*it)[1].str();
+    if (name == "--help" || name == "--version") continue;
+    const auto value = values.find(name);
+    const std::string given = value == values.end() ? name : name + "=" + value->second;
+    for (const char* command : {"identify", "inspect"}) {
+      if (name == "--type" && std::string_view(command) == "inspect") continue;
+      ++checked;
+      EXPECT_THROW(CheckCommandLine(ParseCommandLine({command, given, "f"})), UsageError)
+          << command << " " << given;
+    }
+  }
+  EXPECT_GE(checked, 40u);  // the pattern still finds the option lines
+}
+
 // Runs quarn inside the test program, its output and messages captured, the state that the
 // runs share left as the run before left it.
 testing::ProgramResult RunInProcess(const std::vector<std::string>& args) {

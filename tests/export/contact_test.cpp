@@ -10,9 +10,10 @@
 #include "contacts/address_parts.h"
 #include "contacts/char_forms.h"
 #include "contacts/contact_fields.h"
-#include "writers/contact_layouts.h"
 #include "contacts/phone_number.h"
 #include "contacts/record_uid.h"
+#include "contacts/sha1.h"
+#include "writers/contact_layouts.h"
 
 namespace quarn::exporter {
 namespace {
@@ -258,30 +259,60 @@ TEST(RecordUidTest, Sha1AndNameBasedUuidsMatchTheirPublishedValues) {
       out += "0123456789abcdef"[byte >> 4], out += "0123456789abcdef"[byte & 15];
     return out;
   };
-  EXPECT_EQ(hex(Sha1("abc")), "a9993e364706816aba3e25717850c26c9cd0d89d");
-  EXPECT_EQ(hex(Sha1("")), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
-  // 56 octets: the length no longer fits in the block, so the padding takes a second one.
-  EXPECT_EQ(hex(Sha1(std::string(56, 'a'))), "c2db330f6083854c99d4b5bfb6e8f29f201be699");
+  for (const auto sha1 : {Sha1, Sha1Portable}) {
+    EXPECT_EQ(hex(sha1("abc")), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(hex(sha1("")), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+    // 56 octets: the length no longer fits in the block, so the padding takes a second one.
+    EXPECT_EQ(hex(sha1(std::string(56, 'a'))), "c2db330f6083854c99d4b5bfb6e8f29f201be699");
+    // Two whole blocks before the padding's.
+    EXPECT_EQ(hex(sha1("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"
+                       "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
+              "afc53a4ea20856f98e08dc6f3a5c9833137768ed");
+  }
   const std::array<std::uint8_t, 16> dns = {0x6b, 0xa7, 0xb8, 0x10, 0x9d, 0xad, 0x11, 0xd1,
                                             0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
   EXPECT_EQ(NameBasedUuid(dns, "www.example.com"), "2ed6657d-e927-568b-95e1-2665a8aea6a2");
 }
 
-TEST(RecordUidTest, SameRecordSameUidAndEveryOtherRecordAnother) {
-  const auto record = [](std::uint32_t offset, const std::string& name) {
+// The processor's SHA instructions, where the test runs with them, give the portable rounds'
+// digest for every length up to several blocks and for bytes of every value.
+TEST(RecordUidTest, FastSha1IsThePortableOne) {
+  std::string data;
+  std::uint32_t seed = 1;
+  for (int length = 0; length <= 300; ++length) {
+    EXPECT_EQ(Sha1(data), Sha1Portable(data)) << "length " << length;
+    seed = seed * 1103515245 + 12345;
+    data += static_cast<char>(seed >> 16);
+  }
+}
+
+// A record's UID is of its texts, wherever the record is; copies of it are told apart by their
+// count, so that inserting or editing another record leaves every UID but that one's alone.
+TEST(RecordUidTest, SameTextsSameUidWhereverTheRecordIsAndCopiesCounted) {
+  const auto record = [](std::uint32_t offset, const std::string& name, int type = 0x13) {
     Record r;
     r.offset = offset;
     r.length = 0;
-    r.items.push_back({offset + 2, 0x13, 3, 0, TextFromAscii(name)});
+    r.items.push_back({offset + 2, type, type & 0xF, 0, TextFromAscii(name)});
     return r;
   };
   const std::string uid = RecordUid(FileType::kCards, record(62, "Sato"));
-  EXPECT_EQ(uid, RecordUid(FileType::kCards, record(62, "Sato")));
-  EXPECT_NE(uid, RecordUid(FileType::kCards, record(96, "Sato"))) << "a copy elsewhere in the file";
+  EXPECT_EQ(uid, RecordUid(FileType::kCards, record(96, "Sato"))) << "moved by an insert";
   EXPECT_NE(uid, RecordUid(FileType::kCards, record(62, "Suzuki")));
+  EXPECT_NE(uid, RecordUid(FileType::kCards, record(62, "Sato", 0x12))) << "another field";
   EXPECT_NE(uid, RecordUid(FileType::kAddresses, record(62, "Sato")));
   EXPECT_EQ(uid.size(), 36u);
   EXPECT_EQ(uid[14], '5');
+  RecordUids uids(FileType::kCards);
+  const std::string first = uids.Next(record(62, "Sato"));
+  EXPECT_EQ(first, uid);
+  EXPECT_EQ(uids.Next(record(70, "Suzuki")), RecordUid(FileType::kCards, record(0, "Suzuki")));
+  const std::string second = uids.Next(record(80, "Sato"));
+  const std::string third = uids.Next(record(90, "Sato"));
+  EXPECT_NE(second, first);
+  EXPECT_NE(third, second);
+  EXPECT_NE(third, first);
+  EXPECT_EQ(second, RecordUid(FileType::kCards, record(0, "Sato"), 1));
 }
 
 // The cell of `layout`'s row under the column `name`.
@@ -304,10 +335,19 @@ TEST(ContactLayoutTest, ValuesPastTheirColumnsJoinTheLast) {
   EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "Phone 2 - Label"), "Mobile");
   EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "Phone 7 - Value"), "07 ::: 08 ::: 09");
   EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "E-mail 3 - Value"), "c@x.jp ::: d@x.jp");
-  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "電話"), "01、03、04、05、06、07、08、09");
+  // atena: one value a cell; the numbers, addresses and joint names past their columns in the
+  // remarks, a line each.
+  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "電話"), "01");
   EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "携帯電話"), "02");
+  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "メール"), "a@x.jp");
   EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "連名1"), "花子");
-  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "連名3"), "次郎、三郎");
+  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "連名4"), "三郎");
+  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "連名5"), "");
+  contact.jointNames += U"・四郎,五郎;六郎";
+  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "連名5"), "四郎");
+  EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "備考"),
+            "電話: 03\n電話: 04\n電話: 05\n電話: 06\n電話: 07\n電話: 08\n電話: 09\n"
+            "メール: b@x.jp\nメール: c@x.jp\nメール: d@x.jp\n連名: 五郎\n連名: 六郎");
 }
 
 TEST(ContactLayoutTest, AtenaCutsTheBuildingOffAtALineBreakOrElseASpace) {

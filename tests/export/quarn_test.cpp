@@ -671,7 +671,26 @@ INSTANTIATE_TEST_SUITE_P(
                   "--phones applies to the records layout; the others are always dialable"},
         UsageCase{"ContactOptionForInspect",
                   {"inspect", "--fold=none", "f"},
-                  "the export options do not apply to inspect"}),
+                  "the export options do not apply to inspect"},
+        UsageCase{
+            "RecursiveForIdentify", {"identify", "-r", "f"}, "--recursive applies to convert only"},
+        UsageCase{
+            "TypeForConvert", {"convert", "-t", "cards", "d"}, "--type applies to inspect only"},
+        UsageCase{"FolderForConvert",
+                  {"convert", "--output-dir=x", "d"},
+                  "--output-dir applies to directory, cards and addresses"},
+        UsageCase{"StrictForIdentify",
+                  {"identify", "--strict", "f"},
+                  "the export options do not apply to identify"},
+        UsageCase{"FoldWithoutVcardForConvert",
+                  {"convert", "-f", "csv,json", "--fold=none", "d"},
+                  "--fold applies to vCard"},
+        UsageCase{"NewlineForVcardAloneForConvert",
+                  {"convert", "-f", "vcard4", "--newline=lf", "d"},
+                  "vCard lines always end in crlf"},
+        UsageCase{"LayoutWithoutCsvForConvert",
+                  {"convert", "-f", "tsv,vcard", "--layout=atena", "d"},
+                  "--layout applies to the csv of cards and addresses"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CommandLineTest, HelpAndVersionGoToStandardOutput) {
@@ -778,6 +797,24 @@ TEST(ContactsTest, RecordWithoutTextGivesNoCardAndOneWarning) {
   EXPECT_NE(counted.err.find("offset 80: the record holds no text"), std::string::npos);
   EXPECT_TRUE(counted.err.ends_with("quarn: " + empty.path() + ": 15 more records without text\n"));
   EXPECT_EQ(counted.status, 0);
+}
+
+// The damage summary counts as written what the output holds: a record without text is in the
+// records of a CSV, but gives no vCard and no contact row.
+TEST(ContactsTest, DamageSummaryCountsWhatWasWritten) {
+  const TempFile input(BuildFixture("zeros 62 record { item 0x13 \"名\" } record { }"));
+  for (const auto& [format, written] :
+       {std::pair{"csv", "2"}, {"vcard", "1"}, {"vcard4", "1"}, {"json", "2"}}) {
+    const ProgramResult result = RunProgram(quarn_PATH, {"cards", "-f", format, input.path()});
+    EXPECT_TRUE(result.err.ends_with(": 2 records read, " + std::string(written) +
+                                     " written; 1 anomaly: 1 missing end mark\n"))
+        << format << ": " << result.err;
+    EXPECT_EQ(result.status, 2) << format;
+  }
+  const ProgramResult contacts = RunProgram(quarn_PATH, {"cards", "--layout=google", input.path()});
+  EXPECT_TRUE(
+      contacts.err.ends_with(": 2 records read, 1 written; 1 anomaly: 1 missing end mark\n"))
+      << contacts.err;
 }
 
 TEST(ContactsTest, FoldNoneWritesEachPropertyOnOneLine) {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "capture.h"
+#include "quarn/text_pieces.h"
 #include "read/cp932.h"
 #include "read/field_text.h"
-#include "quarn/text_pieces.h"
 #include "run_program.h"
 
 namespace quarn::exporter {

@@ -160,26 +160,24 @@ TEST(VcardTest, SplitsNamesAndWritesReadingsInFullWidthKatakana) {
   EXPECT_EQ(three, expected3);
   const std::vector<std::string> four = Unfolded(PhysicalLines(
       CardVcard({{0, "ｶﾞｯｺｳ"}, {1, "ｳｴﾉ ﾖｳ"}, {2, "学校"}, {3, "上野 葉"}}, Format::kVcard4)));
-  const std::vector<std::string> expected4 = {
-      "BEGIN:VCARD",
-      "VERSION:4.0",
-      "FN:上野 葉",
-      "N;ALTID=1;SORT-AS=\"ウエノ,ヨウ\":上野;葉;;;",
-      "N;ALTID=1;PHONETIC=script;SCRIPT=Kana:ウエノ;ヨウ;;;",
-      "X-PHONETIC-LAST-NAME:ウエノ",
-      "X-PHONETIC-FIRST-NAME:ヨウ",
-      "ORG;SORT-AS=\"ガッコウ\":学校",
-      "X-PHONETIC-ORG:ガッコウ",
-      "END:VCARD"};
+  const std::vector<std::string> expected4 = {"BEGIN:VCARD",
+                                              "VERSION:4.0",
+                                              "FN:上野 葉",
+                                              "N;SORT-AS=\"ウエノ,ヨウ\":上野;葉;;;",
+                                              "X-PHONETIC-LAST-NAME:ウエノ",
+                                              "X-PHONETIC-FIRST-NAME:ヨウ",
+                                              "ORG;SORT-AS=\"ガッコウ\":学校",
+                                              "X-PHONETIC-ORG:ガッコウ",
+                                              "END:VCARD"};
   EXPECT_EQ(four, expected4);
 }
 
 TEST(VcardTest, EmptyItemsGiveNoProperty) {
   const std::vector<std::string> lines = Unfolded(
       PhysicalLines(CardVcard({{2, "社"}, {4, ""}, {9, ""}, {10, "予備"}}, Format::kVcard3)));
-  const std::vector<std::string> expected = {"BEGIN:VCARD", "VERSION:3.0", "FN:社",
-                                             "N:;;;;",      "ORG:社",      "NOTE:その他 2: 予備",
-                                             "END:VCARD"};
+  const std::vector<std::string> expected = {
+      "BEGIN:VCARD", "VERSION:3.0", "X-ABShowAs:COMPANY",  "FN:社",
+      "N:;;;;",      "ORG:社",      "NOTE:その他 2: 予備", "END:VCARD"};
   EXPECT_EQ(lines, expected);
 }
 
@@ -207,11 +205,13 @@ TEST_P(ReadingKanaTest, SoundMarksJoinOnlyTheKanaThatTakeThem) {
   const std::string reading = GetParam().fullWidth;
   const std::vector<std::string> expected = {"BEGIN:VCARD",
                                              "VERSION:3.0",
+                                             "X-ABShowAs:COMPANY",
                                              "FN:社",
                                              "N:;;;;",
                                              "SORT-STRING:" + reading,
                                              "ORG:社",
                                              "X-PHONETIC-ORG:" + reading,
+                                             "CATEGORIES:名刺",
                                              "END:VCARD"};
   EXPECT_EQ(Unfolded(PhysicalLines(result.out)), expected);
 }
@@ -238,7 +238,7 @@ TEST(VcardTest, FreeItemsBecomeTelephonesEmailsAndUrlsAndTheRestStaysANote) {
   const std::vector<std::string> expected3 = {
       "TEL;TYPE=WORK,VOICE:03-3123-4567",
       "TEL;TYPE=CELL:090-1234-5678",
-      "TEL;TYPE=FAX:03-3123-4568",
+      "TEL;TYPE=WORK,FAX:03-3123-4568",
       "EMAIL;TYPE=INTERNET,WORK:sato@example.jp",
       "URL:http://www.example.jp/",
       "NOTE:その他 3: ＦＡＸ 03-3123-4568（代表）\\nその他 5: 平成８年　展示会にて"};
@@ -274,8 +274,10 @@ TEST(VcardTest, DisplayNameFallsBackUntilTheRecordHasNothing) {
   };
   for (const auto& [card, fn] : cases) {
     const std::vector<std::string> lines = CardLines(card);
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[2], fn);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("FN:"); }),
+              1);
+    EXPECT_TRUE(Has(lines, fn)) << fn;
   }
   EXPECT_EQ(CardVcard({{3, ""}, {9, ""}}, Format::kVcard3), "") << "a record with no text";
 }
@@ -319,23 +321,26 @@ TEST(VcardTest, NameWithoutASpaceIsTheFamilyNameWithTheWholeReading) {
   EXPECT_EQ(three, expected3);
   const std::vector<std::string> four =
       CardLines({{1, "ﾔﾏﾀﾞ ﾀﾛｳ"}, {3, "山田太郎"}}, Format::kVcard4);
-  EXPECT_TRUE(Has(four, "N;ALTID=1;SORT-AS=\"ヤマダ タロウ\":山田太郎;;;;"));
-  EXPECT_TRUE(Has(four, "N;ALTID=1;PHONETIC=script;SCRIPT=Kana:ヤマダ タロウ;;;;"));
+  EXPECT_TRUE(Has(four, "N;SORT-AS=\"ヤマダ タロウ\":山田太郎;;;;"));
+  EXPECT_EQ(std::count_if(four.begin(), four.end(),
+                          [](const std::string& line) { return line.starts_with("N"); }),
+            1)
+      << "one N: Radicale refuses a card with a second";
 }
 
 // Spaces before or after a name, as a name typed with an indent has them, are no cut: the
 // name and its reading split at the first space between their words.
 TEST(VcardTest, SpacesAroundANameAreNoPartOfItsSplit) {
   struct Case {
-    std::string name, reading, n, phoneticLast, phoneticFirst;
+    std::string name, reading, fn, n, phoneticLast, phoneticFirst;
   };
-  for (const Case& c :
-       std::vector<Case>{{"　山田　太郎", "ﾔﾏﾀﾞ ﾀﾛｳ", "N:山田;太郎;;;", "ヤマダ", "タロウ"},
-                         {"山田　太郎　", " ﾔﾏﾀﾞ ﾀﾛｳ ", "N:山田;太郎;;;", "ヤマダ", "タロウ"},
-                         {"　 山田太郎", "ﾔﾏﾀﾞ ﾀﾛｳ", "N:山田太郎;;;;", "ヤマダ タロウ", ""}}) {
+  for (const Case& c : std::vector<Case>{
+           {"　山田　太郎", "ﾔﾏﾀﾞ ﾀﾛｳ", "山田　太郎", "N:山田;太郎;;;", "ヤマダ", "タロウ"},
+           {"山田　太郎　", " ﾔﾏﾀﾞ ﾀﾛｳ ", "山田　太郎", "N:山田;太郎;;;", "ヤマダ", "タロウ"},
+           {"　 山田太郎", "ﾔﾏﾀﾞ ﾀﾛｳ", "山田太郎", "N:山田太郎;;;;", "ヤマダ タロウ", ""}}) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> lines = CardLines({{1, c.reading}, {3, c.name}});
-    EXPECT_TRUE(Has(lines, "FN:" + c.name));
+    EXPECT_TRUE(Has(lines, "FN:" + c.fn));
     EXPECT_TRUE(Has(lines, c.n));
     EXPECT_TRUE(Has(lines, "X-PHONETIC-LAST-NAME:" + c.phoneticLast));
     EXPECT_EQ(Has(lines, "X-PHONETIC-FIRST-NAME:" + c.phoneticFirst), !c.phoneticFirst.empty());
@@ -360,7 +365,7 @@ TEST(VcardTest, HonorificStaysOutOfTheNameInANote) {
   EXPECT_TRUE(Has(lines, "SORT-STRING:やまだ　たろう"));
   const std::vector<std::string> four = Unfolded(PhysicalLines(
       Vcard(FileType::kAddresses, {{0, "やまだ　たろう"}, {1, "山田　太郎"}}, Format::kVcard4)));
-  EXPECT_TRUE(Has(four, "N;ALTID=1;PHONETIC=script;SCRIPT=Hira:やまだ;たろう;;;"));
+  EXPECT_TRUE(Has(four, "N;SORT-AS=\"やまだ,たろう\":山田;太郎;;;"));
 }
 
 TEST(VcardTest, FoldsNeverRightBeforeASpaceAndNotAtAllWhenAsked) {

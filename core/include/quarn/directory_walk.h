@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quarn {
@@ -37,6 +38,9 @@ struct DirectoryEntry {
 // The label of a document kind in Shift-JIS, 10 bytes wide, space-padded; empty for a kind
 // outside the table (the empty slot's kind included).
 std::string_view DirectoryKindLabel(std::uint8_t kind);
+// The label of every kind byte as the listing shows it, also 10 bytes: DirectoryKindLabel's, or
+// "不明[XXh] " for a kind outside the table.
+std::string AnyKindLabel(std::uint8_t kind);
 
 // What the walk finds, in file order.
 class DirectoryVisitor {
