@@ -52,7 +52,7 @@ cases=(
   "quarn i|identify inspect"
   "quarn s|sub"
   "quarn sub -o |sub"
-  "quarn sub --|--all-anomalies --encoding= --escape-formulas --fold= --force --format= --header= --help --layout= --max-anomalies= --newline= --no-header --output= --phones= --recursive"
+  "quarn sub --|--all-anomalies --category= --encoding= --escape-formulas --fold= --force --format= --header= --help --layout= --max-anomalies= --newline= --no-header --output= --phones= --recursive"
   "quarn -|--help --version -V -h"
   "quarn cards --|--all-anomalies --category= --encoding= --escape-formulas --fold= --force --format= --header= --help --layout= --max-anomalies= --newline= --no-clobber --no-header --output-dir= --output= --phones= --strict"
   "quarn directory --l|"
