@@ -68,7 +68,8 @@ bool IsMobileNumber(std::string_view dialable) {
   }
   if (dialable.starts_with("+")) {
     if (!digits.starts_with("81")) return false;
-    digits = "0" + digits.substr(digits.starts_with("810") ? 3 : 2);
+    // Not "0" + ...: GCC 12 at -O3 takes that for an overlapping copy (-Wrestrict).
+    digits = std::string("0").append(digits, digits.starts_with("810") ? 3 : 2);
   }
   return digits.size() == 11 &&
          (digits.starts_with("070") || digits.starts_with("080") || digits.starts_with("090"));

@@ -96,7 +96,9 @@ class VcardWriter {
 
   // The property being made: Begin, its pieces, End.
   VcardWriter& Begin(std::string_view start) {
-    line_.assign(start);
+    // Not assign: GCC 12 at -O3 takes that for an overlapping copy (-Wrestrict).
+    line_.clear();
+    line_.append(start);
     return *this;
   }
   VcardWriter& Add(std::string_view piece) {
