@@ -207,8 +207,9 @@ const bool kHooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree)
 const bool kHooked = false;
 #endif
 
-// quarn's bound: the file held once, with an eighth to spare for its blocks, and a few MiB
-// whatever the file: the record at hand, the buffers, the anomalies shown.
+// quarn's bound: the file held once, with a tenth to spare for its blocks, and a few MiB
+// whatever the file: the record at hand, the room the card collector keeps for the next, the
+// buffers, the anomalies shown.
 constexpr std::size_t kMemoryAllowance = 4u << 20;
 // What standard error may hold: ten anomalies of each kind, a summary, a hint.
 constexpr std::size_t kMessageBound = 32u << 10;
@@ -268,11 +269,12 @@ void CheckWholeRuns(const std::string& path, std::size_t size) {
         {"addresses", "--force", "--layout=atena", path},
         {"cards", "--force", "-f", "tsv", "--header=ja", "--phones=dialable", path},
         {"identify", path},
-        {"inspect", path}}) {
+        {"inspect", path},
+        {"inspect", "-t", "cards", path}}) {
     heap.peak = heap.current;
     const std::size_t before = heap.current;
     const Run run = RunWhole(args, false);
-    Check(heap.peak - before <= size + size / 8 + kMemoryAllowance,
+    Check(heap.peak - before <= size + size / 10 + kMemoryAllowance,
           "a run of quarn held more memory than its bound");
     Check(run.err.size() <= kMessageBound, "a run of quarn wrote an unbounded standard error");
   }

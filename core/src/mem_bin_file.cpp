@@ -40,7 +40,8 @@ MemBinFile::MemBinFile(std::FILE* stream)
       blockIndex(0),
       blockOffset(0),
       position(0),
-      loadedWhole(true) {
+      loadedWhole(true),
+      tooLarge(false) {
   try {
     Load(stream);
   } catch (const OutOfMemory&) {
@@ -92,6 +93,7 @@ void MemBinFile::Load(std::FILE* stream) {
   FreeBlocks();
   size = blockOffset = position = blockIndex = 0;
   loadedWhole = true;
+  tooLarge = false;
   std::fseek(stream, 0, SEEK_SET);
   const int fd = platform::RewoundDescriptor(stream);
   const std::uint64_t loaded = fd >= 0 ? LoadFromDescriptor(fd) : LoadThroughStream(stream);
@@ -101,6 +103,7 @@ void MemBinFile::Load(std::FILE* stream) {
     platform::BlockHeap heap(0);
     AppendBlock(heap, 0);
     loadedWhole = false;
+    tooLarge = true;
   } else {
     size = static_cast<std::uint32_t>(loaded);
   }
@@ -109,7 +112,9 @@ void MemBinFile::Load(std::FILE* stream) {
 
 // The blocks that the file's size promises are read into straight from the file, a batch at a
 // time, with a last span of scratch for the bytes that follow; a file that ends sooner than it
-// said leaves its last block shortened to what it holds.
+// said leaves its last block shortened to what it holds. Past its promise, or for a device that
+// promises nothing, whole batches are read in the hope of more, so that an endless device
+// reaches the limit in large reads.
 std::uint64_t MemBinFile::LoadFromDescriptor(int fd) {
   const std::uint64_t expected = std::min(platform::FileSize(fd), kMaxFileSize);
   platform::BlockHeap heap(expected);
@@ -118,7 +123,9 @@ std::uint64_t MemBinFile::LoadFromDescriptor(int fd) {
   std::uint8_t* spans[kBlocksPerRead + 1];
   std::uint64_t loaded = 0;
   while (loaded <= kMaxFileSize) {
-    const std::uint64_t promised = (expected > loaded ? expected - loaded : 0) / kBlockSize;
+    const bool beyondPromise = expected == 0 || loaded > expected;
+    const std::uint64_t promised =
+        beyondPromise ? kBlocksPerRead : (expected - loaded) / kBlockSize;
     const int whole = static_cast<int>(std::min<std::uint64_t>(promised, kBlocksPerRead));
     const std::size_t first = blocks.size();
     for (int i = 0; i < whole; ++i) spans[i] = AppendBlock(heap, kBlockSize);
@@ -228,6 +235,23 @@ bool MemBinFile::SetPosition(std::uint32_t offset) {
   return true;
 }
 
+namespace {
+
+LoadResult LoadFromStream(std::FILE* stream) {
+  if (platform::IsTooLarge(stream)) return LoadResult::kTooLarge;
+  // The object itself failing to allocate ends the run like any other allocation of the load.
+  std::unique_ptr<MemBinFile> file(new (std::nothrow) MemBinFile(stream));
+  if (file == nullptr) throw OutOfMemory("operator new failed.");
+  if (file->TooLarge()) return LoadResult::kTooLarge;
+  if (!file->LoadedWhole()) return LoadResult::kCannotRead;
+  DestroyInput();
+  InputCursor = file.release();
+  BytesConsumed = 0;
+  return LoadResult::kLoaded;
+}
+
+}  // namespace
+
 int LoadInput(const char* path) {
   return LoadInputFile(path) == LoadResult::kLoaded ? 1 : 0;
 }
@@ -235,27 +259,16 @@ int LoadInput(const char* path) {
 LoadResult LoadInputFile(const char* path) {
   UniqueFile stream(platform::OpenFile(path, "rb"));
   if (stream == nullptr) return LoadResult::kCannotOpen;
-  return LoadInputFromStream(stream.get()) != 0 ? LoadResult::kLoaded : LoadResult::kCannotRead;
+  return LoadFromStream(stream.get());
 }
 
 int LoadInputFromStream(std::FILE* stream) {
-  if (platform::IsTooLarge(stream)) return 0;
-  // The object itself failing to allocate ends the run like any other allocation of the load.
-  MemBinFile* file = new (std::nothrow) MemBinFile(stream);
-  if (file == nullptr) throw OutOfMemory("operator new failed.");
-  if (!file->LoadedWhole()) {
-    delete file;
-    return 0;
-  }
-  DestroyInput();
-  InputCursor = file;
-  BytesConsumed = 0;
-  return 1;
+  return LoadFromStream(stream) == LoadResult::kLoaded ? 1 : 0;
 }
 
 LoadResult LoadStandardInput() {
   platform::SetBinaryStdin();
-  return LoadInputFromStream(stdin) != 0 ? LoadResult::kLoaded : LoadResult::kCannotRead;
+  return LoadFromStream(stdin);
 }
 
 int LoadInputFromBytes(std::string_view bytes) {

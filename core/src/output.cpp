@@ -61,8 +61,4 @@ void CaptureErrorsTo(std::string* sink) {
   errorCapture = sink;
 }
 
-std::FILE* OpenOutputFile(const char* path) {
-  return platform::OpenFile(path, "wb");
-}
-
 }  // namespace quarn

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,6 +23,8 @@
 #include "base/quote.h"
 #include "io/files.h"
 #include "io/output_file.h"
+#include "io/output_names.h"
+#include "quarn/mem_bin_file.h"
 #include "writers/record_writer.h"
 
 namespace quarn::exporter {
@@ -42,10 +45,12 @@ struct Input {
   }
 };
 
-// What one file's export wrote.
+// What one file's export wrote: its counts, and why each output not in place is not (empty
+// for those in place).
 struct Counts {
   std::size_t records = 0;
   std::size_t anomalies = 0;
+  std::vector<std::string> failures;
 };
 
 // A file's line at the end of the run, and its share of the exit status.
@@ -60,47 +65,95 @@ int Worse(int status, int other) {
   return std::max(status, other);
 }
 
+// An entry of a folder as the walk keeps it while it walks the folders below: its name alone,
+// since a path holds each of its parts apart, and the walk of 2,000 nested folders would hold
+// millions of them.
+struct FolderEntry {
+  enum Kind { kFile, kNoFile, kFolder, kLinkToFolder };
+  fs::path::string_type name;
+  Kind kind;
+};
+
+// The entries of `folder` in name order, the output folder left out; false when it cannot be
+// read, with `error` saying why.
+bool ReadFolder(const fs::path& folder, const std::optional<FileIdentity>& outputFolder,
+                std::vector<FolderEntry>& entries, std::error_code& error) {
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code ignored;
+    FolderEntry::Kind kind = FolderEntry::kFolder;
+    if (!it->is_directory(ignored)) {
+      kind = it->is_regular_file(ignored) ? FolderEntry::kFile : FolderEntry::kNoFile;
+    } else if (it->is_symlink(ignored)) {
+      kind = FolderEntry::kLinkToFolder;
+    } else if (outputFolder && IdentityOf(it->path()) == outputFolder) {
+      // Left out of the list too, so that a run lists alike before the folder is made and after.
+      continue;
+    }
+    entries.push_back({it->path().filename().native(), kind});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return !error;
+}
+
 // The files of `folder` in name order, so that every run lists and names them alike; with
 // `recursive` those of its folders too, but not of a link to a folder, which could lead round
-// in a circle.
-void CollectFolder(const fs::path& folder, bool recursive, std::vector<Input>& inputs) {
+// in a circle, nor the run's output folder, whose earlier exports are no inputs. `folder` is
+// the path as one string, which the walk extends and cuts back as it goes down and up.
+void CollectFolder(fs::path::string_type& folder, bool recursive,
+                   const std::optional<FileIdentity>& outputFolder, std::vector<Input>& inputs) {
+  std::vector<FolderEntry> entries;
   std::error_code error;
-  std::vector<fs::directory_entry> entries;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    entries.push_back(*it);
-  }
-  if (error) {
-    Input unread = Input::Named(folder);
-    unread.failure =
-        Say("cannot read the folder {0}: {1}", {Quote(ShownPath(folder)), Say(error.message())});
+  if (!ReadFolder(fs::path(folder), outputFolder, entries, error)) {
+    Input unread = Input::Named(fs::path(folder));
+    unread.failure = Say("cannot read the folder {0}: {1}",
+                         {Quote(ShownPath(fs::path(folder))), Say(error.message())});
     inputs.push_back(std::move(unread));
     return;
   }
-  std::sort(entries.begin(), entries.end());
-  for (const fs::directory_entry& entry : entries) {
-    std::error_code ignored;
-    if (!entry.is_directory(ignored)) {
-      inputs.push_back(
-          Input::Found(entry.path(), entry.is_regular_file(ignored) ? "" : "not a regular file"));
-    } else if (!recursive) {
-      inputs.push_back(Input::Found(entry.path(), "a folder (-r looks into it)"));
-    } else if (entry.is_symlink(ignored)) {
-      inputs.push_back(Input::Found(entry.path(), "a link to a folder, not followed"));
-    } else {
-      CollectFolder(entry.path(), true, inputs);
+  const std::size_t length = folder.size();
+  if (!folder.empty() && folder.back() != fs::path::preferred_separator) {
+    folder += fs::path::preferred_separator;
+  }
+  const std::size_t prefix = folder.size();
+  for (const FolderEntry& entry : entries) {
+    folder.resize(prefix);
+    folder += entry.name;
+    switch (entry.kind) {
+      case FolderEntry::kFile:
+        inputs.push_back(Input::Found(fs::path(folder)));
+        break;
+      case FolderEntry::kNoFile:
+        inputs.push_back(Input::Found(fs::path(folder), "not a regular file"));
+        break;
+      case FolderEntry::kLinkToFolder:
+        inputs.push_back(Input::Found(fs::path(folder), recursive
+                                                            ? "a link to a folder, not followed"
+                                                            : "a folder (-r looks into it)"));
+        break;
+      case FolderEntry::kFolder:
+        if (recursive) {
+          CollectFolder(folder, true, outputFolder, inputs);
+        } else {
+          inputs.push_back(Input::Found(fs::path(folder), "a folder (-r looks into it)"));
+        }
+        break;
     }
   }
+  folder.resize(length);
 }
 
 // The files the PATHs name, each once.
-std::vector<Input> CollectInputs(const std::vector<std::string>& paths, bool recursive) {
+std::vector<Input> CollectInputs(const std::vector<std::string>& paths, bool recursive,
+                                 const std::optional<FileIdentity>& outputFolder) {
   std::vector<Input> inputs;
   for (const std::string& argument : paths) {
     const fs::path path = PathFromArgument(argument);
     std::error_code error;
     if (fs::is_directory(path, error)) {
       const std::size_t before = inputs.size();
-      CollectFolder(path, recursive, inputs);
+      fs::path::string_type folder = path.native();
+      CollectFolder(folder, recursive, outputFolder, inputs);
       // Said, so that a folder named by mistake is not taken for a run with nothing to do.
       if (inputs.size() == before) inputs.push_back(Input::Found(path, "an empty folder"));
     } else {
@@ -172,6 +225,23 @@ class Converter {
             Progress& progress)
       : line_(line), folder_(std::move(folder)), inputs_(inputs), progress_(progress) {}
 
+  // Convert, ending with the line of what exists when memory runs out: the outputs already in
+  // place stay, and the run goes on to the next file, since the memory the failed one took is
+  // free again.
+  Outcome ConvertWithinMemory(const Input& input) {
+    committed_.clear();
+    try {
+      return Convert(input);
+    } catch (const std::bad_alloc&) {
+    } catch (const OutOfMemory&) {
+    }
+    DestroyInput();
+    const std::string shown = NameInMessages(ShownPath(input.path));
+    std::string line = Say("{0}: not converted: {1}", {shown, Say("out of memory")});
+    if (!committed_.empty()) line += "; " + Say("written: {0}", {ListOf(committed_)});
+    return Fail(line);
+  }
+
   Outcome Convert(const Input& input) {
     const std::string file = ShownPath(input.path);
     const std::string shown = NameInMessages(file);
@@ -212,18 +282,36 @@ class Converter {
       return Fail(Say("cannot write the files of {0}: {1}",
                       {Quote(file), Say(std::strerror(error.reason))}));
     }
-    std::string names;
-    for (const fs::path& output : outputs) {
-      names += (names.empty() ? "" : ", ") + QuoteIfNeeded(ShownPath(output));
-      if (const std::optional<FileIdentity> made = IdentityOf(output)) written_.insert(*made);
+    std::string line = Say("{0}: {1}, {2}, {3}: {4}",
+                           {shown, kind, SayCount(counts.records, "{0} record", "{0} records"),
+                            SayCount(counts.anomalies, "{0} anomaly", "{0} anomalies"),
+                            committed_.empty() ? Say("none written") : ListOf(committed_)});
+    if (committed_.size() == outputs.size()) {
+      return {line, counts.anomalies > 0 ? kExitDamaged : damage};
     }
-    return {Say("{0}: {1}, {2}, {3}: {4}",
-                {shown, kind, SayCount(counts.records, "{0} record", "{0} records"),
-                 SayCount(counts.anomalies, "{0} anomaly", "{0} anomalies"), names}),
-            counts.anomalies > 0 ? kExitDamaged : damage};
+    std::vector<std::string> notWritten;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      if (counts.failures[i].empty()) continue;
+      const std::string output = QuoteIfNeeded(ShownPath(outputs[i]));
+      Complain(Say("cannot write {0}: {1}", {output, counts.failures[i]}));
+      notWritten.push_back(output + " (" + counts.failures[i] + ")");
+    }
+    progress_.Erase();
+    return {line + "; " + Say("not written: {0}", {Joined(notWritten)}), kExitFailure};
   }
 
  private:
+  static std::string Joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+  }
+  static std::string ListOf(const std::vector<fs::path>& paths) {
+    std::vector<std::string> shown;
+    for (const fs::path& path : paths) shown.push_back(QuoteIfNeeded(ShownPath(path)));
+    return Joined(shown);
+  }
+
   Outcome Fail(const std::string& message) {
     progress_.Erase();
     Complain(message);
@@ -244,26 +332,36 @@ class Converter {
   // The input's name with each format's extension, in the folder; a number after the name
   // where an earlier file of the run took it.
   std::vector<fs::path> OutputPaths(const fs::path& input, const std::vector<Format>& formats) {
-    for (int number = 1;; ++number) {
+    const fs::path stem = input.stem();
+    for (int number = names_.FirstNumber(stem);; ++number) {
       std::vector<fs::path> paths;
       for (const Format format : formats) {
-        fs::path name = input.stem();
+        fs::path name = stem;
         if (number > 1) name += std::string("-").append(std::to_string(number));
         name += TraitsOf(format).extension;
         paths.push_back(folder_ / name);
       }
       if (std::none_of(paths.begin(), paths.end(),
                        [this](const fs::path& path) { return WrittenHere(path); })) {
+        names_.TookNumber(stem, number);
         return paths;
       }
     }
   }
 
-  // Whether this run wrote `path` already; the same file may have another name where the file
-  // system ignores case.
+  // Whether this run wrote `path` already: by its name as the folder compares names, or as
+  // the same file under another name (a link made during the run).
   bool WrittenHere(const fs::path& path) const {
+    if (names_.Taken(path)) return true;
     const std::optional<FileIdentity> file = IdentityOf(path);
     return file && written_.contains(*file);
+  }
+
+  // An output in place: never written again in this run.
+  void Committed(const fs::path& output) {
+    committed_.push_back(output);
+    names_.Take(output);
+    if (const std::optional<FileIdentity> made = IdentityOf(output)) written_.insert(*made);
   }
 
   // The files of the run's inputs, found once: a folder may hold many thousands.
@@ -279,17 +377,19 @@ class Converter {
     return *inputFiles_;
   }
 
-  // Why `output` may not be written: it exists and --force is not given, it is an input of the
-  // run, or no file; empty when it may.
+  // Why `output` may not be written: its name is too long for the folder, it is an input of
+  // the run, it exists and --force is not given, or it is no file; empty when it may. Each is
+  // found before anything is written, so that a file's outputs are all written or none.
   std::string Obstacle(const fs::path& output) {
+    const std::string shown = Quote(ShownPath(output));
+    if (!NameFits(output)) return Say("the name {0} is too long for its folder", {shown});
     std::error_code error;
     const fs::file_status status = fs::status(output, error);
     if (!fs::exists(status)) return "";
-    const std::string shown = Quote(ShownPath(output));
-    if (!line_.force) return Say("{0} exists (--force replaces it)", {shown});
-    if (!fs::is_regular_file(status)) return Say("{0} exists and is no file", {shown});
     const std::optional<FileIdentity> file = IdentityOf(output);
     if (file && InputFiles().contains(*file)) return Say("{0} is an input", {shown});
+    if (!line_.force) return Say("{0} exists (--force replaces it)", {shown});
+    if (!fs::is_regular_file(status)) return Say("{0} exists and is no file", {shown});
     return "";
   }
 
@@ -301,9 +401,10 @@ class Converter {
     RecordFanOut fanOut;
     const std::span<const std::string_view> columns = ColumnsOf(type);
     for (std::size_t i = 0; i < formats.size(); ++i) {
-      // Obstacle has checked each output against every input.
-      files.push_back(
-          std::make_unique<OutputFile>(ShownPath(outputs[i]), std::vector<std::string>(), false));
+      // Obstacle has checked each output against every input; without --force the last step
+      // keeps a file made since.
+      files.push_back(std::make_unique<OutputFile>(ShownPath(outputs[i]),
+                                                   std::vector<std::string>(), !line_.force));
       streams.push_back(std::make_unique<OutputWriter>(files.back()->fd()));
       writers.push_back(std::make_unique<RecordWriter>(
           type, columns, ExportOptions(line_, type, formats[i]), *streams.back()));
@@ -314,7 +415,19 @@ class Converter {
     walk.Walk(type, fanOut);
     for (const std::unique_ptr<RecordWriter>& writer : writers) writer->End();
     for (const std::unique_ptr<OutputWriter>& stream : streams) stream->Flush();
-    for (const std::unique_ptr<OutputFile>& output : files) output->Commit();
+    // Everything is written and flushed: each output is now put in place on its own, and one
+    // that fails leaves the others standing, each reported as it is.
+    std::vector<std::string> failures(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      try {
+        files[i]->Commit();
+        Committed(outputs[i]);
+      } catch (const OutputError& error) {
+        failures[i] = Say(std::strerror(error.reason));
+      } catch (const OutputOpenError& error) {
+        failures[i] = error.message;
+      }
+    }
     // Every writer of contacts leaves out the same records: they are warned of once, and not
     // counted as written.
     std::size_t unwritten = 0;
@@ -326,15 +439,17 @@ class Converter {
       break;
     }
     walk.ReportDamage(unwritten);
-    return {walk.records(), walk.anomalies()};
+    return {walk.records(), walk.anomalies(), std::move(failures)};
   }
 
   const CommandLine& line_;
   fs::path folder_;
   const std::vector<Input>& inputs_;
   Progress& progress_;
+  OutputNames names_;
   std::set<FileIdentity> written_;
   std::optional<std::set<FileIdentity>> inputFiles_;
+  std::vector<fs::path> committed_;  // the current file's outputs in place
 };
 
 std::uintmax_t SizeOf(const fs::path& path) {
@@ -357,11 +472,9 @@ std::string FolderReport(const fs::path& folder) {
 }  // namespace
 
 int RunConvert(const CommandLine& line) {
-  const std::vector<Input> inputs = CollectInputs(line.files, line.recursive);
   const bool beside = line.convertBeside && !line.output;
   fs::path folder;
   if (beside) {
-    // Made after the inputs are collected, so that it is never one of them.
     folder = MakeExportFolder(PathFromArgument(line.files.front()));
   } else if (line.output) {
     folder = PathFromArgument(*line.output);
@@ -372,13 +485,15 @@ int RunConvert(const CommandLine& line) {
       return kExitFailure;
     }
   }
+  const std::vector<Input> inputs =
+      CollectInputs(line.files, line.recursive, IdentityOf(folder.empty() ? "." : folder));
   Progress progress(inputs.size());
   Converter converter(line, folder, inputs, progress);
   std::string lines;
   int status = kExitOk;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     progress.Before(i, SizeOf(inputs[i].path));
-    const Outcome outcome = converter.Convert(inputs[i]);
+    const Outcome outcome = converter.ConvertWithinMemory(inputs[i]);
     lines += outcome.line + "\n";
     status = Worse(status, outcome.status);
   }

@@ -135,7 +135,9 @@ bool ReadsIntact(const std::string& file, FileType type, bool force) {
 
 // Every file is read and checked before anything is written, so that a refusal writes
 // nothing; the columns are then those that every file needs: cards take a sixteenth where an
-// item asks for it. Returns kExitOk when every file may be exported, else the exit status.
+// item asks for it. The bytes checked are kept for the export: every file of the run is held
+// at once until its walk (the header depends on them all, and a later refusal must find
+// nothing written). Returns kExitOk when every file may be exported, else the exit status.
 int CheckEveryFile(const CommandLine& line, InputFiles& inputs,
                    std::span<const std::string_view>& columns) {
   int status = kExitOk;
@@ -155,7 +157,8 @@ int CheckEveryFile(const CommandLine& line, InputFiles& inputs,
 
 // The records of each file in turn go to `writer` as the walk finishes them, the anomalies to
 // standard error as the walk finds them; `end` runs after the last walk, before its messages;
-// each file's records that gave no vCard are named after its walk.
+// each file's records that gave no vCard are named after its walk. A file walked is freed,
+// but the last, which the run's end releases.
 template <class Writer, class End>
 int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End end) {
   int status = kExitOk;
@@ -164,13 +167,16 @@ int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End 
     if (!inputs.Load(i)) return kExitFailure;
     FileExport walk(file, AnomaliesShown(line));
     walk.Walk(line.exported, writer);
-    if (i + 1 == line.files.size()) end();
+    const bool last = i + 1 == line.files.size();
+    if (last) end();
     const EmptyRecords empty = writer.TakeEmpty();
     WarnOfEmptyRecords(file, empty);
-    if (walk.anomalies() == 0) continue;
-    walk.ReportDamage(empty.count);
-    if (line.force) HintAtTheRightCommand(file, line.exported);
-    status = kExitDamaged;
+    if (walk.anomalies() > 0) {
+      walk.ReportDamage(empty.count);
+      if (line.force) HintAtTheRightCommand(file, line.exported);
+      status = kExitDamaged;
+    }
+    if (!last) inputs.Drop();
   }
   return status;
 }
@@ -186,7 +192,7 @@ int RunExport(const CommandLine& line) {
   if (line.outputDir) {
     PrepareFolder(*line.outputDir);
     VcardFolderWriter folder(line.exported, *line.outputDir, VcardOptionsOf(options));
-    return ExportEach(line, inputs, folder, [] {});
+    return ExportEach(line, inputs, folder, [&] { SyncFolder(*line.outputDir); });
   }
   RecordWriter records(line.exported, columns, options, target.writer());
   records.Begin();

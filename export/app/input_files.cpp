@@ -1,9 +1,7 @@
 #include "app/input_files.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
-#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -14,14 +12,13 @@
 namespace quarn::exporter {
 namespace {
 
-// Why the file at `path`, opened, could not be read whole.
-std::string CannotRead(const std::filesystem::path& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return Say(std::strerror(EISDIR));
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (!error && size > std::numeric_limits<std::uint32_t>::max()) {
+// Why the file at `path`, opened, could not be read whole: `result` is what its load said.
+std::string CannotRead(const std::filesystem::path& path, LoadResult result) {
+  if (result == LoadResult::kTooLarge) {
     return Say("it holds 4 GiB or more, more than any of the formats");
   }
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return Say(std::strerror(EISDIR));
   return Say("a read error");
 }
 
@@ -39,21 +36,17 @@ bool LoadAnew(const std::string& file) {
     Complain(failure);
     return false;
   }
-  if (LoadStandardInput() == LoadResult::kLoaded) return true;
-  Complain(Say("cannot read the standard input: {0}", {CannotRead(kStandardInputFile)}));
+  const LoadResult result = LoadStandardInput();
+  if (result == LoadResult::kLoaded) return true;
+  Complain(Say("cannot read the standard input: {0}", {CannotRead(kStandardInputFile, result)}));
   return false;
-}
-
-// Only a regular file gives the same bytes when it is read again.
-bool Rereadable(const std::string& file) {
-  std::error_code error;
-  return file != kStandardInput && std::filesystem::is_regular_file(PathFromArgument(file), error);
 }
 
 }  // namespace
 
 std::string LoadFileAt(const std::filesystem::path& path, const std::string& shown) {
-  switch (LoadInputAt(path)) {
+  const LoadResult result = LoadInputAt(path);
+  switch (result) {
     case LoadResult::kLoaded:
       return "";
     case LoadResult::kCannotOpen: {
@@ -64,28 +57,27 @@ std::string LoadFileAt(const std::filesystem::path& path, const std::string& sho
       return Say("cannot open {0}: {1}", {Quote(shown), Say(std::strerror(reason))});
     }
     case LoadResult::kCannotRead:
+    case LoadResult::kTooLarge:
       break;
   }
-  return Say("cannot read {0}: {1}", {Quote(shown), CannotRead(path)});
+  return Say("cannot read {0}: {1}", {Quote(shown), CannotRead(path, result)});
 }
 
 bool InputFiles::Load(std::size_t index) {
   if (index == loaded_) return true;
-  PutAside();
+  if (loaded_ != kNone) kept_[loaded_] = TakeInput();
+  loaded_ = kNone;
   if (kept_[index] != nullptr) {
     UseInput(std::move(kept_[index]));
-    loadedOnce_ = true;
-  } else if (LoadAnew(files_[index])) {
-    loadedOnce_ = !Rereadable(files_[index]);
-  } else {
+  } else if (!LoadAnew(files_[index])) {
     return false;
   }
   loaded_ = index;
   return true;
 }
 
-void InputFiles::PutAside() {
-  if (loaded_ != kNone && loadedOnce_) kept_[loaded_] = TakeInput();
+void InputFiles::Drop() {
+  DestroyInput();
   loaded_ = kNone;
 }
 

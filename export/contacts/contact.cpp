@@ -22,9 +22,14 @@ std::u32string NoteLine(std::u32string_view label, const std::u32string& text) {
   return label.empty() ? text : std::u32string(label) + U": " + text;
 }
 
-// True when `text` holds more than spaces, and so can name a contact in a list.
+// A space, or a line break, which shows nothing in a list either.
+bool IsBlank(char32_t c) {
+  return IsSpace(c) || c == U'\n';
+}
+
+// True when `text` holds more than spaces and line breaks, and so can name a contact in a list.
 bool Shows(std::u32string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char32_t c) { return !IsSpace(c); });
+  return std::any_of(text.begin(), text.end(), [](char32_t c) { return !IsBlank(c); });
 }
 
 // The types of a recognised number: its label words', else a mobile's by its prefix, else the
@@ -262,11 +267,16 @@ std::u32string DisplayName(const Contact& c) {
   }
   const std::u32string notes = NoteText(c);
   const std::u32string firstNote = notes.substr(0, notes.find(U'\n'));
-  // A name of spaces alone is still better than no name at all.
-  return Shows(firstNote) ? firstNote : c.name;
+  if (Shows(firstNote)) return firstNote;
+  // A name of spaces alone is still better than no name at all; a line break in it would be
+  // the only character of the name line.
+  std::u32string name = c.name;
+  std::replace(name.begin(), name.end(), U'\n', U' ');
+  return name;
 }
 
 std::pair<std::u32string, std::u32string> SplitName(const std::u32string& name) {
+  if (!Shows(name)) return {};  // a line break alone is no family name
   const std::u32string_view words = TrimSpaces(name);
   std::size_t space = 0;
   while (space < words.size() && !IsSpace(words[space])) ++space;

@@ -18,10 +18,12 @@ class OutputOpenError {
 class OutputFile {
  public:
   // Opens the temporary file for `target`. Throws OutputOpenError for a target that is one of
-  // the files at `inputs` (also through a link), that exists under `noClobber`, that is a
-  // directory, or whose directory takes no new file (a missing directory, no permission). A target
-  // that is no regular file, such as /dev/null, is written directly.
-  OutputFile(const std::string& target, const std::vector<std::string>& inputs, bool noClobber);
+  // the files at `inputs` (also through a link), that exists under `keepExisting`, that is a
+  // directory, that the shell's `>` could not open, that is another user's in a folder open to
+  // all (/tmp), or whose directory takes no new file (a missing directory, no permission). A
+  // target that is no regular file, such as /dev/null, is written directly; one that names a
+  // descriptor of this process (/dev/stdout, /dev/fd/N) is written through that descriptor.
+  OutputFile(const std::string& target, const std::vector<std::string>& inputs, bool keepExisting);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   // Removes the temporary file unless Commit put it in place.
@@ -30,13 +32,21 @@ class OutputFile {
   int fd() const { return fd_; }
 
   // Makes the written bytes durable and puts the file in the target's place, with the target's
-  // permissions (a new file: the umask's). Throws OutputError when that fails.
-  void Commit();
+  // permissions (a new file: the umask's). Throws OutputError when that fails, OutputOpenError
+  // when the file is to be kept and a file of its name has appeared meanwhile. With `syncNow`
+  // false the file is made durable later, with the rest of its folder (SyncFolder).
+  void Commit(bool syncNow = true);
 
  private:
-  std::string target_;     // the file replaced: a link's own target
+  std::string shown_;      // the target as given, for messages
+  std::string target_;     // the file replaced or made: a link's own target
   std::string temporary_;  // empty when the target is written directly
+  bool keepExisting_ = false;
   int fd_ = -1;
 };
+
+// Makes the files put in `folder` durable, and their names there: one sync of its file system
+// where a sync of each file would take a millisecond or more each. Throws OutputError.
+void SyncFolder(const std::string& folder);
 
 }  // namespace quarn::exporter

@@ -66,7 +66,9 @@ WalkSummary NewSummary(FileType type, std::span<const std::string_view> columns)
 }
 
 // The one record that a walk fills again and again. The texts of the last are kept, emptied,
-// for the next, so that a walk whose sink leaves them allocates nothing per record.
+// for the next, so that a walk whose sink leaves them allocates nothing per record; up to a
+// bound, since a damaged record can join thousands of items in one cell, and each text keeps
+// the room it once had.
 class ReusedRecord {
  public:
   // The next record, with `columns` cells, none filled.
@@ -91,6 +93,7 @@ class ReusedRecord {
     if (spare_.empty()) return {};
     Text text = std::move(spare_.back());
     spare_.pop_back();
+    spareBytes_ -= text.capacity() * sizeof(TextChar);
     text.clear();
     return text;
   }
@@ -103,11 +106,19 @@ class ReusedRecord {
   Record record;
 
  private:
+  // The room kept for the next records: that of a few hundred fields of a whole record, well
+  // short of the file's own size.
+  static constexpr std::size_t kSpareBytes = 256 << 10;
+
   void GiveBack(Text& text) {
-    if (text.capacity() != 0) spare_.push_back(std::move(text));
+    const std::size_t bytes = text.capacity() * sizeof(TextChar);
+    if (bytes == 0 || spareBytes_ + bytes > kSpareBytes) return;
+    spareBytes_ += bytes;
+    spare_.push_back(std::move(text));
   }
 
   std::vector<Text> spare_;
+  std::size_t spareBytes_ = 0;  // the room of the texts in spare_
 };
 
 // A field's text into `text`, or with `withText` false only checked; true when a code is no

@@ -5,8 +5,6 @@
 // drops it.
 #include "writers/vcard.h"
 
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "contacts/contact.h"
 #include "contacts/contact_fields.h"
 #include "contacts/record_uid.h"
+#include "io/output_file.h"
 
 namespace quarn::exporter {
 namespace {
@@ -235,13 +234,13 @@ void VcardFolderWriter::OnRecord(Record&& record) {
   TextOutput text(buffer, Encoding::kUtf8);
   WriteVcard(type_, record, uid, options_, text);
   buffer.Flush();
-  const std::string path = folder_ + "/" + uid + ".vcf";
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenOutputFile(path.c_str()),
-                                                             std::fclose);
-  if (!file || std::fwrite(written.data(), 1, written.size(), file.get()) != written.size() ||
-      std::fflush(file.get()) != 0) {
-    throw OutputError();
-  }
+  // Each card as -o writes its file: whole or not at all, and never over a name that was
+  // taken after the folder was found empty.
+  OutputFile file(folder_ + "/" + uid + ".vcf", {}, true);
+  OutputWriter out(file.fd());
+  out.Write(written);
+  out.Flush();
+  file.Commit(false);  // the folder is synced once, after the last card
 }
 
 }  // namespace quarn::exporter

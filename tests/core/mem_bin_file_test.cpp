@@ -308,6 +308,8 @@ TEST(LoadInputTest, RefusesWhatCannotBeOpenedOrReadWhole) {
   const TempFile file("");
   EXPECT_EQ(LoadInput((file.dir() + "/missing").c_str()), 0);
   EXPECT_EQ(LoadInput(file.dir().c_str()), 0) << "a directory opens but cannot be read";
+  EXPECT_EQ(LoadInputFile((file.dir() + "/missing").c_str()), LoadResult::kCannotOpen);
+  EXPECT_EQ(LoadInputFile(file.dir().c_str()), LoadResult::kCannotRead);
   EXPECT_EQ(InputCursor, nullptr);
 }
 
@@ -317,6 +319,7 @@ TEST(LoadInputTest, RefusesFilesOf4GiBOrMoreWithoutReadingThem) {
   for (const off_t size : {off_t{1} << 32, (off_t{1} << 32) + 5}) {
     ASSERT_EQ(truncate(file.path().c_str(), size), 0);
     EXPECT_EQ(LoadInput(file.path().c_str()), 0) << size;
+    EXPECT_EQ(LoadInputFile(file.path().c_str()), LoadResult::kTooLarge) << size;
   }
   EXPECT_EQ(InputCursor, nullptr);
 }

@@ -15,6 +15,7 @@
 #include "e2e.h"
 #include "fixture.h"
 #include "golden.h"
+#include "io/output_names.h"
 
 namespace quarn {
 namespace {
@@ -209,6 +210,95 @@ TEST(ConvertTest, ReplacesNoFileUnlessForcedAndNeverAnInput) {
       << linked.out;
   EXPECT_EQ(ReadBinaryFile(device.Path("device/ADDRESS.QDM")),
             ReadBinaryFile(SamplePath("ADDRESS.QDM")));
+}
+
+// The output folder inside the folder converted holds earlier exports, no inputs: a second run
+// with --force refreshes them and lists as the first did. An output that is an input is said
+// to be one whether or not --force is given, since --force would not help.
+TEST(ConvertTest, OutputFolderInsideTheInputsIsRefreshedAndAnInputIsNeverOffered) {
+  const DeviceFolder device;
+  const ProgramResult first = device.Run({"convert", "-r", "device", "-o", "device/out"});
+  ASSERT_EQ(first.status, 2) << first.err;
+  EXPECT_EQ(first.out, Report("device/out", true));
+  ExpectResult(device.Run({"convert", "-r", "--force", "device", "-o", "device/out"}),
+               {first.out, first.err, 2});
+
+  WriteFile(device.Path("device/MEISHI.csv"), "earlier");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"convert", "device", "-o", "device"},
+        {"convert", "--force", "device", "-o", "device"}}) {
+    const ProgramResult result = device.Run(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find(Printed("device", "MEISHI.QDM") + ": card file, not converted: " +
+                              exporter::Quote(Raw("device", "MEISHI.csv")) + " is an input\n"),
+              std::string::npos)
+        << result.out;
+  }
+}
+
+// Inputs of one name take numbers in turn, past a name an input of its own already took; an
+// output whose name the folder cannot hold is refused before any of the file's outputs is
+// written, so that they are all there or none.
+TEST(ConvertTest, OutputNamesAreNumberedOnceAndRefusedBeforeAnyIsWritten) {
+  const DeviceFolder device;
+  for (const char* folder : {"a", "b", "c"}) fs::create_directory(device.Path(folder));
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("a/MEISHI.QDM"));
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("b/MEISHI-2.QDM"));
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("c/MEISHI.QDM"));
+  const std::string cards = "card file, 3 records, 0 anomalies: ";
+  ExpectResult(
+      device.Run({"convert", "-r", "-f", "csv", "a", "b", "c", "-o", "out"}),
+      {Printed("a", "MEISHI.QDM") + ": " + cards + Printed("out", "MEISHI.csv") + "\n" +
+           Printed("b", "MEISHI-2.QDM") + ": " + cards + Printed("out", "MEISHI-2.csv") + "\n" +
+           Printed("c", "MEISHI.QDM") + ": " + cards + Printed("out", "MEISHI-3.csv") + "\n",
+       "", 0});
+
+  const std::string stem(250, 'n');  // with .QDM a name of 254 bytes, with .jsonl of 256
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path(stem + ".QDM"));
+  const std::string refusal = Printed("", stem + ".QDM") + ": not converted: the name " +
+                              exporter::Quote(Raw("long", stem + ".jsonl")) +
+                              " is too long for its folder\n";
+  ExpectResult(device.Run({"convert", "-f", "csv,jsonl,vcard", stem + ".QDM", "-o", "long"}),
+               {Printed("", stem + ".QDM") + ": card file, not converted: the name " +
+                    exporter::Quote(Raw("long", stem + ".jsonl")) + " is too long for its folder\n",
+                "quarn: " + refusal, 1});
+  EXPECT_EQ(device.Names("long"), std::set<std::string>{});
+}
+
+// Output names compared as the folder compares them: a name of other case is taken where a
+// file answers to it, as a case-blind folder answers for the output written, and free where
+// none does, as in a folder that tells case apart; numbers after a stem go on from the last.
+TEST(OutputNamesTest, ANameOfOtherCaseIsTakenWhereTheFolderAnswersToIt) {
+  const TempFile place("");
+  fs::remove(place.path());
+  const fs::path folder = place.dir();
+  struct Case {
+    const char* taken;
+    const char* asked;
+    bool answers;  // a file answers to the name asked
+    bool found;
+  };
+  for (const Case& c :
+       {Case{"MEISHI.vcf", "MEISHI.vcf", true, true},
+        Case{"MEISHI.vcf", "meishi.VCF", false, false},
+        Case{"MEISHI.vcf", "meishi.VCF", true, true},
+        Case{"MEISHI.vcf", "MEISHI-2.vcf", true, false}, Case{"AZ.vcf", "az.vcf", true, true},
+        Case{"az.vcf", "AZ.vcf", true, true}, Case{"名刺.vcf", "名刺.VCF", true, true},
+        Case{"名刺.vcf", "名刺.VCF", false, false}}) {
+    SCOPED_TRACE(std::string(c.taken) + " " + c.asked + (c.answers ? " answers" : ""));
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    WriteFile(folder / fs::u8path(c.taken), "written");
+    if (c.answers) WriteFile(folder / fs::u8path(c.asked), "written");
+    exporter::OutputNames names;
+    names.Take(folder / fs::u8path(c.taken));
+    EXPECT_EQ(names.Taken(folder / fs::u8path(c.asked)), c.found);
+  }
+  exporter::OutputNames names;
+  EXPECT_EQ(names.FirstNumber("MEISHI"), 1);
+  names.TookNumber("MEISHI", 3);
+  EXPECT_EQ(names.FirstNumber("meishi"), 4);
+  EXPECT_EQ(names.FirstNumber("MEISHI-3"), 1);
 }
 
 // A contact layout and Japanese column names go where they apply: the cards and the address

@@ -1,8 +1,12 @@
 // quarn's messages in Japanese where the environment asks for it: the help, the usage errors,
 // the refusal of a file of another format and convert's report; English otherwise. A Windows
 // program under wine takes the language of its user interface from LC_MESSAGES.
+#include "base/messages.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -224,6 +228,7 @@ std::vector<FailingCall> FailingCalls() {
 #ifndef QUARN_TEST_WINDOWS_PROGRAMS
   // The text of the file system's error is the system's own on Windows.
   calls.push_back({{"convert", "MEISHI", "-o", "FILE/out"}});
+  calls.push_back({{"cards", "MEISHI", "-o", "/proc/version"}});
 #endif
   return calls;
 }
@@ -284,6 +289,24 @@ TEST(JapaneseMessagesTest, TheFirstVariableSetDecides) {
   }
 }
 #endif
+
+// The reasons the system gives that quarn passes on read in Japanese, whichever it meets.
+TEST(JapaneseMessagesTest, SystemReasonsHaveTheirTranslation) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the C runtime's texts are its own";
+#else
+  const exporter::Language before = exporter::MessageLanguage();
+  exporter::SetMessageLanguage(exporter::Language::kJapanese);
+  for (const int reason :
+       {ENOENT,       EACCES, EISDIR,     ENOTDIR, EEXIST,  ENOSPC, EROFS,  EFBIG,
+        ENAMETOOLONG, ELOOP,  EIO,        EPIPE,   EBADF,   EPERM,  EMFILE, ENXIO,
+        EINVAL,       ENODEV, EOPNOTSUPP, EBUSY,   ETXTBSY, EXDEV,  EDQUOT}) {
+    const std::string_view english = std::strerror(reason);
+    EXPECT_NE(exporter::Translation(english), english) << english;
+  }
+  exporter::SetMessageLanguage(before);
+#endif
+}
 
 }  // namespace
 }  // namespace quarn

@@ -271,6 +271,9 @@ TEST(VcardTest, DisplayNameFallsBackUntilTheRecordHasNothing) {
       {{{13, "メモ"}}, "FN:その他 5: メモ"},
       {{{3, "　"}, {2, "大和商事"}}, "FN:大和商事"},
       {{{3, " "}, {8, "東京都港区"}}, "FN:東京都港区"},
+      {{{3, "\n"}, {2, "大和商事"}}, "FN:大和商事"},
+      {{{3, "\n"}}, "FN: "},
+      {{{3, "　\n"}}, "FN:　 "},
   };
   for (const auto& [card, fn] : cases) {
     const std::vector<std::string> lines = CardLines(card);
@@ -280,6 +283,7 @@ TEST(VcardTest, DisplayNameFallsBackUntilTheRecordHasNothing) {
     EXPECT_TRUE(Has(lines, fn)) << fn;
   }
   EXPECT_EQ(CardVcard({{3, ""}, {9, ""}}, Format::kVcard3), "") << "a record with no text";
+  EXPECT_TRUE(Has(CardLines({{3, "\n"}}), "N:;;;;")) << "a line break is no family name";
 }
 
 TEST(VcardTest, RecordsWithoutTextAreCountedForTheWarning) {

@@ -3,7 +3,6 @@
 // anywhere, names that hold control bytes, files damaged throughout under a memory limit.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,58 +12,26 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "e2e.h"
 #include "fault_cases.h"
 #include "fixture.h"
+#include "quarn_files.h"
 
 namespace quarn::testing {
 namespace {
 
 using fixture::BuildFixture;
 
-#if defined(QUARN_SANITIZED) || defined(QUARN_TEST_WINDOWS_PROGRAMS)
-// Sanitizer builds reserve far more address space than a limit could allow; wine cannot start
-// under one, and the POSIX file-system faults do not apply to the Windows programs.
-constexpr bool kPosixProgramsUnlimited = false;
-#else
-constexpr bool kPosixProgramsUnlimited = true;
-#endif
 constexpr bool kCanLimit = kPosixProgramsUnlimited && sizeof(PRLIMIT_PATH) > 1;
-
-constexpr std::string_view kOldContent = "the old export\n";
-
-// Cards enough for an export of about 300 KiB, more than the output buffer holds.
-std::string ManyCards(int count = 2500) {
-  std::string description = "zeros 62 ";
-  for (int i = 0; i < count; ++i) {
-    description += "record { item 0x13 \"山田　太郎\" item 0x18 \"東京都千代田区丸の内一丁目\" } ";
-  }
-  return BuildFixture(description + "u16 0");
-}
-
-void WriteFile(const std::string& path, std::string_view content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// Runs `program` with `args` through the shell command `script`, which gets them as "$@".
-ProgramResult RunThroughShell(const std::string& script, const std::string& program,
-                              const std::vector<std::string>& args) {
-  std::vector<std::string> shellArgs = {"-c", script, program};
-  shellArgs.insert(shellArgs.end(), args.begin(), args.end());
-  return RunProgram("/bin/sh", shellArgs);
-}
+#ifdef QUARN_TEST_WINDOWS_PROGRAMS
+constexpr bool kPosixPrograms = false;
+#else
+constexpr bool kPosixPrograms = true;
+#endif
 
 ProgramResult RunLimited(const std::string& limit, const std::vector<std::string>& args) {
   std::vector<std::string> limited = {limit, quarn_PATH};
@@ -81,24 +48,6 @@ void ExpectFailedExportKeepsTheOldFile(const ProgramResult& result, const std::s
   EXPECT_EQ(Names(std::filesystem::path(target).parent_path().string()),
             std::vector<std::string>{std::filesystem::path(target).filename().string()});
 }
-
-// A small file system of its own, where the tests may mount one; unmounted at the end.
-class SmallFileSystem {
- public:
-  explicit SmallFileSystem(const std::string& dir) : dir_(dir) {
-    std::filesystem::create_directory(dir_);
-    mounted_ =
-        RunProgram("/bin/mount", {"-t", "tmpfs", "-o", "size=128k", "tmpfs", dir_}).status == 0;
-  }
-  ~SmallFileSystem() {
-    if (mounted_) RunProgram("/bin/umount", {dir_});
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string dir_;
-  bool mounted_ = false;
-};
 
 TEST(OutputFileTest, FullDiskInTheMiddleOfTheExportKeepsTheOldFile) {
   if (!kPosixProgramsUnlimited) GTEST_SKIP() << "POSIX file systems only";
@@ -198,43 +147,6 @@ TEST(OutputFileTest, TargetOfTheLongestNameIsWritten) {
   EXPECT_EQ(Names(out), (std::vector<std::string>{stem + ".csv", stem + ".vcf"}));
 }
 
-// Starts quarn convert from `input` into the folder `out` through the shell command `script`,
-// which gets the command as "$@", its output going nowhere and SIGINT and SIGHUP as their
-// defaults; returns its process once both of its temporary files are there.
-pid_t StartConvertAndAwaitItsFiles(const std::string& script, const std::string& input,
-                                   const std::string& out) {
-  std::vector<std::string> args = {"/bin/sh", "-c", script, quarn_PATH,
-                                   "convert", "-o", out,    input};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGHUP);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = 0;
-  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  int status = 0;
-  while (pid > 0 && Names(out).size() < 2) {
-    if (waitpid(pid, &status, WNOHANG) != 0) {
-      ADD_FAILURE() << "convert ended before its files were there: " << status;
-      return 0;
-    }
-    usleep(100);
-  }
-  return pid;
-}
-
 // A signal that ends convert while it writes its files leaves none of them behind, nor any of
 // their temporary files; one ignored at start, as nohup ignores SIGHUP, stays ignored.
 TEST(OutputFileTest, SignalDuringConvertLeavesNoFileAndAnIgnoredOneIsIgnored) {
@@ -242,7 +154,8 @@ TEST(OutputFileTest, SignalDuringConvertLeavesNoFileAndAnIgnoredOneIsIgnored) {
   const TempFile input(ManyCards(40000));  // cards that take a while
   const std::string out = input.dir() + "/out";
   std::filesystem::create_directory(out);
-  pid_t pid = StartConvertAndAwaitItsFiles("exec \"$0\" \"$@\"", input.path(), out);
+  const std::vector<std::string> convert = {"convert", "-o", out, input.path()};
+  pid_t pid = StartQuarnAndAwaitFiles("exec \"$0\" \"$@\"", convert, out, 2);
   ASSERT_GT(pid, 0);
   kill(pid, SIGINT);
   int status = 0;
@@ -250,7 +163,7 @@ TEST(OutputFileTest, SignalDuringConvertLeavesNoFileAndAnIgnoredOneIsIgnored) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   EXPECT_EQ(Names(out), std::vector<std::string>{});
 
-  pid = StartConvertAndAwaitItsFiles("trap '' HUP; exec \"$0\" \"$@\"", input.path(), out);
+  pid = StartQuarnAndAwaitFiles("trap '' HUP; exec \"$0\" \"$@\"", convert, out, 2);
   ASSERT_GT(pid, 0);
   kill(pid, SIGHUP);
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -295,7 +208,7 @@ TEST(OutputFileTest, NoClobberRefusesAnExistingFileOnly) {
   const std::string old = input.dir() + "/old.csv";
   WriteFile(old, kOldContent);
   ExpectResult(RunProgram(quarn_PATH, {"cards", "--no-clobber", "-o", old, input.path()}),
-               {"", "quarn: not replacing '" + old + "': it exists (--no-clobber)\n", 1});
+               {"", "quarn: not replacing '" + old + "': it exists\n", 1});
   EXPECT_EQ(ReadFileBytes(old), kOldContent);
   const std::string fresh = input.dir() + "/new.csv";
   ExpectResult(RunProgram(quarn_PATH, {"cards", "--no-clobber", "-o", fresh, input.path()}),
@@ -456,6 +369,21 @@ std::string DamagedThroughout() {
   return file + std::string(2, '\0');
 }
 
+// Each of `runs` on the file at `path` under an address space of `limit` bytes: the status of
+// damage, never that of memory running out, and a bounded standard error.
+void ExpectEachRunFits(std::size_t limit, const std::string& path,
+                       const std::vector<std::vector<std::string>>& runs) {
+  for (const std::vector<std::string>& args : runs) {
+    SCOPED_TRACE(args.front() + " " + args.back());
+    std::vector<std::string> run = args;
+    run.push_back(path);
+    const ProgramResult result = RunLimited("--as=" + std::to_string(limit), run);
+    EXPECT_EQ(result.status, 2) << Escaped(
+        result.err.substr(result.err.size() > 200 ? result.err.size() - 200 : 0));
+    EXPECT_LT(result.err.size(), 16u << 10);
+  }
+}
+
 // Memory for anomalies is constant: every command and format on a file damaged throughout runs
 // in little more address space than the file itself, and writes a bounded standard error. The
 // file reads as none of the formats, so the exports are told to read it with --force.
@@ -463,22 +391,36 @@ TEST(MemoryTest, FileDamagedThroughoutNeedsLittleMoreThanItsSize) {
   if (!kCanLimit) GTEST_SKIP() << "the address space cannot be limited here";
   const std::string bytes = DamagedThroughout();
   const TempFile file(bytes);
-  const std::size_t limit = StartingAddressSpace() + bytes.size() * 11 / 10 + (8 << 20);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"cards", "--force", "-f", "csv"},
-        {"cards", "--force", "-f", "json"},
-        {"cards", "--force", "-f", "vcard4"},
-        {"cards", "--force", "--strict"},
-        {"identify"},
-        {"inspect"},
-        {"inspect", "-t", "cards"}}) {
-    SCOPED_TRACE(args.front() + " " + args.back());
-    std::vector<std::string> run = args;
-    run.push_back(file.path());
-    const ProgramResult result = RunLimited("--as=" + std::to_string(limit), run);
-    EXPECT_EQ(result.status, 2) << Escaped(result.err.substr(result.err.size() - 200));
-    EXPECT_LT(result.err.size(), 16u << 10);
-  }
+  ExpectEachRunFits(StartingAddressSpace() + bytes.size() * 11 / 10 + (8 << 20), file.path(),
+                    {{"cards", "--force", "-f", "csv"},
+                     {"cards", "--force", "-f", "json"},
+                     {"cards", "--force", "-f", "vcard4"},
+                     {"cards", "--force", "--strict"},
+                     {"identify"},
+                     {"inspect"},
+                     {"inspect", "-t", "cards"}});
+}
+
+// Random bytes after a card file's header, 8 MiB from a fixed seed: records of every length
+// whose items join many texts in one cell, the most the card collector holds at once.
+std::string RandomCards() {
+  std::mt19937 random(23);
+  std::string file(62, '\0');
+  while (file.size() < (8 << 20)) file += static_cast<char>(random() & 0xFF);
+  return file;
+}
+
+// The card collector keeps the room of its texts for the next records only up to a bound: on
+// random records its walk fits within 1.1 x the file + 4 MiB of address space beyond where
+// quarn starts.
+TEST(MemoryTest, RandomCardsNeedLittleMoreThanTheirSize) {
+  if (!kCanLimit) GTEST_SKIP() << "the address space cannot be limited here";
+  const std::string bytes = RandomCards();
+  const TempFile file(bytes);
+  ExpectEachRunFits(StartingAddressSpace() + bytes.size() * 11 / 10 + (4 << 20), file.path(),
+                    {{"cards", "--force", "-f", "csv"},
+                     {"cards", "--force", "-f", "vcard4"},
+                     {"inspect", "-t", "cards"}});
 }
 
 // Memory running out anywhere, in the load or in the walk, ends the run with quarn's message and
@@ -538,6 +480,99 @@ TEST(MemoryTest, RunningOutIsSaidInTheUsersLanguage) {
     EXPECT_TRUE(result.err.ends_with("quarn: メモリが足りません\n")) << Escaped(result.err);
   }
   EXPECT_GT(ranOut, 0);
+}
+
+}  // namespace
+}  // namespace quarn::testing
+
+namespace quarn::testing {
+namespace {
+
+// The opens of `path` in a run of quarn with `args`, as strace sees them.
+int OpensOf(const std::string& path, const std::vector<std::string>& args, const std::string& log) {
+  std::vector<std::string> traced = {"-f", "-qq", "-e", "trace=open,openat", "-o", log, quarn_PATH};
+  traced.insert(traced.end(), args.begin(), args.end());
+  RunProgram("/usr/bin/strace", traced);
+  const std::string calls = ReadFileBytes(log);
+  int opens = 0;
+  for (std::size_t at = calls.find('"' + path + '"'); at != std::string::npos;
+       at = calls.find('"' + path + '"', at + 1)) {
+    ++opens;
+  }
+  return opens;
+}
+
+// Each input is read once: its check (its kind, --strict, the refusal of a directory file) and
+// its export walk the same bytes, so that a file changed after its check is never exported.
+TEST(ReadOnceTest, EachInputIsOpenedOnceForItsCheckAndItsExport) {
+  if (!kPosixPrograms || !std::filesystem::exists("/usr/bin/strace")) {
+    GTEST_SKIP() << "strace is needed to count the opens";
+  }
+  const TempFile cards(ReadFileBytes(SamplePath("MEISHI.QDM")), "MEISHI.QDM");
+  const std::string other = cards.dir() + "/OTHER.QDM";
+  WriteFile(other, ReadFileBytes(SamplePath("MEISHI.QDM")));
+  const std::string log = cards.dir() + "/calls";
+  const std::string out = cards.dir() + "/out.csv";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"cards", cards.path()},
+        {"cards", "--strict", cards.path(), other},
+        {"cards", "--force", "-f", "vcard", cards.path(), other, "-o", out},
+        {"cards", "-f", "vcard", "--output-dir", cards.dir() + "/cards", other, cards.path()},
+        {"convert", cards.path(), other, "-o", cards.dir() + "/converted"}}) {
+    SCOPED_TRACE(args.front() + " " + args[1]);
+    for (const std::string& input : {cards.path(), other}) {
+      EXPECT_EQ(OpensOf(input, args, log), std::count(args.begin(), args.end(), input)) << input;
+    }
+  }
+}
+
+// A stream without end stops at the 4 GiB limit and is said to be too large, as a regular file
+// of that size is, named or on standard input.
+TEST(ReadOnceTest, EndlessStreamIsSaidToBeLargerThan4GiB) {
+  if (!kPosixProgramsUnlimited) GTEST_SKIP() << "needs 4 GiB of memory outside the sanitizers";
+  const std::string tooLarge = ": it holds 4 GiB or more, more than any of the formats\n";
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "/dev/zero"}),
+               {"", "quarn: cannot read '/dev/zero'" + tooLarge, 1});
+  ExpectResult(RunThroughShell("cat /dev/zero | \"$0\" cards -", quarn_PATH, {}),
+               {"", "quarn: cannot read the standard input" + tooLarge, 1});
+}
+
+// convert that runs out of memory on one file says so in that file's line and goes on: the
+// report of what exists always ends the run.
+TEST(MemoryTest, ConvertRunningOutReportsEveryFile) {
+  if (!kCanLimit) GTEST_SKIP() << "the address space cannot be limited here";
+  const TempFile damaged(DamagedThroughout(), "a.qdm");
+  const std::string small = damaged.dir() + "/b.qdm";
+  WriteFile(small, ReadFileBytes(SamplePath("MEISHI.QDM")));
+  const std::string out = damaged.dir() + "/out";
+  const ProgramResult result =
+      RunLimited("--as=" + std::to_string(StartingAddressSpace() + (2 << 20)),
+                 {"convert", "-f", "csv", damaged.path(), small, "-o", out});
+  ExpectResult(result, {damaged.path() + ": not converted: out of memory\n" + small +
+                            ": card file, 3 records, 0 anomalies: " + out + "/b.csv\n",
+                        "quarn: " + damaged.path() + ": not converted: out of memory\n", 1});
+  EXPECT_EQ(Names(out), std::vector<std::string>{"b.csv"});
+}
+
+// A target that exists in a folder that takes no new file is said to be so, not missing; the
+// system's reasons read in Japanese too.
+TEST(MessageTest, TargetInAFolderThatTakesNoFileIsSaidToExist) {
+  if (!kPosixPrograms) GTEST_SKIP() << "POSIX paths only";
+  RunSetup japanese;
+  japanese.environment = {"LC_MESSAGES=ja_JP.UTF-8"};
+  ExpectResult(
+      RunProgram(quarn_PATH, {"cards", SamplePath("MEISHI.QDM"), "-o", "/proc/version"}),
+      {"",
+       "quarn: cannot open '/proc/version' for writing: its folder takes no new file (No such "
+       "file or directory)\n",
+       1});
+  ExpectResult(
+      RunProgram(quarn_PATH, {"cards", SamplePath("MEISHI.QDM"), "-o", "/proc/version"}, japanese),
+      {"",
+       "quarn: '/proc/version' を書き込み用に開けません: "
+       "そのフォルダには新しいファイルを作れません "
+       "(そのようなファイルやフォルダはありません)\n",
+       1});
 }
 
 }  // namespace

@@ -97,6 +97,9 @@ class MemBinFile final {
   // False when the last load stopped short of the stream's end: the stream reported a read
   // error, or the content would not fit in 32-bit positions.
   bool LoadedWhole() const { return loadedWhole; }
+  // True when the last load stopped because the content would not fit in 32-bit positions: it
+  // ends there, as soon as the limit is passed, whatever the stream holds beyond.
+  bool TooLarge() const { return tooLarge; }
 
   // The block layout, for checking its invariants.
   std::size_t BlockCount() const { return blocks.size(); }
@@ -145,6 +148,7 @@ class MemBinFile final {
   std::uint32_t blockOffset;
   std::uint32_t position;
   bool loadedWhole;
+  bool tooLarge;
   // Byte blockOffset of the current block, and the end of that block: kept with blockIndex and
   // blockOffset so that reads reach the bytes without going through the block list.
   const std::uint8_t* nextByte = nullptr;
@@ -165,15 +169,18 @@ inline std::uint64_t EndOf(std::uint32_t start, std::uint32_t length) {
 
 // Opens `path` for binary reading, loads it whole and points InputCursor at it. Returns 1 when
 // the file was loaded, 0 when it cannot be opened, cannot be read to its end, or holds 4 GiB or
-// more. Throws OutOfMemory when memory runs out while loading.
+// more (a stream without end is read only that far). Throws OutOfMemory when memory runs out
+// while loading.
 int LoadInput(const char* path);
 
 enum class LoadResult {
   kLoaded,
   kCannotOpen,  // errno tells why
-  kCannotRead,  // a read error, or 4 GiB or more
+  kCannotRead,  // a read error
+  kTooLarge,    // 4 GiB or more, a regular file or a stream
 };
-// LoadInput, telling a file that cannot be opened from one that cannot be read whole.
+// LoadInput, telling a file that cannot be opened from one that cannot be read whole, and that
+// from one too large.
 LoadResult LoadInputFile(const char* path);
 // LoadInput's work on a stream that is already open; the stream stays the caller's.
 int LoadInputFromStream(std::FILE* stream);

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -153,9 +152,5 @@ void WriteToTerminal(std::string_view text);
 // Sends what WriteErrorMessage writes to `sink` (appended) instead of standard error; nullptr
 // restores it. Lets in-process runs of a whole walk see its messages.
 void CaptureErrorsTo(std::string* sink);
-
-// std::fopen of the file named `path` for writing bytes; on Windows `path` is UTF-8, as the
-// tools get their arguments there, so that a file of any name can be written.
-std::FILE* OpenOutputFile(const char* path);
 
 }  // namespace quarn
