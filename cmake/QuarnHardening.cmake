@@ -1,8 +1,9 @@
 # Hardening of the programs with the flags Debian builds its packages with: stack protector,
-# fortified C library calls, read-only relocations with immediate binding, and position
-# independent executables. dpkg-buildflags gives them where it exists, so that the programs
-# follow the distribution's policy; elsewhere the same flags are set by hand. Optimisation,
-# debug information and path mapping stay the build type's and this project's.
+# fortified C library calls, read-only relocations with immediate binding, position
+# independent executables, stack clash protection and, on x86-64, control-flow protection.
+# dpkg-buildflags gives them where it exists, so that the programs follow the distribution's
+# policy; elsewhere the same flags are set by hand. Optimisation, debug information and path
+# mapping stay the build type's and this project's.
 if(NOT QUARN_HARDENING OR WIN32)
   return()
 endif()
@@ -29,6 +30,16 @@ else()
     -Werror=format-security)
   set(quarn_hardening_link -Wl,-z,relro -Wl,-z,now)
 endif()
+# Debian's defaults since dpkg 1.22, added where an older dpkg-buildflags lacks them.
+set(quarn_newer_defaults -fstack-clash-protection)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  list(APPEND quarn_newer_defaults -fcf-protection)
+endif()
+foreach(flag IN LISTS quarn_newer_defaults)
+  if(NOT flag IN_LIST quarn_hardening_compile)
+    list(APPEND quarn_hardening_compile ${flag})
+  endif()
+endforeach()
 add_compile_options(${quarn_hardening_compile})
 add_link_options(${quarn_hardening_link})
 

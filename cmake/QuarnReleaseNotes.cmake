@@ -163,3 +163,16 @@ function(quarn_gzip file)
   execute_process(COMMAND ${QUARN_GZIP} -9nc ${file} OUTPUT_FILE ${file}.gz
     COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
+
+# Writes text file `source` to `out` with CRLF line ends, as Windows programs expect them;
+# with BOM, after a UTF-8 byte order mark, by which Notepad knows the encoding.
+function(quarn_windows_text source out)
+  cmake_parse_arguments(ARG "BOM" "" "" ${ARGN})
+  file(READ ${source} text)
+  string(REPLACE "\n" "\r\n" text "${text}")
+  if(ARG_BOM)
+    string(ASCII 239 187 191 bom)
+    string(PREPEND text "${bom}")
+  endif()
+  file(WRITE ${out} "${text}")
+endfunction()

@@ -95,6 +95,12 @@ _quarn() {
     fi
   done
 
+  # A first word that names no command is the first PATH of convert.
+  case $command in
+    "" | directory | cards | addresses | convert | identify | inspect) ;;
+    *) command=convert ;;
+  esac
+
   # The value of an option: "--opt value", "--opt=" (the current word is "=") or
   # "--opt=val" (the word before the current one is "=").
   local option=""
@@ -124,11 +130,12 @@ _quarn() {
     [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
     return
   fi
-  if [[ -z $command ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "directory cards addresses convert identify inspect" -- "$cur")
-    return
-  fi
   _quarn_files
+  if [[ -z $command ]]; then
+    local commands
+    mapfile -t commands < <(compgen -W "directory cards addresses convert identify inspect" -- "$cur")
+    COMPREPLY=("${commands[@]}" "${COMPREPLY[@]}")
+  fi
 }
 
 complete -F _quarn quarn

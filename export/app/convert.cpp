@@ -16,6 +16,7 @@
 
 #include "analysis/identify.h"
 #include "app/exit_status.h"
+#include "app/export_folder.h"
 #include "app/file_export.h"
 #include "app/input_files.h"
 #include "base/messages.h"
@@ -483,11 +484,25 @@ std::uintmax_t SizeOf(const fs::path& path) {
   return error ? 0 : size;
 }
 
+// The last line of `quarn PATH...`: where the exports went. A folder that took none is not
+// left behind.
+std::string FolderReport(const fs::path& folder) {
+  std::error_code error;
+  if (fs::is_empty(folder, error) && !error) {
+    fs::remove(folder, error);
+    return "";
+  }
+  return Say("the exports are in {0}", {QuoteIfNeeded(ShownPath(folder))}) + "\n";
+}
+
 }  // namespace
 
 int RunConvert(const CommandLine& line) {
+  const bool beside = line.convertBeside && !line.output;
   fs::path folder;
-  if (line.output) {
+  if (beside) {
+    folder = MakeExportFolder(PathFromArgument(line.files.front()));
+  } else if (line.output) {
     folder = PathFromArgument(*line.output);
     std::error_code error;
     fs::create_directories(folder, error);
@@ -509,6 +524,7 @@ int RunConvert(const CommandLine& line) {
     status = Worse(status, outcome.status);
   }
   progress.Erase();
+  if (beside) lines += FolderReport(folder);
   Out.Write(lines);
   return status;
 }

@@ -17,6 +17,7 @@
 #include "base/messages.h"
 #include "cli/command_line.h"
 #include "cli/help.h"
+#include "io/console.h"
 #include "io/files.h"
 #include "io/output_file.h"
 #include "quarn/code_page.h"
@@ -46,10 +47,14 @@ int RunCommand(const CommandLine& line) {
   return InspectInput(line.type, Out) ? kExitOk : kExitDamaged;
 }
 
-int Run(const std::vector<std::string>& args) {
+int Run(const std::vector<std::string>& args, bool guide) {
   // Half-width forms stand in the output whatever the host's code page.
   HostCodePage = kShiftJisCodePage;
   SetMessageLanguage(UserLanguage());
+  if (guide) {
+    Out.Write(GuideText(MessageLanguage()));
+    return kExitOk;
+  }
   try {
     const CommandLine line = ParseCommandLine(args);
     if (line.help) {
@@ -89,9 +94,9 @@ void Fail(std::string_view message) {
 // or the output file refusing what is written (help and version included). The output file is
 // then left as it was.
 template <class Arguments>
-int RunKeepingInput(Arguments arguments) {
+int RunKeepingInput(Arguments arguments, bool guide = false) {
   try {
-    const int status = Run(arguments());
+    const int status = Run(arguments(), guide);
     Out.Flush();
     return status;
   } catch (const std::bad_alloc&) {
@@ -107,14 +112,26 @@ int RunKeepingInput(Arguments arguments) {
 
 }  // namespace
 
+ConsoleWindow ForConsole(bool ofItsOwn, bool withoutArguments) {
+  return {ofItsOwn && withoutArguments, ofItsOwn};
+}
+
 int QuarnMain(int argc, char** argv) {
 #ifdef SIGXFSZ
   // A file-size limit then fails the write, which ends the run cleanly, instead of killing it.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+  const ConsoleWindow window = ForConsole(InAConsoleOfItsOwn(), argc <= 1);
+  if (window.waitForEnter) ShowUtf8InTheConsole();  // the console is quarn's alone
   const int status = RunKeepingInput(
-      [&] { return std::vector<std::string>(argv + std::min(argc, 1), argv + argc); });
+      [&] { return std::vector<std::string>(argv + std::min(argc, 1), argv + argc); },
+      window.guide);
   ReleaseInputAtExit();
+  if (window.waitForEnter) {
+    WriteErrorMessage(
+        std::string("\n").append(Say("Press Enter to close this window.")).append("\n"));
+    WaitForEnter();
+  }
   return status;
 }
 

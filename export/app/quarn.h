@@ -7,6 +7,18 @@
 
 namespace quarn::exporter {
 
+// What quarn does in a console window of its own, which Windows made for it when it was
+// started from Explorer and closes when it ends: it shows the short guide where it has no
+// arguments (a double-click), and waits for Enter before it ends, so that what it wrote can be
+// read. In a Command Prompt or a script, neither.
+struct ConsoleWindow {
+  bool guide = false;
+  bool waitForEnter = false;
+
+  bool operator==(const ConsoleWindow&) const = default;
+};
+ConsoleWindow ForConsole(bool ofItsOwn, bool withoutArguments);
+
 // The program: parses the command line, runs the command. Returns the exit status.
 int QuarnMain(int argc, char** argv);
 // The same for the arguments after the program name, for a run inside another program: what

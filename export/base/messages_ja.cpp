@@ -50,6 +50,8 @@ constexpr Translated kCatalogue[] = {
     {"{0}: {1}, not converted: {2}", "{0}: {1}、変換しませんでした: {2}"},
     {"{0}: not converted: {1}", "{0}: 変換しませんでした: {1}"},
     {"{0}: skipped: {1}", "{0}: 飛ばしました: {1}"},
+    {"the exports are in {0}", "書き出したファイルは {0} にあります"},
+    {"Press Enter to close this window.", "Enter キーを押すと、このウィンドウを閉じます。"},
     {"directory file", "文書ディレクトリのファイル"},
     {"card file", "名刺ファイル"},
     {"address file", "住所録ファイル"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <filesystem>
 #include <iterator>
 #include <system_error>
 #include <type_traits>
@@ -267,13 +268,23 @@ const OptionSpec& FindShortOption(char name) {
   throw UsageError(Say("invalid option -- {0}", {Quote(std::string_view(&name, 1))}));
 }
 
-// The command: a file type's name, or one of the others.
+bool PathExists(const std::string& argument) {
+  std::error_code error;
+  return std::filesystem::exists(PathFromArgument(argument), error);
+}
+
+// The command: a file type's name, or one of the others; convert before a path that exists,
+// which is then the first PATH.
 void SetCommand(CommandLine& line, const std::string& name) {
   if (const FileTypeTraits* traits = Find(kFileTypes, name)) {
     line.command = Command::kExport;
     line.exported = traits->type;
   } else if (const Named<Command>* command = Find(kCommands, name)) {
     line.command = command->value;
+  } else if (PathExists(name)) {
+    line.command = Command::kConvert;
+    line.convertBeside = true;
+    line.files.push_back(name);
   } else {
     Invalid("command", name, Choices(kFileTypes) + ", " + Choices(kCommands));
   }

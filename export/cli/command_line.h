@@ -22,6 +22,8 @@ inline constexpr Format kConvertedByDefault[] = {Format::kVcard3, Format::kCsv};
 
 struct CommandLine {
   std::optional<Command> command;
+  // quarn PATH...: convert, named by no command, into a folder of its own (see RunConvert)
+  bool convertBeside = false;
   FileType exported = FileType::kDirectory;  // what the export command names
   // FILE...: the export commands take one or more, identify and inspect one; convert's PATHs.
   std::vector<std::string> files;

@@ -8,6 +8,7 @@ namespace {
 constexpr std::string_view kEnglish =
     "Usage: quarn directory|cards|addresses [OPTION]... FILE...\n"
     "  or:  quarn convert [OPTION]... PATH...\n"
+    "  or:  quarn PATH... [OPTION]...\n"
     "  or:  quarn identify FILE\n"
     "  or:  quarn inspect [--type=TYPE] FILE\n"
     "Export the records of QDM data files as CSV, TSV, JSON or vCard, in UTF-8.\n"
@@ -18,7 +19,8 @@ constexpr std::string_view kEnglish =
     "  cards       the business-card file\n"
     "  addresses   the address book\n"
     "  convert     export each data file among the PATHs, files and folders, into files of\n"
-    "              its own, in the format that identify finds\n"
+    "              its own, in the format that identify finds; without the command's name,\n"
+    "              and without -o, into a new folder beside the first PATH\n"
     "  identify    tell which of the three formats FILE is, with the evidence\n"
     "  inspect     show the structure of FILE with byte offsets, down to where the walk stops\n"
     "\n"
@@ -103,6 +105,7 @@ constexpr std::string_view kEnglish =
 constexpr std::string_view kJapanese =
     "使い方: quarn directory|cards|addresses [オプション]... ファイル...\n"
     "  または: quarn convert [オプション]... パス...\n"
+    "  または: quarn パス... [オプション]...\n"
     "  または: quarn identify ファイル\n"
     "  または: quarn inspect [--type=種類] ファイル\n"
     "QDM のデータファイルのレコードを CSV、TSV、JSON、vCard で UTF-8 に書き出します。\n"
@@ -113,7 +116,8 @@ constexpr std::string_view kJapanese =
     "  cards       名刺ファイル\n"
     "  addresses   住所録\n"
     "  convert     パス (ファイルとフォルダ) の中のデータファイルを、identify で分かる形式\n"
-    "              として、それぞれのファイルに書き出します\n"
+    "              として、それぞれのファイルに書き出します。コマンド名も -o もなければ、\n"
+    "              最初のパスの隣に作る新しいフォルダに書き出します\n"
     "  identify    ファイルが三つの形式のどれかを根拠とともに示します\n"
     "  inspect     ファイルの構造をバイト位置とともに、読み取りが止まるところまで示します\n"
     "\n"
@@ -193,10 +197,36 @@ constexpr std::string_view kJapanese =
     "ファイルは変換せずにそう示し、失敗とはしません: 同じフォルダにもう一度実行すると、\n"
     "ほかに問題がなければ 0 で終わります。\n";
 
+constexpr std::string_view kEnglishGuide =
+    "quarn converts the files copied off the device into contacts (vCard) and\n"
+    "spreadsheets (CSV).\n"
+    "\n"
+    "In Explorer, drop the device folder onto quarn.EXE: the exports go into a new\n"
+    "folder beside it. Or open quarn.html, which lies beside this program, in your\n"
+    "web browser and drop the files on the page.\n"
+    "\n"
+    "README.txt tells more; in a Command Prompt, 'quarn --help' lists every command.\n";
+
+constexpr std::string_view kJapaneseGuide =
+    "quarn は、装置からコピーしたファイルを連絡先 (vCard) と表計算 (CSV) の\n"
+    "ファイルに変換します。\n"
+    "\n"
+    "エクスプローラーで、装置のフォルダーを quarn.EXE の上にドロップしてください。\n"
+    "変換したファイルは、その隣にできる新しいフォルダーに入ります。または、この\n"
+    "プログラムの隣にある quarn.html をブラウザーで開き、ファイルをページに\n"
+    "ドロップしてください。\n"
+    "\n"
+    "詳しくは README.txt にあります。コマンドプロンプトでは 'quarn --help' で\n"
+    "すべてのコマンドが分かります。\n";
+
 }  // namespace
 
 std::string_view HelpText(Language language) {
   return language == Language::kJapanese ? kJapanese : kEnglish;
+}
+
+std::string_view GuideText(Language language) {
+  return language == Language::kJapanese ? kJapaneseGuide : kEnglishGuide;
 }
 
 }  // namespace quarn::exporter

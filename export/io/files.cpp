@@ -7,8 +7,12 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shlobj.h>
 #else
 #include <sys/stat.h>
+
+#include <cstdlib>
 #endif
 
 namespace quarn::exporter {
@@ -41,6 +45,16 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
                       std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
 }
 
+std::filesystem::path DocumentsFolder() {
+  PWSTR folder = nullptr;
+  std::filesystem::path documents;
+  if (::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &folder) == S_OK) {
+    documents = folder;
+  }
+  ::CoTaskMemFree(folder);
+  return documents;
+}
+
 #else
 
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
@@ -48,6 +62,20 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
   return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                       static_cast<std::uint64_t>(info.st_ino)};
+}
+
+std::filesystem::path DocumentsFolder() {
+  if (const char* documents = std::getenv("XDG_DOCUMENTS_DIR"); documents && *documents) {
+    return documents;
+  }
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return {};
+  std::error_code error;
+  if (std::filesystem::path documents = std::filesystem::path(home) / "Documents";
+      std::filesystem::is_directory(documents, error)) {
+    return documents;
+  }
+  return home;
 }
 
 #endif

@@ -30,6 +30,11 @@ using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
 // The identity of the file at `path`, through links; none where no file is.
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
+// The user's documents folder: on Windows the known folder Documents; elsewhere
+// XDG_DOCUMENTS_DIR, else ~/Documents where it is a folder, else the home folder. Empty where
+// none is known.
+std::filesystem::path DocumentsFolder();
+
 // Loads the file at `path` as the run's input.
 LoadResult LoadInputAt(const std::filesystem::path& path);
 

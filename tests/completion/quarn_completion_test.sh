@@ -48,8 +48,11 @@ check() {
 
 # command line typed so far | candidates, sorted
 cases=(
-  "quarn |addresses cards convert directory identify inspect"
+  "quarn |FILENAME.QDM MEISHI.QDM addresses cards convert directory identify inspect notes.txt sub"
   "quarn i|identify inspect"
+  "quarn s|sub"
+  "quarn sub -o |sub"
+  "quarn sub --|--all-anomalies --category= --encoding= --escape-formulas --fold= --force --format= --header= --help --layout= --max-anomalies= --newline= --no-header --output= --phones= --recursive"
   "quarn -|--help --version -V -h"
   "quarn cards --|--all-anomalies --category= --encoding= --escape-formulas --fold= --force --format= --header= --help --layout= --max-anomalies= --newline= --no-clobber --no-header --output-dir= --output= --phones= --strict"
   "quarn directory --l|"

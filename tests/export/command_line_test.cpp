@@ -90,6 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"inspect", "-t", "directory", "--", "-"},
                                 With(Line(Command::kInspect, "-"),
                                      [](CommandLine& l) { l.type = FileType::kDirectory; })},
+                      ParseCase{"PathThatExistsIsConvertsFirstPath",
+                                {"-r", testing::SamplePath("MEISHI.QDM"), "x"},
+                                With(Line(Command::kConvert, testing::SamplePath("MEISHI.QDM")),
+                                     [](CommandLine& l) {
+                                       l.convertBeside = l.recursive = true;
+                                       l.files.push_back("x");
+                                     })},
                       ParseCase{"OutputArgumentMayLookLikeAnOption",
                                 {"directory", "--output", "--strict", "f", "--newline=crlf"},
                                 With(Export(FileType::kDirectory, "f"),
@@ -98,6 +105,21 @@ INSTANTIATE_TEST_SUITE_P(
                                        l.newline = "\r\n";
                                      })}),
     [](const auto& info) { return info.param.name; });
+
+// Only a console window of its own: a double-click, without arguments, shows the guide, and
+// every run there waits for Enter; in a Command Prompt or a script, neither.
+TEST(ConsoleWindowTest, GuideAndWaitOnlyInAConsoleOfItsOwn) {
+  struct Case {
+    bool ofItsOwn;
+    bool withoutArguments;
+    ConsoleWindow expected;
+  };
+  for (const Case& c : {Case{true, true, {true, true}}, Case{true, false, {false, true}},
+                        Case{false, true, {false, false}}, Case{false, false, {false, false}}}) {
+    EXPECT_EQ(ForConsole(c.ofItsOwn, c.withoutArguments), c.expected)
+        << "of its own " << c.ofItsOwn << ", without arguments " << c.withoutArguments;
+  }
+}
 
 // Each option the help names is one the parser knows, by both of its names.
 TEST(HelpTest, NamesOnlyOptionsTheParserKnows) {

@@ -4,6 +4,7 @@
 // writes is what the command of that file's format writes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -66,9 +67,11 @@ class DeviceFolder {
 
   fs::path Path(const std::string& name) const { return fs::path(place_.dir()) / fs::u8path(name); }
 
-  ProgramResult Run(std::vector<std::string> args) const {
+  ProgramResult Run(std::vector<std::string> args,
+                    std::vector<std::string> environment = {}) const {
     RunSetup setup;
     setup.directory = place_.dir();
+    setup.environment = std::move(environment);
     return RunProgram(quarn_PATH, args, setup);
   }
 
@@ -449,6 +452,101 @@ TEST(ConvertTest, EmptyFolderIsSaid) {
   ExpectResult(device.Run({"convert", "empty", "-o", "out"}),
                {Printed("", "empty") + ": skipped: an empty folder\n", "", 0});
   EXPECT_EQ(device.Names("."), (std::set<std::string>{"device", "empty", "out"}));
+}
+
+// quarn PATH... converts as convert does, into a new folder beside the first PATH that the
+// last line names: above the device's folder where the PATH lies in it, numbered past any name
+// that is taken, and not left behind where nothing went into it.
+TEST(ConvertBesideTest, PathWithoutCommandConvertsIntoANewFolderBesideIt) {
+  const DeviceFolder device;
+  const auto last = [](const std::string& folder) { return "the exports are in " + folder + "\n"; };
+  ExpectResult(device.Run({"device"}),
+               {Report("device-quarn", false) + last("device-quarn"), CopyAnomalies(), 2});
+  ExpectSameAsTheCommands(device, "device-quarn");
+
+  fs::create_directory(device.Path("notes"));
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("notes/cards.bin"));
+  fs::create_directory(device.Path("renamed"));  // a copy that renamed the device's files
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("renamed/card.qdm"));
+  WriteFile(device.Path("device-quarn-3"), "a file that takes the name");
+  struct Case {
+    std::vector<std::string> args;
+    std::string folder;
+    std::size_t files;
+    int status;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"device", "-f", "tsv"}, "device-quarn-2", 5, 2},
+           {{"device/", "-f", "tsv"}, "device-quarn-4", 5, 2},
+           {{"device/MEISHI.QDM"}, "MEISHI-quarn", 2, 0},
+           {{"notes/cards.bin", "-f", "json"}, "notes/cards-quarn", 1, 0},
+           {{"renamed/card.qdm"}, "card-quarn", 2, 0},
+       }) {
+    SCOPED_TRACE(c.args.front());
+    const ProgramResult run = device.Run(c.args);
+    EXPECT_EQ(run.status, c.status);
+    ASSERT_GE(run.out.size(), last(c.folder).size());
+    EXPECT_EQ(run.out.substr(run.out.size() - last(c.folder).size()), last(c.folder));
+    EXPECT_EQ(device.Names(c.folder).size(), c.files);
+  }
+  EXPECT_EQ(ReadBinaryFile(device.Path("device-quarn-3")), "a file that takes the name");
+  EXPECT_EQ(device.Names("device-quarn").size(), 9u);
+  EXPECT_EQ(ReadBinaryFile(device.Path("notes/cards-quarn/cards.json")),
+            RunProgram(quarn_PATH, {"cards", "-f", "json", SamplePath("MEISHI.QDM")}).out);
+
+  ExpectResult(device.Run({"device/photo.png"}),
+               {Printed("device", "photo.png") + ": skipped: none of the three formats\n", "", 2});
+  EXPECT_FALSE(fs::exists(device.Path("photo-quarn")));
+}
+
+// Where the place beside the first PATH takes no folder, the documents folder does. A folder
+// made immutable refuses new entries even to root.
+TEST(ConvertBesideTest, DocumentsFolderWhereThePlaceCannotBeWritten) {
+  const DeviceFolder device;
+  fs::create_directories(device.Path("locked/device"));
+  fs::create_directory(device.Path("documents"));
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("locked/device/MEISHI.QDM"));
+  const std::string locked = device.Path("locked").string();
+  const std::string chattr = "/usr/bin/chattr";
+  if (!fs::exists(chattr) || RunProgram(chattr, {"+i", locked}).status != 0) {
+    GTEST_SKIP() << "chattr +i takes root and a file system that has the attribute";
+  }
+  const ProgramResult run =
+      device.Run({"locked/device"}, {"XDG_DOCUMENTS_DIR=" + device.Path("documents").string()});
+  RunProgram(chattr, {"-i", locked});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string marker = "the exports are in ";
+  const std::size_t at = run.out.rfind(marker);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  std::string folder = run.out.substr(at + marker.size());
+  ASSERT_EQ(folder.back(), '\n');
+  folder.pop_back();
+#ifdef QUARN_TEST_WINDOWS_PROGRAMS
+  // Windows' known folder Documents: wine's, on its drive C:.
+  ASSERT_EQ(folder.rfind("C:/", 0), 0u) << folder;
+  const char* prefix = std::getenv("WINEPREFIX");
+  const fs::path written = (prefix ? fs::path(prefix) : fs::path(std::getenv("HOME")) / ".wine") /
+                           "drive_c" / fs::u8path(folder.substr(3));
+#else
+  EXPECT_EQ(folder, device.Path("documents/device-quarn").string());
+  const fs::path written = folder;
+#endif
+  EXPECT_EQ(ReadBinaryFile(written / "MEISHI.csv"),
+            RunProgram(quarn_PATH, {"cards", SamplePath("MEISHI.QDM")}).out);
+  EXPECT_EQ(device.Names("locked"), (std::set<std::string>{"device"}));
+  fs::remove_all(written);
+}
+
+// The first argument is a command, else a path that exists; anything else is a usage error
+// still, though a later one exists.
+TEST(ConvertBesideTest, NeitherCommandNorPathIsAUsageError) {
+  const DeviceFolder device;
+  ExpectResult(device.Run({"devise", "device"}),
+               {"",
+                "quarn: invalid command 'devise' (choose directory, cards, addresses, convert, "
+                "identify, inspect)\nTry 'quarn --help' for more information.\n",
+                1});
+  EXPECT_EQ(device.Names("."), (std::set<std::string>{"device"}));
 }
 
 }  // namespace

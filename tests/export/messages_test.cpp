@@ -88,6 +88,17 @@ TEST(JapaneseMessagesTest, ConvertReport) {
                 "", 2});
 }
 
+TEST(JapaneseMessagesTest, ConvertBesideNamesTheFolder) {
+  const TempFile place("", "notes.txt");
+  std::filesystem::create_directory(place.dir() + "/dev");
+  std::filesystem::copy_file(SamplePath("MEISHI.QDM"), place.dir() + "/dev/MEISHI.QDM");
+  ExpectResult(RunIn(kJapanese, {"dev"}, place.dir()),
+               {("dev/MEISHI.QDM: 名刺ファイル、3 件、異常 0 件: dev-quarn/MEISHI.vcf, "
+                 "dev-quarn/MEISHI.csv\n"
+                 "書き出したファイルは dev-quarn にあります\n"),
+                "", 0});
+}
+
 // A line still in English: two English words in a row, once the names that the messages echo
 // (the paths of the run, whatever is quoted) are taken out.
 bool HoldsEnglish(std::string line, const std::vector<std::string>& paths) {
