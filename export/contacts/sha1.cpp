@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
 #define QUARN_SHA_INSTRUCTIONS 1
 #endif
@@ -109,10 +110,18 @@ __attribute__((target("sha,sse4.1"))) void ShaInstructionBlocks(std::uint32_t (&
   h[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e, 3));
 }
 
+// CPUID: SSSE3 and SSE4.1 in leaf 1's ECX (bits 9 and 19), SHA in leaf 7's EBX (bit 29); asked
+// directly, as not every compiler's __builtin_cpu_supports knows "sha".
+bool HasShaInstructions() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+  const bool sse = (c & (1u << 9)) != 0 && (c & (1u << 19)) != 0;
+  if (!sse || __get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+  return (b & (1u << 29)) != 0;
+}
+
 BlockRounds FastestRounds() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1") ? ShaInstructionBlocks
-                                                                           : PortableBlocks;
+  return HasShaInstructions() ? ShaInstructionBlocks : PortableBlocks;
 }
 
 #else

@@ -532,7 +532,7 @@ TEST(ConvertBesideTest, DocumentsFolderWhereThePlaceCannotBeWritten) {
   const fs::path written = folder;
 #endif
   EXPECT_EQ(ReadBinaryFile(written / "MEISHI.csv"),
-            RunProgram(quarn_PATH, {"cards", SamplePath("MEISHI.QDM")}).out);
+            RunProgram(quarn_PATH, {"cards", "-e", "utf-8-bom", SamplePath("MEISHI.QDM")}).out);
   EXPECT_EQ(device.Names("locked"), (std::set<std::string>{"device"}));
   fs::remove_all(written);
 }
