@@ -463,6 +463,8 @@ def parse_args(argv):
     p.add_argument("--max", type=int, help="a sample of at most N mutants")
     p.add_argument("--seed", type=int, default=1, help="of the sample (default 1)")
     p.add_argument("--equivalents", type=Path, default=DEFAULT_EQUIVALENTS)
+    p.add_argument("--only", type=Path, metavar="FILE",
+                   help="only the mutants FILE names, in lines as --list or a run prints them")
     p.add_argument("--list", action="store_true", help="print the mutants and stop")
     args = p.parse_args(argv)
     if not args.files and not args.changed_since:
@@ -482,10 +484,25 @@ def chosen_mutants(args):
     mutants = []
     for path in sorted(wanted):
         mutants += file_mutants(path, wanted[path])
+    if args.only:
+        names = set(named_mutants(args.only.read_text(encoding="utf-8")))
+        mutants = [m for m in mutants if mutant_name(m, args.root) in names]
     if args.max is not None and args.max < len(mutants):
         picked = sorted(random.Random(args.seed).sample(range(len(mutants)), args.max))
         mutants = [mutants[i] for i in picked]
     return mutants
+
+
+def named_mutants(text):
+    """The FILE:LINE: CHANGE of each line of a listing, a report or a run's progress."""
+    for line in text.splitlines():
+        line = re.sub(r"^(survived: |\[\d+/\d+\] \w+ +)", "", line).split("    | ")[0]
+        if re.match(r"\S+:\d+: ", line):
+            yield line
+
+
+def mutant_name(mutant, root):
+    return f"{shown(mutant.path, root)}:{mutant.line}: {mutant.change}"
 
 
 def shown(path, root):
@@ -504,7 +521,7 @@ def main(argv):
     texts = {m.path: source_text(m.path) for m in mutants}
     if args.list:
         for m in mutants:
-            print(f"{shown(m.path, args.root)}:{m.line}: {m.change}")
+            print(mutant_name(m, args.root))
         return 0
     equivalents = read_equivalents(args.equivalents)
     build, test = commands(args)
@@ -515,7 +532,7 @@ def main(argv):
         if run(build, args.root, None) != 0 or run(test, args.root, args.timeout) != 0:
             sys.exit("mutate: the unmutated build or its tests fail; nothing to compare with")
         for number, m in enumerate(mutants, start=1):
-            where = f"{shown(m.path, args.root)}:{m.line}: {m.change}"
+            where = mutant_name(m, args.root)
             text = texts[m.path]
             if equivalent_key(m, text) in equivalents:
                 result = "equivalent"

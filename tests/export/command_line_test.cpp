@@ -87,6 +87,30 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"inspect", "-t", "directory", "--", "-"},
                                 With(Line(Command::kInspect, "-"),
                                      [](CommandLine& l) { l.type = FileType::kDirectory; })},
+                      ParseCase{"EachNamedValue",
+                                {"cards", "--format=vcard,csv,vcard,vcard4", "--header=ascii",
+                                 "--layout=atena", "--fold=none", "--phones=stored", "f"},
+                                With(Export(FileType::kCards, "f"),
+                                     [](CommandLine& l) {
+                                       l.formats = {Format::kVcard3, Format::kCsv,
+                                                    Format::kVcard4};
+                                       l.japaneseHeader = false;
+                                       l.layout = Layout::kAtena;
+                                       l.fold = false;
+                                       l.dialablePhones = false;
+                                     })},
+                      ParseCase{"EachOtherNamedValue",
+                                {"cards", "-fjsonl,tsv,json", "--header=ja", "--layout=google",
+                                 "--fold=75", "--phones=dialable", "-eutf-8-bom", "f"},
+                                With(Export(FileType::kCards, "f"),
+                                     [](CommandLine& l) {
+                                       l.formats = {Format::kJsonl, Format::kTsv, Format::kJson};
+                                       l.japaneseHeader = true;
+                                       l.layout = Layout::kGoogle;
+                                       l.fold = true;
+                                       l.dialablePhones = true;
+                                       l.encoding = Encoding::kUtf8Bom;
+                                     })},
                       ParseCase{"OutputArgumentMayLookLikeAnOption",
                                 {"directory", "--output", "--strict", "f", "--newline=crlf"},
                                 With(Export(FileType::kDirectory, "f"),
@@ -95,6 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
                                        l.newline = "\r\n";
                                      })}),
     [](const auto& info) { return info.param.name; });
+
+// The short options are the letters the help lists; any other character after a dash is not
+// one, not even a control character that no option's short name should stand for.
+TEST(ParseTest, ShortOptionsAreOnlyTheListedLetters) {
+  const std::string shortOptions = "hVfeort";
+  for (int c = 1; c < 0x80; ++c) {
+    if (c == '-' || shortOptions.find(static_cast<char>(c)) != std::string::npos) continue;
+    EXPECT_THROW(ParseCommandLine({"cards", std::string{'-', static_cast<char>(c)}, "x", "f"}),
+                 UsageError)
+        << c;
+  }
+}
 
 // Each option the help names is one the parser knows, by both of its names.
 TEST(HelpTest, NamesOnlyOptionsTheParserKnows) {

@@ -183,6 +183,23 @@ TEST(CharFormsTest, MatchingFormIsAsciiAndFullWidthKana) {
   EXPECT_EQ(Utf8(MatchingForm(U32("ｶﾞｰＡ　－０＠‐ﾌｧｯｸｽ"))), "ガーA -0@-ファックス");
 }
 
+// Every half-width katakana, the kana that take a sound mark and those that do not, and the
+// characters just outside the half-width block.
+TEST(CharFormsTest, FullWidthKanaOfEachHalfWidthOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"｡｢｣､･ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝﾞﾟ",
+       "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒ"
+       "フヘホマミムメモヤユヨラリルレロワン゛゜"},
+      {"ｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞｾﾞｿﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞﾊﾞﾋﾞﾌﾞﾍﾞﾎﾞﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟｳﾞ",
+       "ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポヴ"},
+      {"ｱﾞｵﾞｯﾞﾅﾞﾏﾞﾝﾞｶﾟﾄﾟﾏﾟﾞｶﾞﾞ", "ア゛オ゛ッ゛ナ゛マ゛ン゛カ゜ト゜マ゜゛ガ゛"},
+      {"カﾞ｠ﾠ", "カ゛｠ﾠ"},
+  };
+  for (const auto& [half, full] : cases) {
+    EXPECT_EQ(Utf8(ToFullWidthKana(U32(half))), full) << half;
+  }
+}
+
 struct AddressCase {
   const char* address;
   const char* region;
@@ -222,6 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"東京都東村山市本町1-2-3", "東京都", "東村山市", "本町1-2-3"},
         AddressCase{"長野県大町市大町3887", "長野県", "大町市", "大町3887"},
         AddressCase{"千葉県市川市八幡1-1-1", "千葉県", "市川市", "八幡1-1-1"},
+        AddressCase{"鹿児島県いちき串木野市昭和通133-1", "鹿児島県", "いちき串木野市",
+                    "昭和通133-1"},
         AddressCase{"千葉県市原市国分寺台中央1-1-1", "千葉県", "市原市", "国分寺台中央1-1-1"},
         AddressCase{"三重県四日市市諏訪町1-5", "三重県", "四日市市", "諏訪町1-5"},
         AddressCase{"広島県廿日市市下平良1-11-1", "広島県", "廿日市市", "下平良1-11-1"},
