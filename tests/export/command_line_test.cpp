@@ -92,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "--layout=atena", "--fold=none", "--phones=stored", "f"},
                                 With(Export(FileType::kCards, "f"),
                                      [](CommandLine& l) {
-                                       l.formats = {Format::kVcard3, Format::kCsv,
-                                                    Format::kVcard4};
+                                       l.formats = {Format::kVcard3, Format::kCsv, Format::kVcard4};
                                        l.japaneseHeader = false;
                                        l.layout = Layout::kAtena;
                                        l.fold = false;
@@ -126,7 +125,7 @@ TEST(ParseTest, ShortOptionsAreOnlyTheListedLetters) {
   const std::string shortOptions = "hVfeort";
   for (int c = 1; c < 0x80; ++c) {
     if (c == '-' || shortOptions.find(static_cast<char>(c)) != std::string::npos) continue;
-    EXPECT_THROW(ParseCommandLine({"cards", std::string{'-', static_cast<char>(c)}, "x", "f"}),
+    EXPECT_THROW(ParseCommandLine({"cards", std::string{'-', static_cast<char>(c)}, "lf", "f"}),
                  UsageError)
         << c;
   }

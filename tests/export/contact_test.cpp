@@ -106,6 +106,22 @@ INSTANTIATE_TEST_SUITE_P(
             "03-3123-4567 FAX 03-3123-4568", {"TEL 03-3123-4567", "TEL:FAX 03-3123-4568"}, true},
         FreeTextCase{
             "会社 03-3123-4567 03-3123-4568", {"TEL:WORK 03-3123-4567", "TEL 03-3123-4568"}, true},
+        // The other label words, each alone before its field.
+        FreeTextCase{"ケイタイ 090-1234-5678", {"TEL:CELL 090-1234-5678"}, true},
+        FreeTextCase{"Cell 090-1234-5678", {"TEL:CELL 090-1234-5678"}, true},
+        FreeTextCase{"ファクシミリ 03-3123-4568", {"TEL:FAX 03-3123-4568"}, true},
+        FreeTextCase{"Home 045-123-4567", {"TEL:HOME 045-123-4567"}, true},
+        FreeTextCase{"Work 03-3123-4567", {"TEL:WORK 03-3123-4567"}, true},
+        FreeTextCase{"Office 03-3123-4567", {"TEL:WORK 03-3123-4567"}, true},
+        FreeTextCase{"電話番号 03-3123-4567", {"TEL:VOICE 03-3123-4567"}, true},
+        FreeTextCase{"電話 03-3123-4567", {"TEL:VOICE 03-3123-4567"}, true},
+        FreeTextCase{"Phone 03-3123-4567", {"TEL:VOICE 03-3123-4567"}, true},
+        FreeTextCase{"Email: sato@example.jp", {"EMAIL sato@example.jp"}, true},
+        FreeTextCase{"mail sato@example.jp", {"EMAIL sato@example.jp"}, true},
+        FreeTextCase{"メールアドレス：sato@example.jp", {"EMAIL sato@example.jp"}, true},
+        FreeTextCase{"Web: https://example.jp/", {"URL https://example.jp/"}, true},
+        FreeTextCase{"Homepage http://example.jp", {"URL http://example.jp"}, true},
+        FreeTextCase{"ホームページ　www.example.jp", {"URL http://www.example.jp"}, true},
         // A label word makes a local number without its area code one.
         FreeTextCase{"TEL 3123-4567", {"TEL:VOICE 3123-4567"}, true},
         // Text beside a number stays for the note; the number is still taken.
