@@ -65,6 +65,7 @@ NOT_RE = re.compile(r"!(?=[\w(])")
 BOOL_RE = re.compile(r"\b(true|false)\b")
 NUMBER_RE = re.compile(r"(?<![\w.'])(0[xX][0-9a-fA-F']+|\d[\d']*)([uUlL]*)(?![\w.'])")
 IF_RE = re.compile(r"\b(if|while) \(")
+DECLARATION_RE = re.compile(r"(const )?[\w:<>]+[ &*]+\w+ = |[^;)]*;")  # if (auto x = f())
 STATEMENT_KEYWORDS = {"return", "case", "default", "using", "typedef", "namespace", "template",
                       "static_assert", "goto", "throw", "co_return", "delete", "if", "for",
                       "while", "switch", "else", "do"}
@@ -204,7 +205,7 @@ def line_mutants(code, previous=""):
         yield indent, end, ""
     for m in IF_RE.finditer(code):
         close = closing_paren(code, m.end() - 1)
-        if close > 0:
+        if close > 0 and not DECLARATION_RE.match(code, m.end()):
             yield m.end() - 1, close + 1, lambda old: f"(!{old})"
             body = code[close + 1:end].strip()
             if removable(body):
@@ -486,7 +487,8 @@ def chosen_mutants(args):
         mutants += file_mutants(path, wanted[path])
     if args.only:
         names = set(named_mutants(args.only.read_text(encoding="utf-8")))
-        mutants = [m for m in mutants if mutant_name(m, args.root) in names]
+        mutants = [m for m in mutants if mutant_name(m, args.root) in names or
+                   equivalent_key(m, source_text(m.path)) in names]
     if args.max is not None and args.max < len(mutants):
         picked = sorted(random.Random(args.seed).sample(range(len(mutants)), args.max))
         mutants = [mutants[i] for i in picked]
@@ -494,11 +496,16 @@ def chosen_mutants(args):
 
 
 def named_mutants(text):
-    """The FILE:LINE: CHANGE of each line of a listing, a report or a run's progress."""
+    """The FILE:LINE: CHANGE of each line of a listing or a run's progress; of a survivor's
+    report line, which ends in the text of the line, the file's name, that text and the
+    change, which still match after the file or the line has moved."""
     for line in text.splitlines():
-        line = re.sub(r"^(survived: |\[\d+/\d+\] \w+ +)", "", line).split("    | ")[0]
-        if re.match(r"\S+:\d+: ", line):
-            yield line
+        line = re.sub(r"^(survived: |\[\d+/\d+\] \w+ +)", "", line)
+        m = re.match(r"(\S+):(\d+): (.*?)(    \| (.*))?$", line)
+        if m and m.group(5) is not None:
+            yield (Path(m.group(1)).name, normalised(m.group(5)), m.group(3))
+        elif m:
+            yield f"{m.group(1)}:{m.group(2)}: {m.group(3)}"
 
 
 def mutant_name(mutant, root):

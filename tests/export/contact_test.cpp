@@ -148,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         FreeTextCase{"2026-03-01 来社", {}, false}, FreeTextCase{"会員番号 12345", {}, false},
         FreeTextCase{"携帯", {}, false}, FreeTextCase{"メール", {}, false},
         FreeTextCase{"user@localhost", {}, false}, FreeTextCase{"www.", {}, false},
+        FreeTextCase{"Xwww.example.jp", {}, false},
         FreeTextCase{"Hotel 0312345678901234", {}, false}, FreeTextCase{"", {}, false}),
     [](const auto& info) { return std::to_string(info.index); });
 
