@@ -98,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         FreeTextCase{"℡0120-123-456", {"TEL:VOICE 0120-123-456"}, true},
         FreeTextCase{"TEL03-3123-4567", {"TEL:VOICE 03-3123-4567"}, true},
         FreeTextCase{"090-1234-5678（携帯）", {"TEL:CELL 090-1234-5678"}, true},
+        FreeTextCase{"090-1234-5678携帯", {"TEL:CELL 090-1234-5678"}, true},
         FreeTextCase{"03-3123-4567", {"TEL 03-3123-4567"}, true},
         FreeTextCase{"TEL 03-3123-4567 FAX 03-3123-4568",
                      {"TEL:VOICE 03-3123-4567", "TEL:FAX 03-3123-4568"},
@@ -198,6 +199,11 @@ TEST(TelephoneNumberTest, NumbersEndAtTheirLastDigitAndNeedBalancedParentheses) 
 
 TEST(CharFormsTest, MatchingFormIsAsciiAndFullWidthKana) {
   EXPECT_EQ(Utf8(MatchingForm(U32("ｶﾞｰＡ　－０＠‐ﾌｧｯｸｽ"))), "ガーA -0@-ファックス");
+}
+
+TEST(CharFormsTest, EveryDashIsAHyphen) {
+  EXPECT_EQ(Utf8(MatchingForm(U32("‐‑‒–—―−﹣－"))), "---------");
+  EXPECT_EQ(Utf8(MatchingForm(U32("‖∓﹤"))), "‖∓﹤") << "the characters after them";
 }
 
 // Every half-width katakana, the kana that take a sound mark and those that do not, and the
