@@ -105,6 +105,22 @@ class MutateTest(unittest.TestCase):
         self.assertEqual(len(sample(7).splitlines()), 4)
         self.assertNotEqual(sample(7), sample(8))
 
+    def test_changed_since_takes_the_changed_lines(self):
+        def git(*args):
+            subprocess.run(["git", "-C", str(self.dir), "-c", "user.name=t", "-c",
+                            "user.email=t@example.org", *args], check=True, capture_output=True)
+        git("init", "-q")
+        git("add", "clamp.cpp")
+        git("commit", "-qm", "clamp")
+        self.source.write_text(SOURCE.replace("argc != 2", "argc != 2 && argc != 3"))
+        listing = [sys.executable, TOOL, "--root", str(self.dir), "--changed-since", "HEAD",
+                   "--list"]
+        lines = subprocess.run(listing, capture_output=True, text=True, check=True).stdout
+        self.assertEqual(lines.splitlines(), [
+            "clamp.cpp:16: (argc != 2 && argc != 3) -> (!(argc != 2 && argc != 3))",
+            "clamp.cpp:16: != -> ==", "clamp.cpp:16: && -> ||", "clamp.cpp:16: != -> == @2",
+            "clamp.cpp:16: 2 -> 3", "clamp.cpp:16: 3 -> 4", "clamp.cpp:16: 2 -> 3 @2"])
+
     def start_and_wait_for_mutant(self):
         """The tool, stopped in the tests of its first mutant (the unmutated run passes)."""
         hang = "cmp -s clamp.cpp clamp.orig || { echo $$ >hang.pid; exec sleep 60; }"
