@@ -128,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Text beside a number stays for the note; the number is still taken.
         FreeTextCase{"03-3123-4567 内線 123", {"TEL 03-3123-4567"}, false},
         FreeTextCase{"実家 0263-12-3456", {"TEL 0263-12-3456"}, false},
+        FreeTextCase{"兄 0263-12-3456", {"TEL 0263-12-3456"}, false},
         // E-mail addresses, also full-width and with ＠.
         FreeTextCase{"sato@example.jp", {"EMAIL sato@example.jp"}, true},
         FreeTextCase{"ｓａｔｏ＠ｅｘａｍｐｌｅ．ｊｐ", {"EMAIL sato@example.jp"}, true},
@@ -136,6 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
                      true},
         FreeTextCase{"メール：hanako@example.ne.jp。", {"EMAIL hanako@example.ne.jp"}, true},
         FreeTextCase{"090-1234-5678@docomo.ne.jp", {"EMAIL 090-1234-5678@docomo.ne.jp"}, true},
+        // The dots and dashes after an address are not part of it.
+        FreeTextCase{"taro@example.jp.", {"EMAIL taro@example.jp"}, true},
+        FreeTextCase{"taro@example.jp..", {"EMAIL taro@example.jp"}, true},
+        FreeTextCase{"taro@example.jp-", {"EMAIL taro@example.jp"}, true},
         // Web addresses.
         FreeTextCase{"https://www.example.co.jp/ja/", {"URL https://www.example.co.jp/ja/"}, true},
         FreeTextCase{"ＨＰ：ｗｗｗ．ｅｘａｍｐｌｅ．ｊｐ", {"URL http://www.example.jp"}, true},
@@ -149,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         FreeTextCase{"2026-03-01 来社", {}, false}, FreeTextCase{"会員番号 12345", {}, false},
         FreeTextCase{"携帯", {}, false}, FreeTextCase{"メール", {}, false},
         FreeTextCase{"user@localhost", {}, false}, FreeTextCase{"www.", {}, false},
-        FreeTextCase{"Xwww.example.jp", {}, false},
+        FreeTextCase{"Xwww.example.jp", {}, false}, FreeTextCase{"1www.example.jp", {}, false},
+        FreeTextCase{"taro@example..jp", {}, false}, FreeTextCase{"taro@.example.jp", {}, false},
         FreeTextCase{"Hotel 0312345678901234", {}, false}, FreeTextCase{"", {}, false}),
     [](const auto& info) { return std::to_string(info.index); });
 
@@ -195,6 +201,35 @@ TEST(TelephoneNumberTest, NumbersEndAtTheirLastDigitAndNeedBalancedParentheses) 
   EXPECT_EQ(TelephoneNumberLength(U"03-3123-4567", 3, true), 0u) << "inside a number";
   EXPECT_EQ(TelephoneNumberLength(U"03-3123-4567 03-3123-4568", 0, false), 12u);
   EXPECT_EQ(TelephoneNumberLength(U"03 3123 4567", 0, true), 12u) << "spaces between groups";
+}
+
+// How many digits make a number: 10 or 11 after a trunk prefix, 8 to 15 after a country code,
+// 6 to 15 where a label or the field says it is one.
+TEST(TelephoneNumberTest, DigitsWithinTheBoundsOfEachKind) {
+  struct Case {
+    const char32_t* text;
+    bool anyLength;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {U"031234567", false, 0},
+      {U"0312345678", false, 10},
+      {U"03123456789", false, 11},
+      {U"031234567890", false, 0},
+      {U"3123456789", false, 0},
+      {U"+8131234", false, 0},
+      {U"+81312345", false, 9},
+      {U"+812345678901234", false, 16},
+      {U"+8123456789012345", false, 0},
+      {U"12345", true, 0},
+      {U"12-3456", true, 7},
+      {U"123456789012345", true, 15},
+      {U"1234567890123456", true, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TelephoneNumberLength(c.text, 0, c.anyLength), c.length)
+        << Utf8(c.text) << (c.anyLength ? " (any length)" : "");
+  }
 }
 
 TEST(CharFormsTest, MatchingFormIsAsciiAndFullWidthKana) {
