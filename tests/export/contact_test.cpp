@@ -128,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Text beside a number stays for the note; the number is still taken.
         FreeTextCase{"03-3123-4567 内線 123", {"TEL 03-3123-4567"}, false},
         FreeTextCase{"実家 0263-12-3456", {"TEL 0263-12-3456"}, false},
+        FreeTextCase{"Xfax 03-3123-4568", {"TEL 03-3123-4568"}, false},
         FreeTextCase{"兄 0263-12-3456", {"TEL 0263-12-3456"}, false},
         // E-mail addresses, also full-width and with ＠.
         FreeTextCase{"sato@example.jp", {"EMAIL sato@example.jp"}, true},
@@ -145,6 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
         FreeTextCase{"https://www.example.co.jp/ja/", {"URL https://www.example.co.jp/ja/"}, true},
         FreeTextCase{"ＨＰ：ｗｗｗ．ｅｘａｍｐｌｅ．ｊｐ", {"URL http://www.example.jp"}, true},
         FreeTextCase{"URL http://example.jp/a?b=1&c=2.", {"URL http://example.jp/a?b=1&c=2"}, true},
+        FreeTextCase{"http://example.jp/taro@example.jp",
+                     {"URL http://example.jp/", "EMAIL taro@example.jp"},
+                     true},
         // Several at once.
         FreeTextCase{"携帯 090-1111-2222 / taro@example.jp",
                      {"TEL:CELL 090-1111-2222", "EMAIL taro@example.jp"},
@@ -385,6 +389,45 @@ TEST(ContactLayoutTest, ValuesPastTheirColumnsJoinTheLast) {
   EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "携帯電話"), "02");
   EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "連名1"), "花子");
   EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "連名3"), "次郎、三郎");
+}
+
+// Google's label of each kind of number, for a private contact and a business one; a fax is
+// a work fax unless it is said to be at home.
+TEST(ContactLayoutTest, GoogleLabelsOfTheNumbers) {
+  struct Case {
+    unsigned types;
+    bool business;
+    const char* label;
+  };
+  const Case cases[] = {
+      {kCell, false, "Mobile"},         {kCell | kFax, true, "Mobile"},
+      {kFax, false, "Work Fax"},        {kFax | kWork, false, "Work Fax"},
+      {kFax | kHome, true, "Home Fax"}, {kHome, true, "Home"},
+      {kWork, false, "Work"},           {kVoice, true, "Work"},
+      {kVoice, false, "Other"},         {0, false, "Other"},
+  };
+  for (const Case& c : cases) {
+    Contact contact;
+    contact.business = c.business;
+    contact.telephones = {{"03-3123-4567", c.types}};
+    EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "Phone 1 - Label"), c.label)
+        << c.types << (c.business ? " business" : "");
+  }
+}
+
+TEST(ContactLayoutTest, GoogleLabelsOfAddressAndEmailByBusiness) {
+  for (const bool business : {false, true}) {
+    Contact contact;
+    contact.business = business;
+    contact.emails = {"a@x.jp", "b@x.jp"};
+    contact.postalCode = U"100-0005";
+    const std::string label = business ? "Work" : "Other";
+    EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "E-mail 1 - Label"), label);
+    EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "E-mail 2 - Label"), label);
+    EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "Address 1 - Label"),
+              business ? "Work" : "Home");
+    EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "Address 1 - Formatted"), "〒100-0005");
+  }
 }
 
 TEST(ContactLayoutTest, AtenaCutsTheBuildingOffAtALineBreakOrElseASpace) {
