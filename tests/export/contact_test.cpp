@@ -129,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         FreeTextCase{"03-3123-4567 内線 123", {"TEL 03-3123-4567"}, false},
         FreeTextCase{"実家 0263-12-3456", {"TEL 0263-12-3456"}, false},
         FreeTextCase{"Xfax 03-3123-4568", {"TEL 03-3123-4568"}, false},
+        FreeTextCase{"Homer 045-123-4567", {"TEL 045-123-4567"}, false},
         FreeTextCase{"兄 0263-12-3456", {"TEL 0263-12-3456"}, false},
         // E-mail addresses, also full-width and with ＠.
         FreeTextCase{"sato@example.jp", {"EMAIL sato@example.jp"}, true},
