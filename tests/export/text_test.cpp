@@ -185,8 +185,14 @@ TEST(TextFromShiftJisTest, ReadsLabelsOfBothWidths) {
   EXPECT_EQ(text[0].sjis, 0x96BC);
   // A lead byte outside code page 932's rows takes its partner and gives no character, as does
   // one alone at the end.
-  EXPECT_EQ(ToUtf8(TextFromShiftJis("\x80\x41\xf0\x40\xa0\x40\x81")),
-            "\uFFFD\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(ToUtf8(TextFromShiftJis("\x80\x41\xf0\x40\xa0\x40\x81")), "\uFFFD\uFFFD\uFFFD\uFFFD");
+}
+
+TEST(TextFromUtf8Test, ReadsSequencesOfEachLength) {
+  const Text text = TextFromUtf8("Aé名𠮷Z");
+  ASSERT_EQ(text.size(), 5u);
+  EXPECT_EQ(ToUtf8(text), "Aé名𠮷Z");
+  EXPECT_EQ(text[2].sjis, 0x96BC);
 }
 
 }  // namespace
