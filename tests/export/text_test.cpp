@@ -188,6 +188,24 @@ TEST(TextFromShiftJisTest, ReadsLabelsOfBothWidths) {
   EXPECT_EQ(ToUtf8(TextFromShiftJis("\x80\x41\xf0\x40\xa0\x40\x81")), "\uFFFD\uFFFD\uFFFD\uFFFD");
 }
 
+TEST(PutUtf8Test, WritesEachLengthUpToItsLastCodePoint) {
+  const std::pair<char32_t, const char*> cases[] = {
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0xD7, "\xC3\x97"},  // ×
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& [cp, utf8] : cases) {
+    char bytes[4];
+    EXPECT_EQ(testing::Escaped(std::string(bytes, PutUtf8(bytes, cp))), testing::Escaped(utf8))
+        << std::hex << static_cast<std::uint32_t>(cp);
+  }
+}
+
 TEST(TextFromUtf8Test, ReadsSequencesOfEachLength) {
   const Text text = TextFromUtf8("Aé名𠮷Z");
   ASSERT_EQ(text.size(), 5u);
