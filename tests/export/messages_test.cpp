@@ -266,6 +266,8 @@ TEST(JapaneseMessagesTest, TheFirstVariableSetDecides) {
            {{"LC_ALL=C", "LC_MESSAGES=ja_JP.UTF-8"}, false},
            {{"LC_ALL=ja_JP.eucJP", "LANG=C"}, true},
            {{"LC_MESSAGES=", "LANG=en_US.UTF-8"}, false},
+           {{"LC_ALL=", "LC_MESSAGES=ja_JP.UTF-8"}, true},
+           {{"LC_ALL=", "LC_MESSAGES=", "LANG=ja_JP.UTF-8"}, true},
            {noLanguage, false}}) {
     const ProgramResult result = RunIn(environment, {"identify"});
     EXPECT_EQ(result.err.starts_with("quarn: ファイルの指定がありません\n"), japanese)
