@@ -11,6 +11,7 @@
 
 #include "e2e.h"
 #include "fixture.h"
+#include "golden.h"
 
 namespace quarn {
 namespace {
@@ -72,6 +73,17 @@ TEST(JapaneseMessagesTest, DamageSummary) {
                     "います\n" +
                     prefix + "1 件を読み、1 件を書きました。異常 1 件: 終わりの印の欠落 1 件\n",
                 2});
+}
+
+// Kinds of damage listed in the summary with the Japanese list mark between them.
+TEST(JapaneseMessagesTest, SummaryOfSeveralKinds) {
+  const TempFile file(testing::ReadBinaryFile(SamplePath("ADDRESS.QDM")).substr(0, 300));
+  const ProgramResult result = RunIn(kJapanese, {"addresses", "-f", "tsv", file.path()});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_TRUE(
+      result.err.ends_with(": 2 件を読み、2 件を書きました。異常 3 件: ファイルヘッダの損傷 "
+                           "1 件、データの終わりで切れた部分 2 件\n"))
+      << result.err;
 }
 
 TEST(JapaneseMessagesTest, ConvertReport) {
