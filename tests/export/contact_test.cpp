@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         FreeTextCase{"03-3123-4567 内線 123", {"TEL 03-3123-4567"}, false},
         FreeTextCase{"実家 0263-12-3456", {"TEL 0263-12-3456"}, false},
         FreeTextCase{"Xfax 03-3123-4568", {"TEL 03-3123-4568"}, false},
-        FreeTextCase{"Homer 045-123-4567", {"TEL 045-123-4567"}, false},
+        FreeTextCase{"045-123-4567 Homer", {"TEL 045-123-4567"}, false},
         FreeTextCase{"兄 0263-12-3456", {"TEL 0263-12-3456"}, false},
         // E-mail addresses, also full-width and with ＠.
         FreeTextCase{"sato@example.jp", {"EMAIL sato@example.jp"}, true},
@@ -139,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                      true},
         FreeTextCase{"メール：hanako@example.ne.jp。", {"EMAIL hanako@example.ne.jp"}, true},
         FreeTextCase{"090-1234-5678@docomo.ne.jp", {"EMAIL 090-1234-5678@docomo.ne.jp"}, true},
+        FreeTextCase{
+            "taro@example.jp+@example.jp", {"EMAIL taro@example.jp", "EMAIL +@example.jp"}, true},
         // The dots and dashes after an address are not part of it.
         FreeTextCase{"taro@example.jp.", {"EMAIL taro@example.jp"}, true},
         FreeTextCase{"taro@example.jp..", {"EMAIL taro@example.jp"}, true},
