@@ -283,9 +283,10 @@ def normalised(text):
 
 
 def read_equivalents(path):
-    """Entries of `file:`, `line:`, `change:` and `why:`, a blank line apart. A mutant matches
-    by the file's name (not its folder, as files move) and the text of the line (not its
-    number, as lines move)."""
+    """Entries of `file:`, `line:`, `change:` and `why:`, a blank line apart, and `occurrence:`
+    where the file holds the line's text more than once (counted from the top). A mutant
+    matches by the file's name (not its folder, as files move) and the text of the line (not
+    its number, as lines move)."""
     entries = set()
     if not path.exists():
         return entries
@@ -297,7 +298,8 @@ def read_equivalents(path):
             key, value = line.split(":", 1)
             fields[key.strip()] = value.strip()
         if {"file", "line", "change", "why"} <= fields.keys():
-            entries.add((Path(fields["file"]).name, normalised(fields["line"]), fields["change"]))
+            entry = (Path(fields["file"]).name, normalised(fields["line"]), fields["change"])
+            entries.add(entry + (int(fields["occurrence"]),) if "occurrence" in fields else entry)
         elif fields:
             sys.exit(f"mutate: {path}: an entry needs file, line, change and why: {block!r}")
     return entries
@@ -306,6 +308,12 @@ def read_equivalents(path):
 def equivalent_key(mutant, text):
     line = text.split("\n")[mutant.line - 1]
     return (mutant.path.name, normalised(line), mutant.change)
+
+
+def is_equivalent(mutant, text, entries):
+    key = equivalent_key(mutant, text)
+    lines = [normalised(line) for line in text.split("\n")[:mutant.line]]
+    return key in entries or key + (lines.count(key[1]),) in entries
 
 
 # --- Keeping the sources safe ----------------------------------------------------------------
@@ -541,7 +549,7 @@ def main(argv):
         for number, m in enumerate(mutants, start=1):
             where = mutant_name(m, args.root)
             text = texts[m.path]
-            if equivalent_key(m, text) in equivalents:
+            if is_equivalent(m, text, equivalents):
                 result = "equivalent"
             else:
                 result = verdict(m, text, build, test, args)

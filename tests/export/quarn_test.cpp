@@ -383,8 +383,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" } } raw 00 00",
                       "identify.addresses-garbled.txt",
                       2},
+        // Half the cards damaged in their text still make a card file, bytes after it or not.
+        StructureCase{{"identify"},
+                      "zeros 62 record { item 0x13 \"甲\" } record { item 0x13 \"\\c001b\" } "
+                      "u16 0 raw 01 02",
+                      "identify.cards-half-garbled.txt",
+                      2},
         StructureCase{{"identify"}, "", "identify.empty.txt", 2},
         StructureCase{{"inspect"}, "FILENAME.QDM", "structure.directory.txt", 0},
+        // Texts with what their quotes escape: a double quote, a backslash, a line break.
+        StructureCase{{"inspect"},
+                      R"(zeros 62 record { item 0x10 "a\x09b\\c\"d" item 0x13 "甲\n乙" } u16 0)",
+                      "structure.quoted.txt",
+                      2},
         StructureCase{{"inspect"}, "MEISHI.QDM", "structure.cards.txt", 0},
         StructureCase{{"inspect"}, "ADDRESS.QDM", "structure.addresses.txt", 0},
         StructureCase{{"inspect", "--type=addresses"},
