@@ -96,6 +96,19 @@ TEST(JapaneseMessagesTest, ConvertReport) {
                 "", 2});
 }
 
+#ifndef QUARN_TEST_WINDOWS_PROGRAMS
+// The system's reason for a failure, in Japanese too: here a loop of links on the way to the
+// output.
+TEST(JapaneseMessagesTest, SystemReasonOfALinkLoop) {
+  const TempFile file(fixture::BuildFixture("zeros 62 record { item 0x13 \"甲\" } u16 0"));
+  std::filesystem::create_symlink("loop", file.dir() + "/loop");
+  ExpectResult(
+      RunIn(kJapanese, {"cards", "-o", "loop/out.csv", file.path()}, file.dir()),
+      {"", "quarn: 'loop/out.csv' を書き込み用に開けません: シンボリックリンクの段数が多すぎます\n",
+       1});
+}
+#endif
+
 // A line still in English: two English words in a row, once the names that the messages echo
 // (the paths of the run, whatever is quoted) are taken out.
 bool HoldsEnglish(std::string line, const std::vector<std::string>& paths) {
@@ -222,6 +235,12 @@ std::vector<FailingCall> FailingCalls() {
       {{"cards", "--max-anomalies=0", "--force", "FILE"},
        "zeros 62 record { item 0x05 \"五\" item 0x15 \"部\" } u16 0"},
   };
+  // Two repeated columns, and more records without text than are named one by one.
+  calls.push_back({{"cards", "FILE"},
+                   "zeros 62 record { item 0x13 \"甲\" item 0x13 \"乙\" item 0x13 \"丙\" } u16 0"});
+  std::string empty = "zeros 62 record { item 0x13 \"名\" }";
+  for (int i = 0; i < 11; ++i) empty += " record { item 0x13 \"\" }";
+  calls.push_back({{"cards", "-f", "vcard", "FILE"}, empty + " u16 0"});
 #ifndef QUARN_TEST_WINDOWS_PROGRAMS
   // The text of the file system's error is the system's own on Windows.
   calls.push_back({{"convert", "MEISHI", "-o", "FILE/out"}});
