@@ -507,19 +507,24 @@ TEST(DamagedTextTest, AFileWithFlippedBytesInItsTextIsItsFormatDamaged) {
 }
 
 // Read as cards or addresses, a directory file would show its passwords' bytes as text: the
-// other commands refuse it, whole, cut short, or with half its slots of unknown kinds.
+// other commands refuse it, whole, cut short, or with half its slots of unknown kinds, and
+// --force does not change that.
 TEST(PasswordTest, OnlyTheDirectoryCommandReadsADirectoryFile) {
   const std::string whole = ReadBinaryFile(SamplePath("FILENAME.QDM"));
   for (const std::string& bytes :
        {whole, whole.substr(0, 250), BuildFixture(kEvenlyKnownAndUnknownKinds)}) {
     const TempFile file(bytes);
     for (const char* command : {"cards", "addresses"}) {
-      ExpectResult(RunProgram(quarn_PATH, {command, "-f", "json", file.path()}),
-                   {"",
-                    "quarn: " + file.path() +
-                        ": this reads as a directory file; nothing written, so that its "
-                        "passwords stay masked: try 'quarn directory'\n",
-                    2});
+      for (const bool force : {false, true}) {
+        std::vector<std::string> args = {command, "-f", "json", file.path()};
+        if (force) args.insert(args.begin() + 1, "--force");
+        ExpectResult(RunProgram(quarn_PATH, args),
+                     {"",
+                      "quarn: " + file.path() +
+                          ": this reads as a directory file; nothing written, so that its "
+                          "passwords stay masked: try 'quarn directory'\n",
+                      2});
+      }
       ExpectResult(
           RunProgram(quarn_PATH, {"inspect", std::string("--type=") + command, file.path()}),
           {"this reads as a directory file, which is inspected as one alone, so that its "
