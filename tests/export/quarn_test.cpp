@@ -534,6 +534,16 @@ TEST(PasswordTest, OnlyTheDirectoryCommandReadsADirectoryFile) {
   }
 }
 
+// A card file whose header holds bytes of directory kinds reads best as cards, and so --force
+// exports it as the command without it does.
+TEST(PasswordTest, CardsWithKindBytesInTheirHeaderAreExportedWithForce) {
+  const TempFile file(BuildFixture(
+      "raw 06 zeros 26 raw 06 zeros 26 raw 06 zeros 7 record { item 0x13 \"甲\" } u16 0"));
+  const ProgramResult plain = RunProgram(quarn_PATH, {"cards", "-f", "json", file.path()});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "--force", "-f", "json", file.path()}), plain);
+}
+
 struct UsageCase {
   const char* name;
   std::vector<std::string> args;
