@@ -163,6 +163,19 @@ TEST(DecodeTextTest, MaskedTextIsStarsAndKeepsNoCharacter) {
   EXPECT_EQ(text[0].sjis, 0x8196);
 }
 
+// Fill between masked characters is dropped; the other codes of the fill's row are stars.
+TEST(DecodeTextTest, MaskedTextDropsFillInsideIt) {
+  testing::CapturedOutput program;
+  Diagnostics diagnostics;
+  RunSettings.mask = 1;
+  const std::string stored = Codes({0x0000, 0x2422, 0x0000, 0x0001, 0x0100, 0x2422});
+  const Text text = DecodeText(reinterpret_cast<const std::uint8_t*>(stored.data()),
+                               static_cast<std::int16_t>(stored.size()), kDevice, 0, diagnostics);
+  RunSettings.mask = 0;
+  EXPECT_EQ(ToUtf8(text), "＊＊＊＊");
+  EXPECT_FALSE(diagnostics.Any());
+}
+
 // A code that is no character in the plain state is a "＊" like any other when masked, and the
 // check without text says so too.
 TEST(DecodeTextTest, CheckOfMaskedTextFindsNoCharacterMissing) {
