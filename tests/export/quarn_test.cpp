@@ -407,6 +407,11 @@ INSTANTIATE_TEST_SUITE_P(
         StructureCase{{"inspect"},
                       "zeros 62 record { item 0x13 \"甲\" } u16 8",
                       "structure.length-word-last.txt",
+                      2},
+        // A record found cut short after its items: the anomaly stands under the record.
+        StructureCase{{"inspect"},
+                      "zeros 62 record len=40 { item 0x13 \"甲\" item 0x14 \"03\" }",
+                      "structure.record-cut.txt",
                       2}),
     [](const auto& info) { return std::to_string(info.index); });
 
