@@ -5,6 +5,7 @@
 """
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -71,7 +72,7 @@ class MutateTest(unittest.TestCase):
         (self.dir / "equivalent.txt").write_text(EQUIVALENTS)
 
     def tearDown(self):
-        subprocess.run(["rm", "-rf", str(self.dir)], check=True)
+        shutil.rmtree(self.dir)
 
     def command(self, build, test, *extra):
         return [sys.executable, TOOL, "--root", str(self.dir), "clamp.cpp",
@@ -105,6 +106,7 @@ class MutateTest(unittest.TestCase):
         self.assertEqual(len(sample(7).splitlines()), 4)
         self.assertNotEqual(sample(7), sample(8))
 
+    @unittest.skipIf(shutil.which("git") is None, "no git")
     def test_changed_since_takes_the_changed_lines(self):
         def git(*args):
             subprocess.run(["git", "-C", str(self.dir), "-c", "user.name=t", "-c",
