@@ -37,9 +37,9 @@ TEST_P(ReadItemFieldTest, ReadsTheHeaderAsItStandsAndThePayloadItPromises) {
   EXPECT_EQ(field.itemType, GetParam().header[2]);
   EXPECT_EQ(field.header3, GetParam().header[3]);
   EXPECT_EQ(BytesConsumed, GetParam().consumed);
-  if (GetParam().result == 1) {
-    ASSERT_EQ(field.payloadLength, GetParam().payloadLength);
-    if (field.payloadLength == 0) return;
+  // A field cut short has no payload, so that no caller reads past what was delivered.
+  ASSERT_EQ(field.payloadLength, GetParam().payloadLength);
+  if (GetParam().result == 1 && field.payloadLength > 0) {
     EXPECT_EQ(std::string(field.Payload(), field.Payload() + field.payloadLength),
               GetParam().data.substr(4, static_cast<std::size_t>(field.payloadLength)));
   }

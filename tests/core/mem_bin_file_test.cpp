@@ -270,6 +270,18 @@ INSTANTIATE_TEST_SUITE_P(Spans, BulkReadTest,
                                            BulkCase{3000, 3000, 10},    // at the end
                                            BulkCase{3000, 7, 0}));      // nothing asked
 
+// Every count a field can have past its moves of 16: the bytes asked for and not one beyond.
+TEST(CopyShortTest, CopiesExactlyTheCountAndNothingAfterIt) {
+  const std::string source = Pattern(64);
+  for (std::uint32_t count = 0; count <= 40; ++count) {
+    std::string out(64, '\xEE');
+    MemBinFile::CopyShort(reinterpret_cast<std::uint8_t*>(out.data()),
+                          reinterpret_cast<const std::uint8_t*>(source.data()), count);
+    EXPECT_EQ(out.substr(0, count), source.substr(0, count)) << count;
+    EXPECT_EQ(out.substr(count), std::string(64 - count, '\xEE')) << count;
+  }
+}
+
 TEST(ReadBytesTest, CountsWhatIsDeliveredAndNothingAtTheEnd) {
   CapturedOutput output;
   LoadBytes("abcde");

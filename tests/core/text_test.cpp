@@ -522,6 +522,43 @@ TEST(HalfWidthTableTest, MapsTheNamedForms) {
   }
 }
 
+// Each row of the grid that has 1-byte forms, written out in its own order, against those
+// forms: a wrong entry of the table shows as a character out of line.
+TEST(HalfWidthTableTest, MapsEachRowInOrder) {
+  struct Row {
+    const char* full;
+    const char* half;
+  };
+  for (const Row& row : std::vector<Row>{
+           {"　０１２３４５６７８９ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ",
+            " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+           {"ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ", "abcdefghijklmnopqrstuvwxyz"},
+           {"！”＃＄％＆’（）＊＋，－．／：；＜＝＞？＠［￥］＾＿‘｛｜｝￣",
+            "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"},
+           {"。「」、・ー゛゜", "｡｢｣､･ｰﾞﾟ"},
+           {"ぁあぃいぅうぇえぉおかがきぎくぐけげこごさざしじすずせぜそぞただちぢっつづてでと"
+            "どなにぬねのはばぱひびぴふぶぷへべぺほぼぽまみむめもゃやゅゆょよらりるれろゎわゐ"
+            "ゑをん",
+            "ｧｱｨｲｩｳｪｴｫｵｶｶｷｷｸｸｹｹｺｺｻｻｼｼｽｽｾｾｿｿﾀﾀﾁﾁｯﾂﾂﾃﾃﾄ"
+            "ﾄﾅﾆﾇﾈﾉﾊﾊﾊﾋﾋﾋﾌﾌﾌﾍﾍﾍﾎﾎﾎﾏﾐﾑﾒﾓｬﾔｭﾕｮﾖﾗﾘﾙﾚﾛﾜﾜｲ"
+            "ｴｦﾝ"},
+           {"ァアィイゥウェエォオカガキギクグケゲコゴサザシジスズセゼソゾタダチヂッツヅテデト"
+            "ドナニヌネノハバパヒビピフブプヘベペホボポマミムメモャヤュユョヨラリルレロヮワヰ"
+            "ヱヲンヴヵヶ",
+            "ｧｱｨｲｩｳｪｴｫｵｶｶｷｷｸｸｹｹｺｺｻｻｼｼｽｽｾｾｿｿﾀﾀﾁﾁｯﾂﾂﾃﾃﾄ"
+            "ﾄﾅﾆﾇﾈﾉﾊﾊﾊﾋﾋﾋﾌﾌﾌﾍﾍﾍﾎﾎﾎﾏﾐﾑﾒﾓｬﾔｭﾕｮﾖﾗﾘﾙﾚﾛﾜﾜｲ"
+            "ｴｦﾝｳｶｹ"}}) {
+    const std::string full = Sjis(row.full);
+    const std::string half = Sjis(row.half);
+    ASSERT_EQ(full.size(), 2 * half.size()) << row.full;
+    for (std::size_t i = 0; i < half.size(); ++i) {
+      const auto code = static_cast<std::uint16_t>(static_cast<std::uint8_t>(full[2 * i]) << 8 |
+                                                   static_cast<std::uint8_t>(full[2 * i + 1]));
+      EXPECT_EQ(ToHalfWidth(code), static_cast<std::uint8_t>(half[i])) << row.full << " at " << i;
+    }
+  }
+}
+
 TEST(RunSettingsTest, ResetSetsTheTextsAndKeepsTheMask) {
   CapturedOutput output;
   RunSettings.mask = 1;

@@ -97,6 +97,29 @@ INSTANTIATE_TEST_SUITE_P(
                                        l.convertBeside = l.recursive = true;
                                        l.files.push_back("x");
                                      })},
+                      ParseCase{"EachNamedValue",
+                                {"cards", "--format=vcard,csv,vcard,vcard4", "--header=ascii",
+                                 "--layout=atena", "--fold=none", "--phones=stored", "f"},
+                                With(Export(FileType::kCards, "f"),
+                                     [](CommandLine& l) {
+                                       l.formats = {Format::kVcard3, Format::kCsv, Format::kVcard4};
+                                       l.japaneseHeader = false;
+                                       l.layout = Layout::kAtena;
+                                       l.fold = false;
+                                       l.dialablePhones = false;
+                                     })},
+                      ParseCase{"EachOtherNamedValue",
+                                {"cards", "-fjsonl,tsv,json", "--header=ja", "--layout=google",
+                                 "--fold=75", "--phones=dialable", "-eutf-8-bom", "f"},
+                                With(Export(FileType::kCards, "f"),
+                                     [](CommandLine& l) {
+                                       l.formats = {Format::kJsonl, Format::kTsv, Format::kJson};
+                                       l.japaneseHeader = true;
+                                       l.layout = Layout::kGoogle;
+                                       l.fold = true;
+                                       l.dialablePhones = true;
+                                       l.encoding = Encoding::kUtf8Bom;
+                                     })},
                       ParseCase{"OutputArgumentMayLookLikeAnOption",
                                 {"directory", "--output", "--strict", "f", "--newline=crlf"},
                                 With(Export(FileType::kDirectory, "f"),
@@ -118,6 +141,18 @@ TEST(ConsoleWindowTest, GuideAndWaitOnlyInAConsoleOfItsOwn) {
                         Case{false, true, {false, false}}, Case{false, false, {false, false}}}) {
     EXPECT_EQ(ForConsole(c.ofItsOwn, c.withoutArguments), c.expected)
         << "of its own " << c.ofItsOwn << ", without arguments " << c.withoutArguments;
+  }
+}
+
+// The short options are the letters the help lists; any other character after a dash is not
+// one, not even a control character that no option's short name should stand for.
+TEST(ParseTest, ShortOptionsAreOnlyTheListedLetters) {
+  const std::string shortOptions = "hVfeort";
+  for (int c = 1; c < 0x80; ++c) {
+    if (c == '-' || shortOptions.find(static_cast<char>(c)) != std::string::npos) continue;
+    EXPECT_THROW(ParseCommandLine({"cards", std::string{'-', static_cast<char>(c)}, "lf", "f"}),
+                 UsageError)
+        << c;
   }
 }
 

@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         FreeTextCase{"℡0120-123-456", {"TEL:VOICE 0120-123-456"}, true},
         FreeTextCase{"TEL03-3123-4567", {"TEL:VOICE 03-3123-4567"}, true},
         FreeTextCase{"090-1234-5678（携帯）", {"TEL:CELL 090-1234-5678"}, true},
+        FreeTextCase{"090-1234-5678携帯", {"TEL:CELL 090-1234-5678"}, true},
         FreeTextCase{"03-3123-4567", {"TEL 03-3123-4567"}, true},
         FreeTextCase{"TEL 03-3123-4567 FAX 03-3123-4568",
                      {"TEL:VOICE 03-3123-4567", "TEL:FAX 03-3123-4568"},
@@ -107,11 +108,30 @@ INSTANTIATE_TEST_SUITE_P(
             "03-3123-4567 FAX 03-3123-4568", {"TEL 03-3123-4567", "TEL:FAX 03-3123-4568"}, true},
         FreeTextCase{
             "会社 03-3123-4567 03-3123-4568", {"TEL:WORK 03-3123-4567", "TEL 03-3123-4568"}, true},
+        // The other label words, each alone before its field.
+        FreeTextCase{"ケイタイ 090-1234-5678", {"TEL:CELL 090-1234-5678"}, true},
+        FreeTextCase{"Cell 090-1234-5678", {"TEL:CELL 090-1234-5678"}, true},
+        FreeTextCase{"ファクシミリ 03-3123-4568", {"TEL:FAX 03-3123-4568"}, true},
+        FreeTextCase{"Home 045-123-4567", {"TEL:HOME 045-123-4567"}, true},
+        FreeTextCase{"Work 03-3123-4567", {"TEL:WORK 03-3123-4567"}, true},
+        FreeTextCase{"Office 03-3123-4567", {"TEL:WORK 03-3123-4567"}, true},
+        FreeTextCase{"電話番号 03-3123-4567", {"TEL:VOICE 03-3123-4567"}, true},
+        FreeTextCase{"電話 03-3123-4567", {"TEL:VOICE 03-3123-4567"}, true},
+        FreeTextCase{"Phone 03-3123-4567", {"TEL:VOICE 03-3123-4567"}, true},
+        FreeTextCase{"Email: sato@example.jp", {"EMAIL sato@example.jp"}, true},
+        FreeTextCase{"mail sato@example.jp", {"EMAIL sato@example.jp"}, true},
+        FreeTextCase{"メールアドレス：sato@example.jp", {"EMAIL sato@example.jp"}, true},
+        FreeTextCase{"Web: https://example.jp/", {"URL https://example.jp/"}, true},
+        FreeTextCase{"Homepage http://example.jp", {"URL http://example.jp"}, true},
+        FreeTextCase{"ホームページ　www.example.jp", {"URL http://www.example.jp"}, true},
         // A label word makes a local number without its area code one.
         FreeTextCase{"TEL 3123-4567", {"TEL:VOICE 3123-4567"}, true},
         // Text beside a number stays for the note; the number is still taken.
         FreeTextCase{"03-3123-4567 内線 123", {"TEL 03-3123-4567"}, false},
         FreeTextCase{"実家 0263-12-3456", {"TEL 0263-12-3456"}, false},
+        FreeTextCase{"Xfax 03-3123-4568", {"TEL 03-3123-4568"}, false},
+        FreeTextCase{"045-123-4567 Homer", {"TEL 045-123-4567"}, false},
+        FreeTextCase{"兄 0263-12-3456", {"TEL 0263-12-3456"}, false},
         // E-mail addresses, also full-width and with ＠.
         FreeTextCase{"sato@example.jp", {"EMAIL sato@example.jp"}, true},
         FreeTextCase{"ｓａｔｏ＠ｅｘａｍｐｌｅ．ｊｐ", {"EMAIL sato@example.jp"}, true},
@@ -120,10 +140,19 @@ INSTANTIATE_TEST_SUITE_P(
                      true},
         FreeTextCase{"メール：hanako@example.ne.jp。", {"EMAIL hanako@example.ne.jp"}, true},
         FreeTextCase{"090-1234-5678@docomo.ne.jp", {"EMAIL 090-1234-5678@docomo.ne.jp"}, true},
+        FreeTextCase{
+            "taro@example.jp+@example.jp", {"EMAIL taro@example.jp", "EMAIL +@example.jp"}, true},
+        // The dots and dashes after an address are not part of it.
+        FreeTextCase{"taro@example.jp.", {"EMAIL taro@example.jp"}, true},
+        FreeTextCase{"taro@example.jp..", {"EMAIL taro@example.jp"}, true},
+        FreeTextCase{"taro@example.jp-", {"EMAIL taro@example.jp"}, true},
         // Web addresses.
         FreeTextCase{"https://www.example.co.jp/ja/", {"URL https://www.example.co.jp/ja/"}, true},
         FreeTextCase{"ＨＰ：ｗｗｗ．ｅｘａｍｐｌｅ．ｊｐ", {"URL http://www.example.jp"}, true},
         FreeTextCase{"URL http://example.jp/a?b=1&c=2.", {"URL http://example.jp/a?b=1&c=2"}, true},
+        FreeTextCase{"http://example.jp/taro@example.jp",
+                     {"URL http://example.jp/", "EMAIL taro@example.jp"},
+                     true},
         // Several at once.
         FreeTextCase{"携帯 090-1111-2222 / taro@example.jp",
                      {"TEL:CELL 090-1111-2222", "EMAIL taro@example.jp"},
@@ -133,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         FreeTextCase{"2026-03-01 来社", {}, false}, FreeTextCase{"会員番号 12345", {}, false},
         FreeTextCase{"携帯", {}, false}, FreeTextCase{"メール", {}, false},
         FreeTextCase{"user@localhost", {}, false}, FreeTextCase{"www.", {}, false},
+        FreeTextCase{"Xwww.example.jp", {}, false}, FreeTextCase{"1www.example.jp", {}, false},
+        FreeTextCase{"taro@example..jp", {}, false}, FreeTextCase{"taro@.example.jp", {}, false},
         FreeTextCase{"Hotel 0312345678901234", {}, false}, FreeTextCase{"", {}, false}),
     [](const auto& info) { return std::to_string(info.index); });
 
@@ -180,8 +211,59 @@ TEST(TelephoneNumberTest, NumbersEndAtTheirLastDigitAndNeedBalancedParentheses) 
   EXPECT_EQ(TelephoneNumberLength(U"03 3123 4567", 0, true), 12u) << "spaces between groups";
 }
 
+// How many digits make a number: 10 or 11 after a trunk prefix, 8 to 15 after a country code,
+// 6 to 15 where a label or the field says it is one.
+TEST(TelephoneNumberTest, DigitsWithinTheBoundsOfEachKind) {
+  struct Case {
+    const char32_t* text;
+    bool anyLength;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {U"031234567", false, 0},
+      {U"0312345678", false, 10},
+      {U"03123456789", false, 11},
+      {U"031234567890", false, 0},
+      {U"3123456789", false, 0},
+      {U"+8131234", false, 0},
+      {U"+81312345", false, 9},
+      {U"+812345678901234", false, 16},
+      {U"+8123456789012345", false, 0},
+      {U"12345", true, 0},
+      {U"12-3456", true, 7},
+      {U"123456789012345", true, 15},
+      {U"1234567890123456", true, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TelephoneNumberLength(c.text, 0, c.anyLength), c.length)
+        << Utf8(c.text) << (c.anyLength ? " (any length)" : "");
+  }
+}
+
 TEST(CharFormsTest, MatchingFormIsAsciiAndFullWidthKana) {
   EXPECT_EQ(Utf8(MatchingForm(U32("ｶﾞｰＡ　－０＠‐ﾌｧｯｸｽ"))), "ガーA -0@-ファックス");
+}
+
+TEST(CharFormsTest, EveryDashIsAHyphen) {
+  EXPECT_EQ(Utf8(MatchingForm(U32("‐‑‒–—―−﹣－"))), "---------");
+  EXPECT_EQ(Utf8(MatchingForm(U32("‖∓﹤"))), "‖∓﹤") << "the characters after them";
+}
+
+// Every half-width katakana, the kana that take a sound mark and those that do not, and the
+// characters just outside the half-width block.
+TEST(CharFormsTest, FullWidthKanaOfEachHalfWidthOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"｡｢｣､･ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝﾞﾟ",
+       "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒ"
+       "フヘホマミムメモヤユヨラリルレロワン゛゜"},
+      {"ｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞｾﾞｿﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞﾊﾞﾋﾞﾌﾞﾍﾞﾎﾞﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟｳﾞ",
+       "ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポヴ"},
+      {"ｱﾞｵﾞｯﾞﾅﾞﾏﾞﾝﾞｶﾟﾄﾟﾏﾟﾞｶﾞﾞ", "ア゛オ゛ッ゛ナ゛マ゛ン゛カ゜ト゜マ゜゛ガ゛"},
+      {"カﾞ｠ﾠ", "カ゛｠ﾠ"},
+  };
+  for (const auto& [half, full] : cases) {
+    EXPECT_EQ(Utf8(ToFullWidthKana(U32(half))), full) << half;
+  }
 }
 
 struct AddressCase {
@@ -223,6 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"東京都東村山市本町1-2-3", "東京都", "東村山市", "本町1-2-3"},
         AddressCase{"長野県大町市大町3887", "長野県", "大町市", "大町3887"},
         AddressCase{"千葉県市川市八幡1-1-1", "千葉県", "市川市", "八幡1-1-1"},
+        AddressCase{"鹿児島県いちき串木野市昭和通133-1", "鹿児島県", "いちき串木野市",
+                    "昭和通133-1"},
         AddressCase{"千葉県市原市国分寺台中央1-1-1", "千葉県", "市原市", "国分寺台中央1-1-1"},
         AddressCase{"三重県四日市市諏訪町1-5", "三重県", "四日市市", "諏訪町1-5"},
         AddressCase{"広島県廿日市市下平良1-11-1", "広島県", "廿日市市", "下平良1-11-1"},
@@ -348,6 +432,45 @@ TEST(ContactLayoutTest, ValuesPastTheirColumnsJoinTheLast) {
   EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "備考"),
             "電話: 03\n電話: 04\n電話: 05\n電話: 06\n電話: 07\n電話: 08\n電話: 09\n"
             "メール: b@x.jp\nメール: c@x.jp\nメール: d@x.jp\n連名: 五郎\n連名: 六郎");
+}
+
+// Google's label of each kind of number, for a private contact and a business one; a fax is
+// a work fax unless it is said to be at home.
+TEST(ContactLayoutTest, GoogleLabelsOfTheNumbers) {
+  struct Case {
+    unsigned types;
+    bool business;
+    const char* label;
+  };
+  const Case cases[] = {
+      {kCell, false, "Mobile"},         {kCell | kFax, true, "Mobile"},
+      {kFax, false, "Work Fax"},        {kFax | kWork, false, "Work Fax"},
+      {kFax | kHome, true, "Home Fax"}, {kHome, true, "Home"},
+      {kWork, false, "Work"},           {kVoice | kWork, true, "Work"},
+      {kVoice, false, "Other"},         {0, false, "Other"},
+  };
+  for (const Case& c : cases) {
+    Contact contact;
+    contact.business = c.business;
+    contact.telephones = {{"03-3123-4567", c.types}};
+    EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "Phone 1 - Label"), c.label)
+        << c.types << (c.business ? " business" : "");
+  }
+}
+
+TEST(ContactLayoutTest, GoogleLabelsOfAddressAndEmailByBusiness) {
+  for (const bool business : {false, true}) {
+    Contact contact;
+    contact.business = business;
+    contact.emails = {"a@x.jp", "b@x.jp"};
+    contact.postalCode = U"100-0005";
+    const std::string label = business ? "Work" : "Other";
+    EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "E-mail 1 - Label"), label);
+    EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "E-mail 2 - Label"), label);
+    EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "Address 1 - Label"),
+              business ? "Work" : "Home");
+    EXPECT_EQ(LayoutCell(Layout::kGoogle, contact, "Address 1 - Formatted"), "〒100-0005");
+  }
 }
 
 TEST(ContactLayoutTest, AtenaCutsTheBuildingOffAtALineBreakOrElseASpace) {

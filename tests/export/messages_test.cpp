@@ -15,6 +15,7 @@
 
 #include "e2e.h"
 #include "fixture.h"
+#include "golden.h"
 
 namespace quarn {
 namespace {
@@ -78,6 +79,17 @@ TEST(JapaneseMessagesTest, DamageSummary) {
                 2});
 }
 
+// Kinds of damage listed in the summary with the Japanese list mark between them.
+TEST(JapaneseMessagesTest, SummaryOfSeveralKinds) {
+  const TempFile file(testing::ReadBinaryFile(SamplePath("ADDRESS.QDM")).substr(0, 300));
+  const ProgramResult result = RunIn(kJapanese, {"addresses", "-f", "tsv", file.path()});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_TRUE(
+      result.err.ends_with(": 2 件を読み、2 件を書きました。異常 3 件: ファイルヘッダの損傷 "
+                           "1 件、データの終わりで切れた部分 2 件\n"))
+      << result.err;
+}
+
 TEST(JapaneseMessagesTest, ConvertReport) {
   const TempFile place(fixture::BuildFixture("raw 01 02 03"), "NOTES.QDM");
   std::filesystem::copy_file(SamplePath("MEISHI.QDM"), place.dir() + "/MEISHI.QDM");
@@ -98,6 +110,19 @@ TEST(JapaneseMessagesTest, ConvertBesideNamesTheFolder) {
                  "書き出したファイルは dev-quarn にあります\n"),
                 "", 0});
 }
+
+#ifndef QUARN_TEST_WINDOWS_PROGRAMS
+// The system's reason for a failure, in Japanese too: here a loop of links on the way to the
+// output.
+TEST(JapaneseMessagesTest, SystemReasonOfALinkLoop) {
+  const TempFile file(fixture::BuildFixture("zeros 62 record { item 0x13 \"甲\" } u16 0"));
+  std::filesystem::create_symlink("loop", file.dir() + "/loop");
+  ExpectResult(
+      RunIn(kJapanese, {"cards", "-o", "loop/out.csv", file.path()}, file.dir()),
+      {"", "quarn: 'loop/out.csv' を書き込み用に開けません: シンボリックリンクの段数が多すぎます\n",
+       1});
+}
+#endif
 
 // A line still in English: two English words in a row, once the names that the messages echo
 // (the paths of the run, whatever is quoted) are taken out.
@@ -225,6 +250,12 @@ std::vector<FailingCall> FailingCalls() {
       {{"cards", "--max-anomalies=0", "--force", "FILE"},
        "zeros 62 record { item 0x05 \"五\" item 0x15 \"部\" } u16 0"},
   };
+  // Two repeated columns, and more records without text than are named one by one.
+  calls.push_back({{"cards", "FILE"},
+                   "zeros 62 record { item 0x13 \"甲\" item 0x13 \"乙\" item 0x13 \"丙\" } u16 0"});
+  std::string empty = "zeros 62 record { item 0x13 \"名\" }";
+  for (int i = 0; i < 11; ++i) empty += " record { item 0x13 \"\" }";
+  calls.push_back({{"cards", "-f", "vcard", "FILE"}, empty + " u16 0"});
 #ifndef QUARN_TEST_WINDOWS_PROGRAMS
   // The text of the file system's error is the system's own on Windows.
   calls.push_back({{"convert", "MEISHI", "-o", "FILE/out"}});
@@ -282,6 +313,8 @@ TEST(JapaneseMessagesTest, TheFirstVariableSetDecides) {
            {{"LC_ALL=C", "LC_MESSAGES=ja_JP.UTF-8"}, false},
            {{"LC_ALL=ja_JP.eucJP", "LANG=C"}, true},
            {{"LC_MESSAGES=", "LANG=en_US.UTF-8"}, false},
+           {{"LC_ALL=", "LC_MESSAGES=ja_JP.UTF-8"}, true},
+           {{"LC_ALL=", "LC_MESSAGES=", "LANG=ja_JP.UTF-8"}, true},
            {noLanguage, false}}) {
     const ProgramResult result = RunIn(environment, {"identify"});
     EXPECT_EQ(result.err.starts_with("quarn: ファイルの指定がありません\n"), japanese)

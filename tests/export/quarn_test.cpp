@@ -383,8 +383,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" } } raw 00 00",
                       "identify.addresses-garbled.txt",
                       2},
+        // Half the cards damaged in their text still make a card file, bytes after it or not.
+        StructureCase{{"identify"},
+                      "zeros 62 record { item 0x13 \"甲\" } record { item 0x13 \"\\c001b\" } "
+                      "u16 0 raw 01 02",
+                      "identify.cards-half-garbled.txt",
+                      2},
         StructureCase{{"identify"}, "", "identify.empty.txt", 2},
         StructureCase{{"inspect"}, "FILENAME.QDM", "structure.directory.txt", 0},
+        // Texts with what their quotes escape: a double quote, a backslash, a line break.
+        StructureCase{{"inspect"},
+                      R"(zeros 62 record { item 0x10 "a\x09b\\c\"d" item 0x13 "甲\n乙" } u16 0)",
+                      "structure.quoted.txt",
+                      2},
         StructureCase{{"inspect"}, "MEISHI.QDM", "structure.cards.txt", 0},
         StructureCase{{"inspect"}, "ADDRESS.QDM", "structure.addresses.txt", 0},
         StructureCase{{"inspect", "--type=addresses"},
@@ -396,6 +407,11 @@ INSTANTIATE_TEST_SUITE_P(
         StructureCase{{"inspect"},
                       "zeros 62 record { item 0x13 \"甲\" } u16 8",
                       "structure.length-word-last.txt",
+                      2},
+        // A record found cut short after its items: the anomaly stands under the record.
+        StructureCase{{"inspect"},
+                      "zeros 62 record len=40 { item 0x13 \"甲\" item 0x14 \"03\" }",
+                      "structure.record-cut.txt",
                       2}),
     [](const auto& info) { return std::to_string(info.index); });
 
@@ -496,19 +512,24 @@ TEST(DamagedTextTest, AFileWithFlippedBytesInItsTextIsItsFormatDamaged) {
 }
 
 // Read as cards or addresses, a directory file would show its passwords' bytes as text: the
-// other commands refuse it, whole, cut short, or with half its slots of unknown kinds.
+// other commands refuse it, whole, cut short, or with half its slots of unknown kinds, and
+// --force does not change that.
 TEST(PasswordTest, OnlyTheDirectoryCommandReadsADirectoryFile) {
   const std::string whole = ReadBinaryFile(SamplePath("FILENAME.QDM"));
   for (const std::string& bytes :
        {whole, whole.substr(0, 250), BuildFixture(kEvenlyKnownAndUnknownKinds)}) {
     const TempFile file(bytes);
     for (const char* command : {"cards", "addresses"}) {
-      ExpectResult(RunProgram(quarn_PATH, {command, "-f", "json", file.path()}),
-                   {"",
-                    "quarn: " + file.path() +
-                        ": this reads as a directory file; nothing written, so that its "
-                        "passwords stay masked: try 'quarn directory'\n",
-                    2});
+      for (const bool force : {false, true}) {
+        std::vector<std::string> args = {command, "-f", "json", file.path()};
+        if (force) args.insert(args.begin() + 1, "--force");
+        ExpectResult(RunProgram(quarn_PATH, args),
+                     {"",
+                      "quarn: " + file.path() +
+                          ": this reads as a directory file; nothing written, so that its "
+                          "passwords stay masked: try 'quarn directory'\n",
+                      2});
+      }
       ExpectResult(
           RunProgram(quarn_PATH, {"inspect", std::string("--type=") + command, file.path()}),
           {"this reads as a directory file, which is inspected as one alone, so that its "
@@ -516,6 +537,16 @@ TEST(PasswordTest, OnlyTheDirectoryCommandReadsADirectoryFile) {
            "", 2});
     }
   }
+}
+
+// A card file whose header holds bytes of directory kinds reads best as cards, and so --force
+// exports it as the command without it does.
+TEST(PasswordTest, CardsWithKindBytesInTheirHeaderAreExportedWithForce) {
+  const TempFile file(BuildFixture(
+      "raw 06 zeros 26 raw 06 zeros 26 raw 06 zeros 7 record { item 0x13 \"甲\" } u16 0"));
+  const ProgramResult plain = RunProgram(quarn_PATH, {"cards", "-f", "json", file.path()});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "--force", "-f", "json", file.path()}), plain);
 }
 
 struct UsageCase {
@@ -629,6 +660,14 @@ INSTANTIATE_TEST_SUITE_P(
             "TypeForAnExport", {"cards", "--type=cards", "f"}, "--type applies to inspect only"},
         UsageCase{
             "CountThatIsNoNumber", {"cards", "--max-anomalies=-1", "f"}, "invalid count '-1'"},
+        UsageCase{"CountWithATail", {"cards", "--max-anomalies=3x", "f"}, "invalid count '3x'"},
+        UsageCase{"EmptyCount", {"cards", "--max-anomalies=", "f"}, "invalid count ''"},
+        UsageCase{"EmptyFormat",
+                  {"cards", "--format=", "f"},
+                  "invalid format '' (choose csv, tsv, json, jsonl, vcard, vcard4)"},
+        UsageCase{"FormatListEndingInAComma",
+                  {"cards", "--format=json,", "f"},
+                  "invalid format '' (choose csv, tsv, json, jsonl, vcard, vcard4)"},
         UsageCase{"BoundAndAllAnomalies",
                   {"cards", "--max-anomalies=3", "--all-anomalies", "f"},
                   "--max-anomalies and --all-anomalies exclude each other"},

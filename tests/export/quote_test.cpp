@@ -29,6 +29,32 @@ TEST(QuoteTest, EscapesWhatIsNoPrintableCharacterAndKeepsTheRest) {
        "''$'\\302\\233''2J'", "''$'\\302\\233''2J'"},                // C1 CSI
       {"\x95\x5c.qdm", "''$'\\225''\\.qdm'", "''$'\\225''\\.qdm'"},  // raw Shift-JIS
       {"", "''", "''"},
+      // The edges of the printable: DEL, the named controls, NUL, space.
+      {"a\x7f", "'a'$'\\177'", "'a'$'\\177'"},
+      {"\x1f\x20", "''$'\\037'' '", "''$'\\037'' '"},
+      {std::string("\a\b\t\v\f\r\0", 7), "''$'\\a\\b\\t\\v\\f\\r\\000'",
+       "''$'\\a\\b\\t\\v\\f\\r\\000'"},
+      {" ", "' '", "' '"},
+      // The edges of UTF-8: the first character past C1, overlong forms, surrogates, the last
+      // code point and past it, a sequence cut short.
+      {"\xc2\xa0", "'\xc2\xa0'", "\xc2\xa0"},
+      {"\xc2\x9f", "''$'\\302\\237'", "''$'\\302\\237'"},
+      {"\xc1\xbf", "''$'\\301\\277'", "''$'\\301\\277'"},
+      {"\xe0\x9f\xbf\xe0\xa0\x80", "''$'\\340\\237\\277''\xe0\xa0\x80'",
+       "''$'\\340\\237\\277''\xe0\xa0\x80'"},
+      {"\xed\x9f\xbf\xed\xa0\x80", "'\xed\x9f\xbf'$'\\355\\240\\200'",
+       "'\xed\x9f\xbf'$'\\355\\240\\200'"},
+      {"\xee\x80\x80", "'\xee\x80\x80'", "\xee\x80\x80"},
+      {"\xf0\x8f\xbf\xbf\xf0\x90\x80\x80", "''$'\\360\\217\\277\\277''\xf0\x90\x80\x80'",
+       "''$'\\360\\217\\277\\277''\xf0\x90\x80\x80'"},
+      {"\xf4\x8f\xbf\xbf", "'\xf4\x8f\xbf\xbf'", "\xf4\x8f\xbf\xbf"},
+      {"\xf4\x90\x80\x80", "''$'\\364\\220\\200\\200'", "''$'\\364\\220\\200\\200'"},
+      {"\xf5\x80", "''$'\\365\\200'", "''$'\\365\\200'"},
+      {"\xe5\x90", "''$'\\345\\220'", "''$'\\345\\220'"},
+      // What a shell takes as it is, and what it does not.
+      {"a%+,-./:=@_^Z9", "'a%+,-./:=@_^Z9'", "a%+,-./:=@_^Z9"},
+      {"a*b", "'a*b'", "'a*b'"},
+      {"~x", "'~x'", "'~x'"},
   };
   for (const QuoteCase& c : cases) {
     SCOPED_TRACE(c.quoted);

@@ -163,6 +163,19 @@ TEST(DecodeTextTest, MaskedTextIsStarsAndKeepsNoCharacter) {
   EXPECT_EQ(text[0].sjis, 0x8196);
 }
 
+// Fill between masked characters is dropped; the other codes of the fill's row are stars.
+TEST(DecodeTextTest, MaskedTextDropsFillInsideIt) {
+  testing::CapturedOutput program;
+  Diagnostics diagnostics;
+  RunSettings.mask = 1;
+  const std::string stored = Codes({0x0000, 0x2422, 0x0000, 0x0001, 0x0100, 0x2422});
+  const Text text = DecodeText(reinterpret_cast<const std::uint8_t*>(stored.data()),
+                               static_cast<std::int16_t>(stored.size()), kDevice, 0, diagnostics);
+  RunSettings.mask = 0;
+  EXPECT_EQ(ToUtf8(text), "＊＊＊＊");
+  EXPECT_FALSE(diagnostics.Any());
+}
+
 // A code that is no character in the plain state is a "＊" like any other when masked, and the
 // check without text says so too.
 TEST(DecodeTextTest, CheckOfMaskedTextFindsNoCharacterMissing) {
@@ -183,6 +196,34 @@ TEST(TextFromShiftJisTest, ReadsLabelsOfBothWidths) {
   const Text text = TextFromShiftJis("\x96\xbc");
   ASSERT_EQ(text.size(), 1u);
   EXPECT_EQ(text[0].sjis, 0x96BC);
+  // A lead byte outside code page 932's rows takes its partner and gives no character, as does
+  // one alone at the end.
+  EXPECT_EQ(ToUtf8(TextFromShiftJis("\x80\x41\xf0\x40\xa0\x40\x81")), "\uFFFD\uFFFD\uFFFD\uFFFD");
+}
+
+TEST(PutUtf8Test, WritesEachLengthUpToItsLastCodePoint) {
+  const std::pair<char32_t, const char*> cases[] = {
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0xD7, "\xC3\x97"},  // ×
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& [cp, utf8] : cases) {
+    char bytes[4];
+    EXPECT_EQ(testing::Escaped(std::string(bytes, PutUtf8(bytes, cp))), testing::Escaped(utf8))
+        << std::hex << static_cast<std::uint32_t>(cp);
+  }
+}
+
+TEST(TextFromUtf8Test, ReadsSequencesOfEachLength) {
+  const Text text = TextFromUtf8("Aé名𠮷Z");
+  ASSERT_EQ(text.size(), 5u);
+  EXPECT_EQ(ToUtf8(text), "Aé名𠮷Z");
+  EXPECT_EQ(text[2].sjis, 0x96BC);
 }
 
 }  // namespace

@@ -98,7 +98,11 @@ TEST(OutputFileTest, ReplacesTheTargetKeepingItsPermissionsAndANewOneTakesTheUma
   const std::string expected = RunProgram(quarn_PATH, {"cards", input.path()}).out;
   const std::string old = input.dir() + "/old.csv";
   WriteFile(old, kOldContent);
-  ASSERT_EQ(chmod(old.c_str(), 0604), 0);
+  // The set-user-ID, set-group-ID and sticky bits too, as far as this user may set them.
+  ASSERT_EQ(chmod(old.c_str(), 07604), 0);
+  struct stat info;
+  ASSERT_EQ(stat(old.c_str(), &info), 0);
+  const mode_t oldMode = info.st_mode & 07777;
   const std::string fresh = input.dir() + "/new.csv";
   for (const std::string& target : {old, fresh}) {
     ExpectResult(RunThroughShell("umask 027; exec \"$0\" \"$@\"", quarn_PATH,
@@ -106,9 +110,8 @@ TEST(OutputFileTest, ReplacesTheTargetKeepingItsPermissionsAndANewOneTakesTheUma
                  {"", "", 0});
     EXPECT_EQ(ReadFileBytes(target), expected);
   }
-  struct stat info;
   ASSERT_EQ(stat(old.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  EXPECT_EQ(info.st_mode & 07777, oldMode);
   ASSERT_EQ(stat(fresh.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(Names(input.dir()), (std::vector<std::string>{"input.qdm", "new.csv", "old.csv"}));

@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""tools/mutate.py on a project of one C++ file and a test script.
+
+    mutate_test.py TOOLS/mutate.py C++COMPILER
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+TOOL, COMPILER = sys.argv[1], sys.argv[2]
+
+# Clamps a number to 0-100. The test script below checks 5, 150 and -7, never 0 or 100, so the
+# boundaries of both comparisons survive; the size of the table fails to compile when changed.
+SOURCE = """\
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+// Readings outside the scale (« 0 à 100 ») are taken as its ends.
+constexpr std::array<int, 2> kScale{0, 100};
+
+int Clamp(int value) {
+  const auto [low, high] = kScale;
+  if (value > high) return high;
+  if (value < low) return low;
+  return value;
+}
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  std::printf("%d\\n", Clamp(std::atoi(argv[1])));
+  return 0;
+}
+"""
+
+TEST = """\
+set -e
+check() {
+  out=$(./clamp "$1")
+  test "$out" = "$2"
+}
+check 5 5
+check 150 100
+check -7 0
+./clamp 1 2 || test $? = 2
+"""
+
+# The second survivor, declared equivalent (for the test's sake) by its line text.
+EQUIVALENTS = """\
+# Entries of the test.
+file: somewhere/else/clamp.cpp
+line:   if (value < low)   return low;
+change: < -> <=
+why: stands for a mutant that cannot change the output
+"""
+
+
+class MutateTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = Path(tempfile.mkdtemp(prefix="mutate-test-"))
+        self.source = self.dir / "clamp.cpp"
+        self.source.write_bytes(SOURCE.encode("utf-8"))
+        (self.dir / "clamp.orig").write_bytes(SOURCE.encode("utf-8"))
+        (self.dir / "test.sh").write_text(TEST)
+        (self.dir / "equivalent.txt").write_text(EQUIVALENTS)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def command(self, build, test, *extra):
+        return [sys.executable, TOOL, "--root", str(self.dir), "clamp.cpp",
+                "--build-command", build, "--test-command", test,
+                "--equivalents", str(self.dir / "equivalent.txt"), *extra]
+
+    def assertSourceUntouched(self):
+        self.assertEqual(self.source.read_bytes(), SOURCE.encode("utf-8"))
+        left = [p.name for p in self.dir.iterdir() if "mutate" in p.name]
+        self.assertEqual(left, [], "a backup or journal is left")
+
+    def test_survivor_reported_killed_and_uncompilable_not(self):
+        build = f"{COMPILER} -std=c++20 -o clamp clamp.cpp"
+        run = subprocess.run(self.command(build, "sh test.sh"), capture_output=True, text=True)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        survivors = [line for line in run.stdout.splitlines() if line.startswith("survived:")]
+        self.assertEqual(survivors, [
+            "survived: clamp.cpp:10: > -> >=    | if (value > high) return high;"])
+        self.assertIn("killed by the compiler 1,", run.stdout)
+        self.assertIn("equivalent 1;", run.stdout)
+        self.assertIn("compiler   clamp.cpp:6: 2 -> 3", run.stderr)
+        self.assertIn("killed     clamp.cpp:10: > -> <=", run.stderr)
+        self.assertIn("killed     clamp.cpp:6: 100 -> 101", run.stderr)
+        self.assertSourceUntouched()
+
+    def test_same_seed_same_sample(self):
+        def sample(seed):
+            listing = self.command("true", "true", "--list", "--max", "4", "--seed", str(seed))
+            return subprocess.run(listing, capture_output=True, text=True, check=True).stdout
+        self.assertEqual(sample(7), sample(7))
+        self.assertEqual(len(sample(7).splitlines()), 4)
+        self.assertNotEqual(sample(7), sample(8))
+
+    @unittest.skipIf(shutil.which("git") is None, "no git")
+    def test_changed_since_takes_the_changed_lines(self):
+        def git(*args):
+            subprocess.run(["git", "-C", str(self.dir), "-c", "user.name=t", "-c",
+                            "user.email=t@example.org", *args], check=True, capture_output=True)
+        git("init", "-q")
+        git("add", "clamp.cpp")
+        git("commit", "-qm", "clamp")
+        self.source.write_text(SOURCE.replace("argc != 2", "argc != 2 && argc != 3"))
+        listing = [sys.executable, TOOL, "--root", str(self.dir), "--changed-since", "HEAD",
+                   "--list"]
+        lines = subprocess.run(listing, capture_output=True, text=True, check=True).stdout
+        self.assertEqual(lines.splitlines(), [
+            "clamp.cpp:16: (argc != 2 && argc != 3) -> (!(argc != 2 && argc != 3))",
+            "clamp.cpp:16: != -> ==", "clamp.cpp:16: && -> ||", "clamp.cpp:16: != -> == @2",
+            "clamp.cpp:16: 2 -> 3", "clamp.cpp:16: 3 -> 4", "clamp.cpp:16: 2 -> 3 @2"])
+
+    def start_and_wait_for_mutant(self):
+        """The tool, stopped in the tests of its first mutant (the unmutated run passes)."""
+        hang = "cmp -s clamp.cpp clamp.orig || { echo $$ >hang.pid; exec sleep 60; }"
+        tool = subprocess.Popen(self.command("true", hang), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + 30
+        while self.source.read_bytes() == SOURCE.encode("utf-8"):
+            self.assertLess(time.monotonic(), deadline, "no mutant was planted")
+            time.sleep(0.02)
+        time.sleep(0.2)
+        return tool
+
+    def test_stopped_run_restores_the_source(self):
+        for stop in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=stop.name):
+                tool = self.start_and_wait_for_mutant()
+                tool.send_signal(stop)
+                _, stderr = tool.communicate(timeout=30)
+                self.assertEqual(tool.returncode, 130, stderr)
+                self.assertIn(f"stopped by {stop.name}", stderr)
+                self.assertSourceUntouched()
+
+    def test_killed_run_is_recovered_by_the_next(self):
+        tool = self.start_and_wait_for_mutant()
+        tool.kill()
+        tool.communicate()
+        os.kill(int((self.dir / "hang.pid").read_text()), signal.SIGKILL)
+        self.assertNotEqual(self.source.read_bytes(), SOURCE.encode("utf-8"))
+        listing = subprocess.run(self.command("true", "true", "--list"), capture_output=True,
+                                 text=True, check=True)
+        self.assertIn("restored", listing.stderr)
+        self.assertSourceUntouched()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
