@@ -150,9 +150,12 @@ TEST(ParseTest, ShortOptionsAreOnlyTheListedLetters) {
   const std::string shortOptions = "hVfeort";
   for (int c = 1; c < 0x80; ++c) {
     if (c == '-' || shortOptions.find(static_cast<char>(c)) != std::string::npos) continue;
-    EXPECT_THROW(ParseCommandLine({"cards", std::string{'-', static_cast<char>(c)}, "lf", "f"}),
-                 UsageError)
-        << c;
+    try {
+      ParseCommandLine({"cards", std::string{'-', static_cast<char>(c)}, "lf", "f"});
+      ADD_FAILURE() << c << " is taken as an option";
+    } catch (const UsageError& error) {
+      EXPECT_TRUE(error.message.starts_with("invalid option -- ")) << c << ": " << error.message;
+    }
   }
 }
 
