@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "contacts/sha1.h"
 #include "quarn/output.h"
@@ -49,10 +50,27 @@ Uuid RecordUuid(FileType type, const Record& record, unsigned count) {
 
 }  // namespace
 
-std::size_t RecordUids::UuidHash::operator()(const Uuid& uuid) const {
-  std::size_t hash;
-  std::memcpy(&hash, uuid.data(), sizeof hash);  // SHA-1's bits: as good a hash as any
-  return hash;
+bool RecordUids::SeenKeys::Insert(std::uint64_t key) {
+  if (4 * (used_ + 1) > 3 * slots_.size()) Grow();
+  const std::size_t mask = slots_.size() - 1;
+  // SHA-1's bits: the key is its own hash.
+  for (std::size_t at = key & mask;; at = (at + 1) & mask) {
+    if (slots_[at] == key) return true;
+    if (slots_[at] == 0) {
+      slots_[at] = key;
+      ++used_;
+      return false;
+    }
+  }
+}
+
+void RecordUids::SeenKeys::Grow() {
+  std::vector<std::uint64_t> old = std::exchange(slots_, {});
+  slots_.assign(std::max<std::size_t>(1024, 2 * old.size()), 0);
+  used_ = 0;
+  for (const std::uint64_t key : old) {
+    if (key != 0) Insert(key);
+  }
 }
 
 std::string NameBasedUuid(const std::array<std::uint8_t, 16>& space, std::string_view name) {
@@ -65,8 +83,11 @@ std::string RecordUid(FileType type, const Record& record, unsigned count) {
 
 std::string RecordUids::Next(const Record& record) {
   const Uuid first = RecordUuid(type_, record, 0);
-  const unsigned count = seen_[first]++;
-  return Formatted(count == 0 ? first : RecordUuid(type_, record, count));
+  std::uint64_t key;
+  std::memcpy(&key, first.data(), sizeof key);
+  key = std::max<std::uint64_t>(key, 1);  // 0 marks a free slot
+  if (!seen_.Insert(key)) return Formatted(first);
+  return Formatted(RecordUuid(type_, record, ++repeated_[key]));
 }
 
 }  // namespace quarn::exporter

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "read/records.h"
 
@@ -31,11 +32,24 @@ class RecordUids {
   std::string Next(const Record& record);
 
  private:
-  struct UuidHash {
-    std::size_t operator()(const Uuid& uuid) const;
+  // The first 64 bits of each count-0 UUID met, in a table of open addressing: 8 to 16 bytes a
+  // record, where a map of whole UUIDs took some 60, a third of a realistic card file. Two
+  // records whose UUIDs share those bits (one chance in 2^64 a pair) are counted as identical:
+  // the second still gets a UID of its own, from its count.
+  class SeenKeys {
+   public:
+    // True when `key` (not 0) was met before; from now on it has been.
+    bool Insert(std::uint64_t key);
+
+   private:
+    void Grow();
+    std::vector<std::uint64_t> slots_;  // 0: free; a power of two of them
+    std::size_t used_ = 0;
   };
+
   FileType type_;
-  std::unordered_map<Uuid, unsigned, UuidHash> seen_;  // by the UUID of the first, their count
+  SeenKeys seen_;
+  std::unordered_map<std::uint64_t, unsigned> repeated_;  // the keys met again, their count
 };
 
 }  // namespace quarn::exporter
