@@ -513,6 +513,15 @@ TEST(ConvertBesideTest, DocumentsFolderWhereThePlaceCannotBeWritten) {
   }
   const ProgramResult run =
       device.Run({"locked/device"}, {"XDG_DOCUMENTS_DIR=" + device.Path("documents").string()});
+#ifndef QUARN_TEST_WINDOWS_PROGRAMS
+  // Without XDG_DOCUMENTS_DIR, the Documents folder of HOME.
+  fs::create_directories(device.Path("home/Documents"));
+  const ProgramResult byHome =
+      device.Run({"locked/device"}, {"XDG_DOCUMENTS_DIR", "HOME=" + device.Path("home").string()});
+  EXPECT_TRUE(byHome.out.ends_with("the exports are in " +
+                                   device.Path("home/Documents/device-quarn").string() + "\n"))
+      << byHome.out << byHome.err;
+#endif
   RunProgram(chattr, {"-i", locked});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string marker = "the exports are in ";
