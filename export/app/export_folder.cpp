@@ -18,11 +18,7 @@ namespace fs = std::filesystem;
 bool HoldsDeviceFiles(const fs::path& folder) {
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::string extension = ShownPath(it->path().extension());
-    for (char& c : extension) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    if (extension == ".QDM") return true;
+    if (FoldedName(it->path().extension()) == ".qdm") return true;
   }
   return false;
 }

@@ -85,6 +85,14 @@ LoadResult LoadInputAt(const std::filesystem::path& path) {
   return LoadInputFile(PathName(path).c_str());
 }
 
+std::string FoldedName(const std::filesystem::path& path) {
+  std::string folded = ShownPath(path);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
 std::string NameInMessages(const std::string& file) {
   return file == kStandardInput ? Say("(standard input)") : QuoteIfNeeded(file);
 }

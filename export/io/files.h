@@ -24,6 +24,10 @@ std::filesystem::path PathFromArgument(const std::string& argument);
 // A path as messages show it and the command line would give it.
 std::string ShownPath(const std::filesystem::path& path);
 
+// The path as messages show it with its ASCII letters in lower case: names as a file system
+// that ignores their case compares them.
+std::string FoldedName(const std::filesystem::path& path);
+
 // What tells a file from every other, whatever the name it is reached by: its device and its
 // number there.
 using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;

@@ -1,9 +1,6 @@
 #include "io/output_names.h"
 
-#include <algorithm>
 #include <system_error>
-
-#include "io/files.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -24,27 +21,19 @@ bool NameFits(const std::filesystem::path& path) {
 
 bool OutputNames::Taken(const std::filesystem::path& path) const {
   if (exact_.contains(path)) return true;
-  if (!folded_.contains(Folded(path))) return false;
+  if (!folded_.contains(FoldedName(path))) return false;
   std::error_code error;
   return std::filesystem::exists(path, error);
 }
 
 void OutputNames::Take(const std::filesystem::path& path) {
   exact_.insert(path);
-  folded_.insert(Folded(path));
+  folded_.insert(FoldedName(path));
 }
 
 int OutputNames::FirstNumber(const std::filesystem::path& stem) const {
-  const auto found = numbers_.find(Folded(stem));
+  const auto found = numbers_.find(FoldedName(stem));
   return found == numbers_.end() ? 1 : found->second + 1;
-}
-
-std::string OutputNames::Folded(const std::filesystem::path& name) {
-  std::string folded = ShownPath(name);
-  std::transform(folded.begin(), folded.end(), folded.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  return folded;
 }
 
 }  // namespace quarn::exporter

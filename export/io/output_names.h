@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "io/files.h"
+
 namespace quarn::exporter {
 
 // Whether the folder of `path` takes a name as long as its last part (in bytes, as the system
@@ -26,13 +28,10 @@ class OutputNames {
   // taken, so that many inputs of one name are numbered without trying every number again.
   int FirstNumber(const std::filesystem::path& stem) const;
   void TookNumber(const std::filesystem::path& stem, int number) {
-    numbers_[Folded(stem)] = number;
+    numbers_[FoldedName(stem)] = number;
   }
 
  private:
-  // The name with its ASCII letters in lower case.
-  static std::string Folded(const std::filesystem::path& name);
-
   std::set<std::filesystem::path> exact_;
   std::set<std::string> folded_;
   std::map<std::string, int> numbers_;
