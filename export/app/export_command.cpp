@@ -188,7 +188,7 @@ int RunExport(const CommandLine& line) {
   InputFiles inputs(line.files);
   std::span<const std::string_view> columns;
   if (const int status = CheckEveryFile(line, inputs, columns); status != kExitOk) return status;
-  const WriteOptions options = ExportOptions(line, line.exported, ExportFormat(line));
+  const WriteOptions options = OptionsFor(line, line.exported, ExportFormat(line), Writer::kExport);
   if (line.outputDir) {
     PrepareFolder(*line.outputDir);
     VcardFolderWriter folder(line.exported, *line.outputDir, VcardOptionsOf(options));
