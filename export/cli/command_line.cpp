@@ -10,9 +10,10 @@
 #include <type_traits>
 
 #include "base/anomalies.h"
+#include "base/file_messages.h"
 #include "base/messages.h"
 #include "base/quote.h"
-#include "io/files.h"
+#include "io/paths.h"
 
 namespace quarn::exporter {
 
