@@ -93,6 +93,8 @@ constexpr Translated kCatalogue[] = {
      "{0} は誰でも書けるフォルダにある他のユーザーのリンクなので、たどりません"},
     {"not replacing {0}: another user's file, in a folder open to all",
      "{0} は誰でも書けるフォルダにある他のユーザーのファイルなので、置き換えません"},
+    {"not writing to {0}: another user's, in a folder open to all",
+     "{0} は誰でも書けるフォルダにある他のユーザーのものなので、書き込みません"},
     {"{0} changed while it was opened", "{0} は開く間に変わりました"},
     {"{0} is no folder", "{0} はフォルダではありません"},
     {"{0} is not empty; nothing written", "{0} は空ではありません。何も書きませんでした"},
