@@ -13,10 +13,11 @@
 #include "app/file_export.h"
 #include "app/input_files.h"
 #include "base/anomalies.h"
+#include "base/file_messages.h"
 #include "base/messages.h"
 #include "base/quote.h"
-#include "io/files.h"
 #include "io/output_file.h"
+#include "io/output_folder.h"
 #include "quarn/file_path.h"
 #include "quarn/output.h"
 #include "read/records.h"
@@ -59,7 +60,7 @@ void HintAtTheRightCommand(const std::string& file, FileType type) {
 void PrepareFolder(const std::string& path) {
   const std::filesystem::path folder = FileSystemPath(path);
   std::error_code error;
-  if (!std::filesystem::create_directory(folder, error) && !error) {
+  if (!MakeFolder(folder, false, error) && !error) {
     if (!std::filesystem::is_directory(folder, error)) {
       throw OutputOpenError(Say("{0} is no folder", {Quote(path)}));
     }
@@ -67,10 +68,7 @@ void PrepareFolder(const std::string& path) {
       throw OutputOpenError(Say("{0} is not empty; nothing written", {Quote(path)}));
     }
   }
-  if (error) {
-    throw OutputOpenError(
-        Say("cannot make the folder {0}: {1}", {Quote(path), Say(error.message())}));
-  }
+  if (error) CannotMakeFolder(folder, error);
 }
 
 class Discard final : public RecordSink {

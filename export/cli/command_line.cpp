@@ -9,9 +9,11 @@
 #include <type_traits>
 
 #include "base/anomalies.h"
+#include "base/file_messages.h"
 #include "base/messages.h"
 #include "base/quote.h"
 #include "contacts/contact.h"
+#include "io/paths.h"
 #include "read/field_text.h"
 
 namespace quarn::exporter {

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "io/files.h"
 #include "read/file_types.h"
 #include "writers/record_writer.h"
 

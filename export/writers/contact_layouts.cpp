@@ -2,10 +2,6 @@
 
 #include <array>
 
-#include "contacts/address_parts.h"
-#include "contacts/char_forms.h"
-#include "contacts/contact_fields.h"
-
 namespace quarn::exporter {
 namespace {
 
@@ -92,6 +88,36 @@ std::u32string Ascii(const std::string& text) {
   return std::u32string(text.begin(), text.end());
 }
 
+std::vector<std::u32string> Ascii(const std::vector<std::string>& texts) {
+  std::vector<std::u32string> out;
+  for (const std::string& text : texts) out.push_back(Ascii(text));
+  return out;
+}
+
+// Where a layout writes what every layout opens with: the name, its readings, the organisation.
+struct OpeningColumns {
+  int family;
+  int given;
+  int familyReading;
+  int givenReading;
+  int company;
+  int department;
+  int title;
+};
+
+// A row of `count` columns, opened with the contact's name, readings and organisation.
+std::vector<std::u32string> OpenRow(std::size_t count, const OpeningColumns& at, const Contact& c) {
+  std::vector<std::u32string> row(count);
+  row[at.family] = c.nameParts.family;
+  row[at.given] = c.nameParts.given;
+  row[at.familyReading] = c.readings.family;
+  row[at.givenReading] = c.readings.given;
+  row[at.company] = c.company;
+  row[at.department] = c.department;
+  row[at.title] = c.title;
+  return row;
+}
+
 // `values` in `count` columns from `first` on, `stride` apart; the values past the last column
 // joined to it with `more`.
 void Spread(std::vector<std::u32string>& row, int first, int stride, int count,
@@ -115,17 +141,12 @@ std::vector<std::u32string> GoogleRow(const Contact& c, std::u32string_view cate
   constexpr auto column = [](std::string_view name) consteval {
     return ColumnOf(kGoogleColumns, name);
   };
-  std::vector<std::u32string> row(std::size(kGoogleColumns));
-  const auto [family, given] = SplitName(c.name);
-  const auto [familyReading, givenReading] = NameReadings(c);
-  row[column("First Name")] = given;
-  row[column("Last Name")] = family;
-  row[column("Phonetic First Name")] = givenReading;
-  row[column("Phonetic Last Name")] = familyReading;
-  row[column("Organization Name")] = c.company;
-  row[column("Organization Title")] = c.title;
-  row[column("Organization Department")] = c.department;
-  std::u32string notes = NoteText(c);
+  constexpr OpeningColumns kOpening = {
+      column("Last Name"),           column("First Name"),        column("Phonetic Last Name"),
+      column("Phonetic First Name"), column("Organization Name"), column("Organization Department"),
+      column("Organization Title")};
+  std::vector<std::u32string> row = OpenRow(std::size(kGoogleColumns), kOpening, c);
+  std::u32string notes = c.note;
   if (!c.companyReading.empty()) {
     notes += (notes.empty() ? U"" : U"\n") + std::u32string(U"会社名読み: ") + c.companyReading;
   }
@@ -134,8 +155,7 @@ std::vector<std::u32string> GoogleRow(const Contact& c, std::u32string_view cate
   row[column("Labels")] =
       (category.empty() ? U"" : std::u32string(category) + std::u32string(kGoogleMore)) +
       U"* myContacts";
-  std::vector<std::u32string> emails;
-  for (const std::string& email : c.emails) emails.push_back(Ascii(email));
+  const std::vector<std::u32string> emails = Ascii(c.emails);
   Spread(row, column("E-mail 1 - Value"), 2, kGoogleEmails, emails, kGoogleMore);
   for (int i = 0; i < kGoogleEmails && i < static_cast<int>(emails.size()); ++i) {
     row[column("E-mail 1 - Label") + 2 * i] = c.business ? U"Work" : U"Other";
@@ -146,32 +166,16 @@ std::vector<std::u32string> GoogleRow(const Contact& c, std::u32string_view cate
   for (int i = 0; i < kGooglePhones && i < static_cast<int>(numbers.size()); ++i) {
     row[column("Phone 1 - Label") + 2 * i] = GoogleLabel(c.telephones[i].types);
   }
-  if (!c.address.empty() || !c.postalCode.empty()) {
-    const AddressParts parts = SplitAddress(c.address);
-    row[column("Address 1 - Label")] = AddressType(c) == kWork ? U"Work" : U"Home";
-    row[column("Address 1 - Formatted")] = PostalLabel(c);
-    row[column("Address 1 - Street")] = parts.street;
-    row[column("Address 1 - City")] = parts.locality;
-    row[column("Address 1 - Region")] = parts.region;
+  if (c.hasAddress) {
+    row[column("Address 1 - Label")] = c.postal.type == kWork ? U"Work" : U"Home";
+    row[column("Address 1 - Formatted")] = c.postal.label;
+    row[column("Address 1 - Street")] = c.postal.parts.street;
+    row[column("Address 1 - City")] = c.postal.parts.locality;
+    row[column("Address 1 - Region")] = c.postal.parts.region;
     row[column("Address 1 - Postal Code")] = c.postalCode;
   }
-  std::vector<std::u32string> urls;
-  for (const std::string& url : c.urls) urls.push_back(Ascii(url));
-  Spread(row, column("Website 1 - Value"), 2, kGoogleWebsites, urls, kGoogleMore);
+  Spread(row, column("Website 1 - Value"), 2, kGoogleWebsites, Ascii(c.urls), kGoogleMore);
   return row;
-}
-
-// The street part cut into the house number and the building: at its first line break, or
-// else at its first space.
-std::pair<std::u32string, std::u32string> SplitBuilding(const std::u32string& street) {
-  std::size_t cut = street.find(U'\n');
-  if (cut == std::u32string::npos) cut = street.find_first_of(U" \u3000");
-  if (cut == std::u32string::npos) return {street, U""};
-  std::size_t building = cut;
-  while (building < street.size() && (IsSpace(street[building]) || street[building] == U'\n')) {
-    ++building;
-  }
-  return {street.substr(0, cut), street.substr(building)};
 }
 
 // `values` one a column in `count` columns from `first` on; those past the last as lines of
@@ -192,24 +196,16 @@ std::vector<std::u32string> AtenaRow(const Contact& c) {
   constexpr auto column = [](std::string_view name) consteval {
     return ColumnOf(kAtenaColumns, name);
   };
-  std::vector<std::u32string> row(std::size(kAtenaColumns));
-  const auto [family, given] = SplitName(c.name);
-  const auto [familyReading, givenReading] = NameReadings(c);
-  row[column("姓")] = family;
-  row[column("名")] = given;
-  row[column("姓よみ")] = familyReading;
-  row[column("名よみ")] = givenReading;
+  constexpr OpeningColumns kOpening = {column("姓"),     column("名"),     column("姓よみ"),
+                                       column("名よみ"), column("会社名"), column("部署"),
+                                       column("役職")};
+  std::vector<std::u32string> row = OpenRow(std::size(kAtenaColumns), kOpening, c);
   row[column("敬称")] = c.honorific;
   row[column("郵便番号")] = c.postalCode;
-  const AddressParts parts = SplitAddress(c.address);
-  const auto [number, building] = SplitBuilding(parts.street);
-  row[column("都道府県")] = parts.region;
-  row[column("市区町村")] = parts.locality;
-  row[column("番地")] = number;
-  row[column("建物名")] = building;
-  row[column("会社名")] = c.company;
-  row[column("部署")] = c.department;
-  row[column("役職")] = c.title;
+  row[column("都道府県")] = c.postal.parts.region;
+  row[column("市区町村")] = c.postal.parts.locality;
+  row[column("番地")] = c.postal.number;
+  row[column("建物名")] = c.postal.building;
   std::vector<std::u32string> remarks = c.notes;
   for (const std::string& url : c.urls) remarks.push_back(Ascii(url));
   if (!c.companyReading.empty()) remarks.push_back(U"会社名よみ: " + c.companyReading);
@@ -220,14 +216,11 @@ std::vector<std::u32string> AtenaRow(const Contact& c) {
                                                     : voice;
     numbers.push_back(Ascii(telephone.number));
   }
-  std::vector<std::u32string> emails;
-  for (const std::string& email : c.emails) emails.push_back(Ascii(email));
   SpreadOrRemark(row, remarks, column("電話"), 1, voice, U"電話");
   SpreadOrRemark(row, remarks, column("携帯電話"), 1, cell, U"携帯電話");
   SpreadOrRemark(row, remarks, column("FAX"), 1, fax, U"FAX");
-  SpreadOrRemark(row, remarks, column("メール"), 1, emails, U"メール");
-  SpreadOrRemark(row, remarks, column("連名1"), kAtenaJointNames, SplitJointNames(c.jointNames),
-                 U"連名");
+  SpreadOrRemark(row, remarks, column("メール"), 1, Ascii(c.emails), U"メール");
+  SpreadOrRemark(row, remarks, column("連名1"), kAtenaJointNames, c.jointNameList, U"連名");
   std::u32string text;
   for (const std::u32string& line : remarks) text += (text.empty() ? U"" : U"\n") + line;
   row[column("備考")] = text;

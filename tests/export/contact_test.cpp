@@ -399,11 +399,12 @@ TEST(RecordUidTest, SameTextsSameUidWhereverTheRecordIsAndCopiesCounted) {
   EXPECT_EQ(second, RecordUid(FileType::kCards, record(0, "Sato"), 1));
 }
 
-// The cell of `layout`'s row under the column `name`.
-std::string LayoutCell(Layout layout, const Contact& contact, std::string_view name) {
+// The cell of `layout`'s row under the column `name`, for the fields of `contact`.
+std::string LayoutCell(Layout layout, Contact contact, std::string_view name) {
   const std::span<const std::string_view> columns = LayoutColumns(layout);
   const auto at = std::find(columns.begin(), columns.end(), name);
   EXPECT_NE(at, columns.end()) << name;
+  CompleteContact(contact);
   const std::vector<std::u32string> row = LayoutRow(layout, contact);
   EXPECT_EQ(row.size(), columns.size());
   return Utf8(row[at - columns.begin()]);

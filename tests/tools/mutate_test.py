@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""tools/mutate.py on a project of one C++ file and a test script.
+"""tools/mutate/mutate.py on a project of one C++ file and a test script.
 
     mutate_test.py TOOLS/mutate.py C++COMPILER
 """

@@ -2,12 +2,12 @@
 """Mutation check: plants one slip at a time in production sources, rebuilds, runs the tests
 and lists the slips that no test noticed.
 
-    tools/mutate.py core/src/text.cpp --label core --max 50 --seed 1
-    tools/mutate.py --changed-since main
+    tools/mutate/mutate.py core/src/text.cpp --label core --max 50 --seed 1
+    tools/mutate/mutate.py --changed-since main
 
 Each mutant changes one place of one line. A mutant whose build fails is killed by the
 compiler; one whose tests fail or overrun the time limit is killed; the rest survive and are
-printed as FILE:LINE: CHANGE. tools/mutate-equivalent.txt lists the survivors that cannot
+printed as FILE:LINE: CHANGE. tools/mutate/mutate-equivalent.txt lists the survivors that cannot
 change behaviour, by file name, line text and change, so that they are not reported again.
 The source is restored after every mutant, on SIGINT and SIGTERM too; a run killed outright
 leaves FILE.mutate-orig beside the file, which the next run puts back before anything else.
