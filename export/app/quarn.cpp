@@ -59,7 +59,10 @@ int Run(const std::vector<std::string>& args, bool guide) {
   try {
     const CommandLine line = ParseCommandLine(args);
     if (line.help) {
-      Out.Write(HelpText(MessageLanguage()));
+      // quarn help COMMAND, or quarn COMMAND --help: that command's; a PATH's is the whole help.
+      const bool ofACommand = line.command && !line.convertBeside;
+      Out.Write(ofACommand ? CommandHelp(MessageLanguage(), *line.command, line.exported)
+                           : HelpText(MessageLanguage()));
       return kExitOk;
     }
     if (line.version) {
