@@ -70,7 +70,7 @@ void OutputWriter::Flush() {
   // What the last drain cut is all there is: it goes out as it stands.
   const std::string rest = std::move(cut_);
   cut_.clear();
-  if (!rest.empty() && !platform::WriteText(fd_, consoleText_, rest)) throw OutputError();
+  if (!platform::WriteText(fd_, consoleText_, rest)) throw OutputError();
 }
 
 void OutputWriter::Drain() {
