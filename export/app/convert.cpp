@@ -185,9 +185,8 @@ class Converter {
     std::vector<Format> formats = line_.formats;
     if (formats.empty())
       formats.assign(std::begin(kConvertedByDefault), std::end(kConvertedByDefault));
-    if (type == FileType::kDirectory) {
-      std::erase_if(formats, [](Format f) { return FamilyOf(f) == FormatFamily::kVcard; });
-    }
+    std::erase_if(formats,
+                  [type](Format f) { return (TraitsOf(f).files & FileTypeBit(type)) == 0; });
     return formats;
   }
 
@@ -267,7 +266,7 @@ class Converter {
                                                    std::vector<std::string>(), !line_.force));
       streams.push_back(std::make_unique<OutputWriter>(files.back()->fd()));
       writers.push_back(std::make_unique<RecordWriter>(
-          type, columns, ExportOptions(line_, type, formats[i]), *streams.back()));
+          type, columns, OptionsFor(line_, type, formats[i], Writer::kConvert), *streams.back()));
       writers.back()->Begin();
       fanOut.Add(*writers.back());
     }

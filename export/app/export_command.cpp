@@ -36,6 +36,13 @@ class OutputTarget {
     own_.emplace(file_->fd());
   }
   OutputWriter& writer() { return own_ ? *own_ : Out; }
+  // A console shows standard output as the characters of the export's encoding.
+  void Encodes(Encoding encoding) {
+    if (!own_) {
+      Out.ShowOnAConsoleAs(encoding == Encoding::kCp932 ? ConsoleText::kShiftJis
+                                                        : ConsoleText::kUtf8);
+    }
+  }
   // Everything written goes out, and the file takes the place of the target.
   void Commit() {
     writer().Flush();
@@ -186,7 +193,8 @@ int RunExport(const CommandLine& line) {
   InputFiles inputs(line.files);
   std::span<const std::string_view> columns;
   if (const int status = CheckEveryFile(line, inputs, columns); status != kExitOk) return status;
-  const WriteOptions options = ExportOptions(line, line.exported, ExportFormat(line));
+  const WriteOptions options = OptionsFor(line, line.exported, ExportFormat(line), Writer::kExport);
+  target.Encodes(options.encoding);
   if (line.outputDir) {
     PrepareFolder(*line.outputDir);
     VcardFolderWriter folder(line.exported, *line.outputDir, VcardOptionsOf(options));

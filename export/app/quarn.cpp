@@ -126,7 +126,8 @@ int QuarnMain(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
   const ConsoleWindow window = ForConsole(InAConsoleOfItsOwn(), argc <= 1);
-  if (window.waitForEnter) ShowUtf8InTheConsole();  // the console is quarn's alone
+  Out.ShowOnAConsoleAs(ConsoleText::kUtf8);
+  ShowErrorsOnAConsoleAs(ConsoleText::kUtf8);
   const int status = RunKeepingInput(
       [&] { return std::vector<std::string>(argv + std::min(argc, 1), argv + argc); },
       window.guide);

@@ -96,6 +96,8 @@ constexpr Translated kCatalogue[] = {
      "{0} は誰でも書けるフォルダーにある他のユーザーのリンクなので、たどりません"},
     {"not replacing {0}: another user's file, in a folder open to all",
      "{0} は誰でも書けるフォルダーにある他のユーザーのファイルなので、置き換えません"},
+    {"not writing to {0}: another user's, in a folder open to all",
+     "{0} は誰でも書けるフォルダーにある他のユーザーのものなので、書き込みません"},
     {"{0} changed while it was opened", "{0} は開く間に変わりました"},
     {"{0} is no folder", "{0} はフォルダーではありません"},
     {"{0} is not empty; nothing written", "{0} は空ではありません。何も書きませんでした"},
@@ -114,7 +116,7 @@ constexpr Translated kCatalogue[] = {
     // The usage errors that the checks of the options find.
     {"one format at a time; 'quarn convert' writes several",
      "形式は一度に一つです。複数の形式は 'quarn convert' で書けます"},
-    {"vCard output is for cards and addresses", "vCard は名刺と住所録だけに書けます"},
+    {"{0} output is for cards and addresses", "{0} は名刺と住所録だけに書けます"},
     {"{0} output is UTF-8 only", "{0} は UTF-8 だけで書きます"},
     {"vCard lines always end in crlf", "vCard の行末は常に crlf です"},
     {"{0} applies to csv and tsv", "{0} は csv と tsv だけに使えます"},
