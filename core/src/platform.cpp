@@ -30,11 +30,11 @@ namespace quarn::platform {
 
 namespace {
 
-std::wstring Widen(std::string_view utf8) {
-  const int length = static_cast<int>(utf8.size());
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+std::wstring Widen(std::string_view bytes, UINT codePage = CP_UTF8) {
+  const int length = static_cast<int>(bytes.size());
+  const int size = ::MultiByteToWideChar(codePage, 0, bytes.data(), length, nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), size);
+  ::MultiByteToWideChar(codePage, 0, bytes.data(), length, wide.data(), size);
   return wide;
 }
 
@@ -85,6 +85,29 @@ bool WriteAll(int fd, const char* data, std::size_t length) {
     if (n <= 0) return false;
     data += n;
     length -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A console shows the bytes written to it in its own code page, which is rarely the text's:
+// the text goes to it as characters instead, in pieces that it takes whole (a pair of
+// surrogates is not parted).
+bool WriteText(int fd, unsigned codePage, std::string_view text) {
+  const auto console = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  DWORD mode = 0;
+  if (::GetConsoleMode(console, &mode) == 0) return WriteAll(fd, text.data(), text.size());
+  constexpr std::size_t kLargestPiece = 8192;
+  const std::wstring wide = Widen(text, codePage);
+  for (std::size_t at = 0; at < wide.size();) {
+    std::size_t piece = std::min(kLargestPiece, wide.size() - at);
+    if (at + piece < wide.size() && IS_HIGH_SURROGATE(wide[at + piece - 1])) --piece;
+    DWORD written = 0;
+    if (::WriteConsoleW(console, wide.data() + at, static_cast<DWORD>(piece), &written, nullptr) ==
+            0 ||
+        written == 0) {
+      return false;
+    }
+    at += written;
   }
   return true;
 }
@@ -165,6 +188,11 @@ bool WriteAll(int fd, const char* data, std::size_t length) {
     length -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// A terminal here takes bytes, and shows them as the locale that the text was chosen by says.
+bool WriteText(int fd, unsigned, std::string_view text) {
+  return WriteAll(fd, text.data(), text.size());
 }
 
 void WriteToConsole(std::string_view text) {

@@ -238,7 +238,25 @@ Contact ContactOf(FileType type, const Record& record) {
   contact.postalCode = PostalCodeForm(contact.postalCode);
   if (IsOrganisation(type, contact)) MakeOrganisation(type, contact);
   TypeWorkNumbers(contact);
+  CompleteContact(contact);
   return contact;
+}
+
+void CompleteContact(Contact& c) {
+  std::tie(c.nameParts.family, c.nameParts.given) = SplitName(c.name);
+  std::tie(c.readings.family, c.readings.given) = NameReadings(c);
+  c.displayName = DisplayName(c);
+  // The reading of what the display name shows: the company's where it shows the company, or a
+  // company's reading where nothing else is read.
+  const bool byCompany = c.name.empty() && (!c.company.empty() || c.nameReading.empty());
+  c.displayReading = byCompany ? c.companyReading : c.nameReading;
+  c.note = NoteText(c);
+  c.jointNameList = SplitJointNames(c.jointNames);
+  c.hasAddress = !c.address.empty() || !c.postalCode.empty();
+  c.postal.parts = SplitAddress(c.address);
+  std::tie(c.postal.number, c.postal.building) = SplitBuilding(c.postal.parts.street);
+  c.postal.label = PostalLabel(c);
+  c.postal.type = AddressType(c);
 }
 
 std::u32string_view DefaultCategory(FileType type) {
@@ -310,6 +328,15 @@ std::u32string PostalLabel(const Contact& contact) {
   if (!label.empty() && label.front() != U'〒') label.insert(0, U"〒");
   if (!contact.address.empty()) label += (label.empty() ? U"" : U"\n") + contact.address;
   return label;
+}
+
+std::pair<std::u32string, std::u32string> SplitBuilding(const std::u32string& street) {
+  std::size_t cut = street.find(U'\n');
+  if (cut == std::u32string::npos) cut = street.find_first_of(U" \u3000");
+  if (cut == std::u32string::npos) return {street, U""};
+  std::size_t building = cut;
+  while (building < street.size() && IsBlank(street[building])) ++building;
+  return {street.substr(0, cut), street.substr(building)};
 }
 
 std::vector<std::u32string> SplitJointNames(const std::u32string& names) {
