@@ -82,6 +82,13 @@ void RecordWriter::Begin() {
   }
 }
 
+TextForm RecordWriter::Form() const {
+  const bool utf8 = options_.encoding != Encoding::kCp932;
+  const bool stored = options_.layout == Layout::kRecords && !options_.dialablePhones &&
+                      FamilyOf(options_.format) != FormatFamily::kVcard;
+  return utf8 && stored ? TextForm::kUtf8 : TextForm::kUnicode;
+}
+
 void RecordWriter::Write(const Record& stored) {
   if (options_.layout != Layout::kRecords) {
     WriteContactRow(stored);
