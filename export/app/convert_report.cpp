@@ -17,10 +17,16 @@ int Worse(int status, int other) {
   return std::max(status, other);
 }
 
+// Written out at once: a line held in the buffer would die with the run.
+void WriteLine(const std::string& line) {
+  Out.Write(line + "\n");
+  Out.Flush();
+}
+
 }  // namespace
 
 void ConvertReport::Add(const Outcome& outcome) {
-  lines_ += outcome.line + "\n";
+  WriteLine(outcome.line);
   status_ = Worse(status_, outcome.status);
 }
 
@@ -30,12 +36,7 @@ void ConvertReport::AddFolder(const std::filesystem::path& folder) {
     std::filesystem::remove(folder, error);
     return;
   }
-  lines_ += Say("the exports are in {0}", {QuoteIfNeeded(ShownPath(folder))}) + "\n";
-}
-
-int ConvertReport::End() {
-  Out.Write(lines_);
-  return status_;
+  WriteLine(Say("the exports are in {0}", {QuoteIfNeeded(ShownPath(folder))}));
 }
 
 }  // namespace quarn::exporter

@@ -14,18 +14,18 @@ struct Outcome {
   int status = kExitOk;
 };
 
-// The lines of the run's files, on standard output, and the status they make.
+// The lines of the run's files on standard output, each written out as its file is done, so
+// that a run ended by a signal has said what it did; and the status they make.
 class ConvertReport {
  public:
   void Add(const Outcome& outcome);
   // The last line of `quarn PATH...`: where the exports went. A folder that took none is not
   // left behind.
   void AddFolder(const std::filesystem::path& folder);
-  // Writes the lines; returns the status of the run.
-  int End();
+  // The status of the run.
+  int End() const { return status_; }
 
  private:
-  std::string lines_;
   int status_ = kExitOk;
 };
 

@@ -36,6 +36,13 @@ class OutputTarget {
     own_.emplace(file_->fd());
   }
   OutputWriter& writer() { return own_ ? *own_ : Out; }
+  // A console shows standard output as the characters of the export's encoding.
+  void Encodes(Encoding encoding) {
+    if (!own_) {
+      Out.ShowOnAConsoleAs(encoding == Encoding::kCp932 ? ConsoleText::kShiftJis
+                                                        : ConsoleText::kUtf8);
+    }
+  }
   // Everything written goes out, and the file takes the place of the target.
   void Commit() {
     writer().Flush();
@@ -77,13 +84,13 @@ class Discard final : public RecordSink {
 };
 
 void RefuseToShowPasswords(const std::string& file) {
-  Complain(file, Say("this reads as a directory file; nothing written, so that its passwords "
+  Complain(file, Say("this reads as a document list; nothing written, so that its passwords "
                      "stay masked: try 'quarn directory'"));
 }
 
 // True when the loaded input reads as `type`, intact or damaged, or `force` asks for it to be
 // read so whatever it is, with the `columns` of its records; otherwise one line says what it
-// reads as. Read as cards or addresses, a directory file would show its passwords: it is
+// reads as. Read as cards or addresses, a document list would show its passwords: it is
 // refused even with `force`.
 bool KindFits(const std::string& file, FileType type, bool force,
               std::span<const std::string_view>& columns) {
@@ -155,10 +162,13 @@ int CheckEveryFile(const CommandLine& line, InputFiles& inputs,
 
 // The records of each file in turn go to `writer` as the walk finishes them, the anomalies to
 // standard error as the walk finds them; `end` runs after the last walk, before its messages;
-// each file's records that gave no vCard are named after its walk. A file walked is freed,
-// but the last, which the run's end releases.
-template <class Writer, class End>
-int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End end) {
+// each file's records that gave no vCard are named after its walk. `commit` runs last, once
+// every message is said, so that a message that ends the run (standard error a pipe that is
+// gone) leaves the output file as it was. A file walked is freed, but the last, which the
+// run's end releases.
+template <class Writer, class End, class Commit>
+int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End end,
+               Commit commit) {
   int status = kExitOk;
   for (std::size_t i = 0; i < line.files.size(); ++i) {
     const std::string& file = line.files[i];
@@ -176,6 +186,7 @@ int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End 
     }
     if (!last) inputs.Drop();
   }
+  commit();
   return status;
 }
 
@@ -187,17 +198,17 @@ int RunExport(const CommandLine& line) {
   std::span<const std::string_view> columns;
   if (const int status = CheckEveryFile(line, inputs, columns); status != kExitOk) return status;
   const WriteOptions options = OptionsFor(line, line.exported, ExportFormat(line), Writer::kExport);
+  target.Encodes(options.encoding);
   if (line.outputDir) {
     PrepareFolder(*line.outputDir);
     VcardFolderWriter folder(line.exported, *line.outputDir, VcardOptionsOf(options));
-    return ExportEach(line, inputs, folder, [&] { SyncFolder(*line.outputDir); });
+    return ExportEach(
+        line, inputs, folder, [] {}, [&] { SyncFolder(*line.outputDir); });
   }
   RecordWriter records(line.exported, columns, options, target.writer());
   records.Begin();
-  return ExportEach(line, inputs, records, [&] {
-    records.End();
-    target.Commit();
-  });
+  return ExportEach(
+      line, inputs, records, [&] { records.End(); }, [&] { target.Commit(); });
 }
 
 }  // namespace quarn::exporter

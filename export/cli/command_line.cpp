@@ -56,9 +56,14 @@ std::string Choices(const Entries& entries) {
   return choices;
 }
 
-[[noreturn]] void Invalid(std::string_view what, std::string_view name,
-                          const std::string& choices) {
-  throw UsageError(Say("invalid {0} {1} (choose {2})", {what, Quote(name), choices}));
+// An option's argument that is none of its choices; the option's parser names the option.
+struct InvalidArgument {
+  std::string argument;
+  std::string choices;
+};
+
+[[noreturn]] void Invalid(std::string_view argument, const std::string& choices) {
+  throw InvalidArgument{std::string(argument), choices};
 }
 
 // The entry of that name; null for none.
@@ -72,9 +77,9 @@ auto Find(const Entries& entries, std::string_view name) -> decltype(&*std::begi
 
 // The row of `table` named `name`; a usage error listing the choices for any other.
 template <class Row, std::size_t kSize>
-const Row& RowNamed(const Row (&table)[kSize], std::string_view name, std::string_view what) {
+const Row& RowNamed(const Row (&table)[kSize], std::string_view name) {
   if (const Row* row = Find(table, name)) return *row;
-  Invalid(what, name, Choices(table));
+  Invalid(name, Choices(table));
 }
 
 // A count of the command line: decimal digits alone.
@@ -92,7 +97,7 @@ void AddFormats(CommandLine& line, const std::string& names) {
   for (std::size_t start = 0; start <= names.size();) {
     const std::size_t comma = std::min(names.find(',', start), names.size());
     const std::string_view name = std::string_view(names).substr(start, comma - start);
-    const Format format = RowNamed(kFormatTraits, name, "format").format;
+    const Format format = RowNamed(kFormatTraits, name).format;
     if (std::find(line.formats.begin(), line.formats.end(), format) == line.formats.end()) {
       line.formats.push_back(format);
     }
@@ -151,10 +156,16 @@ struct OptionSpec {
 
   bool TakesArgument() const { return set != nullptr; }
   void Apply(CommandLine& line, const std::string& argument) const {
-    if (set != nullptr) {
-      set(line, argument);
-    } else {
+    if (set == nullptr) {
       line.*flag = true;
+      return;
+    }
+    try {
+      set(line, argument);
+    } catch (const InvalidArgument& invalid) {
+      throw UsageError(
+          Say("invalid argument {0} for {1} (choose {2})",
+              {Quote(invalid.argument), Quote("--" + std::string(name)), invalid.choices}));
     }
   }
 };
@@ -168,7 +179,7 @@ constexpr OptionSpec kOptions[] = {
     {"format", 'f', AddFormats, nullptr, Given<&CommandLine::formats>},
     {"encoding", 'e',
      [](CommandLine& line, const std::string& name) {
-       line.encoding = RowNamed(kEncodings, name, "encoding").value;
+       line.encoding = RowNamed(kEncodings, name).value;
      },
      nullptr,
      // UTF-8 is every format's own encoding.
@@ -178,14 +189,14 @@ constexpr OptionSpec kOptions[] = {
      kExporting, kDelimited, kForDelimited},
     {"newline", 0,
      [](CommandLine& line, const std::string& name) {
-       line.newline = RowNamed(kNewlines, name, "newline").value;
+       line.newline = RowNamed(kNewlines, name).value;
      },
      nullptr, Given<&CommandLine::newline>, kExporting, kLines, "vCard lines always end in crlf"},
     {"no-header", 0, nullptr, &CommandLine::noHeader, Given<&CommandLine::noHeader>, kExporting,
      kDelimited, kForDelimited},
     {"header", 0,
      [](CommandLine& line, const std::string& name) {
-       line.japaneseHeader = RowNamed(kHeaders, name, "header").value;
+       line.japaneseHeader = RowNamed(kHeaders, name).value;
      },
      nullptr, Given<&CommandLine::japaneseHeader>, kExporting, kDelimited, kForDelimited},
     {"output", 'o', [](CommandLine& line, const std::string& path) { line.output = path; }, nullptr,
@@ -194,7 +205,7 @@ constexpr OptionSpec kOptions[] = {
      CommandBit(Command::kExport)},
     {"layout", 0,
      [](CommandLine& line, const std::string& name) {
-       line.layout = RowNamed(kLayoutTraits, name, "layout").layout;
+       line.layout = RowNamed(kLayoutTraits, name).layout;
      },
      nullptr,
      // The records layout is every format's.
@@ -210,12 +221,12 @@ constexpr OptionSpec kOptions[] = {
      "--category applies to vCard and the google and outlook layouts"},
     {"fold", 0,
      [](CommandLine& line, const std::string& name) {
-       line.fold = RowNamed(kFolds, name, "fold").value;
+       line.fold = RowNamed(kFolds, name).value;
      },
      nullptr, Given<&CommandLine::fold>, kExporting, kVcards, "{0} applies to vCard"},
     {"phones", 0,
      [](CommandLine& line, const std::string& name) {
-       line.dialablePhones = RowNamed(kPhones, name, "phones").value;
+       line.dialablePhones = RowNamed(kPhones, name).value;
      },
      nullptr, Given<&CommandLine::dialablePhones>, kExporting, kLines,
      "--phones applies to the csv, tsv and json of cards and addresses"},
@@ -232,7 +243,7 @@ constexpr OptionSpec kOptions[] = {
      CommandBit(Command::kConvert)},
     {"type", 't',
      [](CommandLine& line, const std::string& name) {
-       line.type = RowNamed(kFileTypes, name, "type").type;
+       line.type = RowNamed(kFileTypes, name).type;
      },
      nullptr, Given<&CommandLine::type>, CommandBit(Command::kInspect)},
     // Help and version end the run before the command line is checked.
@@ -269,20 +280,84 @@ bool PathExists(const std::string& argument) {
   return std::filesystem::exists(PathFromArgument(argument), error);
 }
 
+// The slips that turn `a` into `b`: a letter left out, added, changed or two swapped; any
+// more than `limit` counted as one more.
+std::size_t Slips(std::string_view a, std::string_view b, std::size_t limit) {
+  if (std::max(a.size(), b.size()) - std::min(a.size(), b.size()) > limit) return limit + 1;
+  // Three rows of the table of distances between the prefixes: the one before, the last, this.
+  std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) last[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      row[j] =
+          std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        row[j] = std::min(row[j], before[j - 2] + 1);
+      }
+    }
+    before.swap(last);
+    last.swap(row);
+  }
+  return std::min(last[b.size()], limit + 1);
+}
+
+// Every command's name: the file types', the others', and help's.
+std::vector<std::string_view> CommandNames() {
+  std::vector<std::string_view> names;
+  for (const FileTypeTraits& traits : kFileTypes) names.push_back(traits.name);
+  for (const Named<Command>& command : kCommands) names.push_back(command.name);
+  names.push_back(kHelpCommand);
+  return names;
+}
+
+// The command that `word` most likely misspells, in any case: the nearest within two slips.
+// No two commands are within four slips of each other, so no word is as near to two.
+std::optional<std::string_view> NearestCommand(const std::string& word) {
+  constexpr std::size_t kMostSlips = 2;
+  const std::string folded = FoldedName(PathFromArgument(word));
+  std::optional<std::string_view> nearest;
+  std::size_t fewest = kMostSlips + 1;
+  for (const std::string_view name : CommandNames()) {
+    const std::size_t slips = Slips(folded, name, kMostSlips);
+    if (slips < fewest) {
+      nearest = name;
+      fewest = slips;
+    }
+  }
+  return nearest;
+}
+
+// The message for a first word that is no command and names nothing: a path mistyped, or a
+// command, which is then named where one is near enough.
+std::string NothingNamed(const std::string& word, std::string_view nothing) {
+  std::string message = Say(nothing, {Quote(word)});
+  if (PathFromArgument(word).has_parent_path()) return message;  // a path, not a command
+  if (const std::optional<std::string_view> command = NearestCommand(word)) {
+    message += "; " + Say("did you mean {0}?", {Quote(*command)});
+  }
+  return message;
+}
+
 // The command: a file type's name, or one of the others; convert before a path that exists,
-// which is then the first PATH.
+// which is then the first PATH. After help, only a command's name: the one to tell of.
 void SetCommand(CommandLine& line, const std::string& name) {
-  if (const FileTypeTraits* traits = Find(kFileTypes, name)) {
+  if (name == kHelpCommand) {
+    line.help = true;
+    line.helpCommand = true;
+  } else if (const FileTypeTraits* traits = Find(kFileTypes, name)) {
     line.command = Command::kExport;
     line.exported = traits->type;
   } else if (const Named<Command>* command = Find(kCommands, name)) {
     line.command = command->value;
+  } else if (line.helpCommand) {
+    throw UsageError(NothingNamed(name, "no such command: {0}"));
   } else if (PathExists(name)) {
     line.command = Command::kConvert;
     line.convertBeside = true;
     line.files.push_back(name);
   } else {
-    Invalid("command", name, Choices(kFileTypes) + ", " + Choices(kCommands));
+    throw UsageError(NothingNamed(name, "{0}: no such file or folder"));
   }
 }
 

@@ -34,10 +34,14 @@ struct CommandLine : OutputChoices {
   bool recursive = false;  // convert: walk the folders' folders too
   std::optional<FileType> type;  // --type
   bool help = false;
+  bool helpCommand = false;  // quarn help [COMMAND]: the command, if any, is the one to tell of
   bool version = false;
 
   bool operator==(const CommandLine&) const = default;
 };
+
+// The command that shows the help, of quarn or of the command after it.
+inline constexpr std::string_view kHelpCommand = "help";
 
 // A command line that quarn cannot run: the message, without the program name.
 class UsageError {

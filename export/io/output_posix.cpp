@@ -23,8 +23,19 @@
 namespace quarn::exporter {
 namespace {
 
+// What is no regular file, written as it is: a FIFO without a reader is refused (ENXIO) rather
+// than waited for, and once open is written as the shell's `>` writes it, waiting for room.
 int OpenDirectly(const std::string& path) {
-  return open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fd;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    const int reason = errno;
+    close(fd);
+    errno = reason;
+    return -1;
+  }
+  return fd;
 }
 
 // A new file of a name not taken, beside the target and hidden, opened for writing with the
@@ -139,6 +150,17 @@ std::string LinkTarget(const std::string& target, const std::string& path,
 
 constexpr int kMostLinks = 40;  // the kernel's limit
 
+// Refuses the file opened as `fd` where it is not the one `found` describes: the name was
+// given to another in between.
+void RefuseIfChanged(const std::string& target, int fd, const struct stat& found) {
+  struct stat opened;
+  if (fstat(fd, &opened) == 0 && opened.st_dev == found.st_dev && opened.st_ino == found.st_ino) {
+    return;
+  }
+  close(fd);
+  throw OutputOpenError(Say("{0} changed while it was opened", {Quote(target)}));
+}
+
 }  // namespace
 
 // The file that `target` names, its links followed one by one as the kernel follows them with
@@ -170,20 +192,21 @@ Destination Locate(const std::string& target) {
   }
   if (S_ISDIR(info.st_mode)) CannotOpen(target, EISDIR);
   if (!S_ISREG(info.st_mode)) {
-    // A device or a pipe cannot be replaced, nor need it be.
+    // A device or a pipe cannot be replaced, nor need it be; another's in a folder open to all
+    // is theirs, as their file is (fs.protected_fifos rules so of FIFOs).
+    RefuseWhatIsAnothersIn(path, info.st_uid,
+                           "not writing to {0}: another user's, in a folder open to all");
     const int fd = OpenDirectly(target);
     if (fd < 0) CannotOpen(target, errno);
+    RefuseIfChanged(target, fd, info);
     return {path, true, false, fd};
   }
   RefuseWhatIsAnothersIn(path, info.st_uid,
                          "not replacing {0}: another user's file, in a folder open to all");
   const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) CannotOpen(target, errno);
-  struct stat opened;
-  const bool same =
-      fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino;
+  RefuseIfChanged(target, fd, info);
   close(fd);
-  if (!same) throw OutputOpenError(Say("{0} changed while it was opened", {Quote(target)}));
   return {path, true, false, -1};
 }
 
