@@ -81,8 +81,7 @@ class Converter {
               input.named ? kExitDamaged : kExitOk};
     }
     const FileType type = *found.type;
-    const std::string kind =
-        Say((found.intact ? "" : "damaged ") + std::string(TraitsOf(type).Noun()));
+    const std::string kind = Say(found.intact ? TraitsOf(type).Noun() : TraitsOf(type).damaged);
     const int damage = found.intact ? kExitOk : kExitDamaged;
     const std::vector<Format> formats = FormatsOf(type);
     if (formats.empty()) {

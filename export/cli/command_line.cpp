@@ -220,9 +220,7 @@ constexpr OptionSpec kOptions[] = {
      nullptr, Given<&CommandLine::category>, kExporting, kVcards | FormatBit(kLayoutFormat),
      "--category applies to vCard and the google and outlook layouts"},
     {"fold", 0,
-     [](CommandLine& line, const std::string& name) {
-       line.fold = RowNamed(kFolds, name).value;
-     },
+     [](CommandLine& line, const std::string& name) { line.fold = RowNamed(kFolds, name).value; },
      nullptr, Given<&CommandLine::fold>, kExporting, kVcards, "{0} applies to vCard"},
     {"phones", 0,
      [](CommandLine& line, const std::string& name) {
@@ -545,6 +543,14 @@ void CheckCommandLine(const CommandLine& line) {
 
 Format ExportFormat(const CommandLine& line) {
   return line.formats.empty() ? kDefaultFormat : line.formats.front();
+}
+
+std::vector<OptionListing> ListOptions() {
+  std::vector<OptionListing> listing;
+  for (const OptionSpec& option : kOptions) {
+    listing.push_back({option.name, option.shortName, option.TakesArgument(), option.refusal});
+  }
+  return listing;
 }
 
 std::optional<std::size_t> AnomaliesShown(const CommandLine& line) {
