@@ -29,7 +29,7 @@ _quarn_values() {
     --header) echo "ascii ja" ;;
     -t | --type) echo "directory cards addresses" ;;
     --max-anomalies) echo "0 10 100" ;;
-    --layout) echo "records google atena" ;;
+    --layout) echo "records google atena outlook" ;;
     --fold) echo "75 none" ;;
     --phones) echo "stored dialable" ;;
     --category) echo "名刺 住所録" ;;

@@ -218,7 +218,7 @@ constexpr OptionSpec kOptions[] = {
      "{0} applies to vCard"},
     {"category", 0, [](CommandLine& line, const std::string& name) { line.category = name; },
      nullptr, Given<&CommandLine::category>, kExporting, kVcards | FormatBit(kLayoutFormat),
-     "--category applies to vCard and the google layout"},
+     "--category applies to vCard and the google and outlook layouts"},
     {"fold", 0,
      [](CommandLine& line, const std::string& name) {
        line.fold = RowNamed(kFolds, name).value;

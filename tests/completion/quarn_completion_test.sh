@@ -56,7 +56,7 @@ cases=(
   "quarn -|--help --version -V -h"
   "quarn cards --|--all-anomalies --category= --encoding= --escape-formulas --fold= --force --format= --header= --help --layout= --max-anomalies= --newline= --no-clobber --no-header --output-dir= --output= --phones= --strict"
   "quarn directory --l|"
-  "quarn cards --layout=|atena google records"
+  "quarn cards --layout=|atena google outlook records"
   "quarn addresses --layout g|google"
   "quarn cards -f vcard --fold=|75 none"
   "quarn addresses --phones |dialable stored"
