@@ -108,10 +108,7 @@ class Converter {
       return Fail(Say("cannot write the files of {0}: {1}",
                       {Quote(file), Say(std::strerror(error.reason))}));
     }
-    std::string line = Say("{0}: {1}, {2}, {3}: {4}",
-                           {shown, kind, SayCount(counts.records, "{0} record", "{0} records"),
-                            SayCount(counts.anomalies, "{0} anomaly", "{0} anomalies"),
-                            committed_.empty() ? Say("none written") : ListOf(committed_)});
+    std::string line = Report(shown, kind, counts);
     if (!kept.empty()) line += "; " + KeptText(kept);
     if (committed_.size() == missing.size()) {
       return {line, counts.anomalies > 0 ? kExitDamaged : damage};
@@ -137,6 +134,17 @@ class Converter {
     std::vector<std::string> shown;
     for (const fs::path& path : paths) shown.push_back(QuoteIfNeeded(ShownPath(path)));
     return Joined(shown);
+  }
+
+  // "NAME: KIND, N records: OUTPUTS", with the count of anomalies between where there are any.
+  std::string Report(const std::string& shown, const std::string& kind,
+                     const Counts& counts) const {
+    const std::string records = SayCount(counts.records, "{0} record", "{0} records");
+    const std::string written = committed_.empty() ? Say("none written") : ListOf(committed_);
+    if (counts.anomalies == 0) return Say("{0}: {1}, {2}: {3}", {shown, kind, records, written});
+    return Say("{0}: {1}, {2}, {3}: {4}",
+               {shown, kind, records, SayCount(counts.anomalies, "{0} anomaly", "{0} anomalies"),
+                written});
   }
 
   Outcome Fail(const std::string& message) {
@@ -199,9 +207,8 @@ class Converter {
     std::vector<Format> formats = line_.formats;
     if (formats.empty())
       formats.assign(std::begin(kConvertedByDefault), std::end(kConvertedByDefault));
-    if (type == FileType::kDirectory) {
-      std::erase_if(formats, [](Format f) { return FamilyOf(f) == FormatFamily::kVcard; });
-    }
+    std::erase_if(formats,
+                  [type](Format f) { return (TraitsOf(f).files & FileTypeBit(type)) == 0; });
     return formats;
   }
 
@@ -281,7 +288,7 @@ class Converter {
                                                    std::vector<std::string>(), !line_.force));
       streams.push_back(std::make_unique<OutputWriter>(files.back()->fd()));
       writers.push_back(std::make_unique<RecordWriter>(
-          type, columns, ExportOptions(line_, type, formats[i]), *streams.back()));
+          type, columns, OptionsFor(line_, type, formats[i], Writer::kConvert), *streams.back()));
       writers.back()->Begin();
       fanOut.Add(*writers.back());
     }

@@ -36,6 +36,13 @@ class OutputTarget {
     own_.emplace(file_->fd());
   }
   OutputWriter& writer() { return own_ ? *own_ : Out; }
+  // A console shows standard output as the characters of the export's encoding.
+  void Encodes(Encoding encoding) {
+    if (!own_) {
+      Out.ShowOnAConsoleAs(encoding == Encoding::kCp932 ? ConsoleText::kShiftJis
+                                                        : ConsoleText::kUtf8);
+    }
+  }
   // Everything written goes out, and the file takes the place of the target.
   void Commit() {
     writer().Flush();
@@ -77,13 +84,13 @@ class Discard final : public RecordSink {
 };
 
 void RefuseToShowPasswords(const std::string& file) {
-  Complain(file, Say("this reads as a directory file; nothing written, so that its passwords "
+  Complain(file, Say("this reads as a document list; nothing written, so that its passwords "
                      "stay masked: try 'quarn directory'"));
 }
 
 // True when the loaded input reads as `type`, intact or damaged, or `force` asks for it to be
 // read so whatever it is, with the `columns` of its records; otherwise one line says what it
-// reads as. Read as cards or addresses, a directory file would show its passwords: it is
+// reads as. Read as cards or addresses, a document list would show its passwords: it is
 // refused even with `force`.
 bool KindFits(const std::string& file, FileType type, bool force,
               std::span<const std::string_view>& columns) {
@@ -190,7 +197,8 @@ int RunExport(const CommandLine& line) {
   InputFiles inputs(line.files);
   std::span<const std::string_view> columns;
   if (const int status = CheckEveryFile(line, inputs, columns); status != kExitOk) return status;
-  const WriteOptions options = ExportOptions(line, line.exported, ExportFormat(line));
+  const WriteOptions options = OptionsFor(line, line.exported, ExportFormat(line), Writer::kExport);
+  target.Encodes(options.encoding);
   if (line.outputDir) {
     PrepareFolder(*line.outputDir);
     VcardFolderWriter folder(line.exported, *line.outputDir, VcardOptionsOf(options));

@@ -1,79 +1,16 @@
 #include "writers/contact_layouts.h"
 
-#include <array>
+#include <algorithm>
 
 namespace quarn::exporter {
 namespace {
 
-// The header that Google Contacts writes and reads (its export of today), with as many e-mail,
-// telephone and web columns as a card of these files commonly fills; more values are joined to
-// the last.
-constexpr std::string_view kGoogleColumns[] = {
-    "First Name",
-    "Middle Name",
-    "Last Name",
-    "Phonetic First Name",
-    "Phonetic Middle Name",
-    "Phonetic Last Name",
-    "Name Prefix",
-    "Name Suffix",
-    "Nickname",
-    "File As",
-    "Organization Name",
-    "Organization Title",
-    "Organization Department",
-    "Birthday",
-    "Notes",
-    "Photo",
-    "Labels",
-    "E-mail 1 - Label",
-    "E-mail 1 - Value",
-    "E-mail 2 - Label",
-    "E-mail 2 - Value",
-    "E-mail 3 - Label",
-    "E-mail 3 - Value",
-    "Phone 1 - Label",
-    "Phone 1 - Value",
-    "Phone 2 - Label",
-    "Phone 2 - Value",
-    "Phone 3 - Label",
-    "Phone 3 - Value",
-    "Phone 4 - Label",
-    "Phone 4 - Value",
-    "Phone 5 - Label",
-    "Phone 5 - Value",
-    "Phone 6 - Label",
-    "Phone 6 - Value",
-    "Phone 7 - Label",
-    "Phone 7 - Value",
-    "Address 1 - Label",
-    "Address 1 - Formatted",
-    "Address 1 - Street",
-    "Address 1 - City",
-    "Address 1 - PO Box",
-    "Address 1 - Region",
-    "Address 1 - Postal Code",
-    "Address 1 - Country",
-    "Address 1 - Extended Address",
-    "Website 1 - Label",
-    "Website 1 - Value",
-    "Website 2 - Label",
-    "Website 2 - Value",
-};
 constexpr int kGoogleEmails = 3;
 constexpr int kGooglePhones = 7;  // a card's telephone and its six free items
 constexpr int kGoogleWebsites = 2;
 // Google's own separator of several values in one field.
 constexpr std::u32string_view kGoogleMore = U" ::: ";
 
-// The columns of the address-label programs: names and readings, honorific, the address in
-// its parts, organisation, one number and one e-mail address of each kind, each joint name in
-// a column, remarks. The numbers, addresses and joint names past their columns go to the
-// remarks, a line each.
-constexpr std::string_view kAtenaColumns[] = {
-    "姓",     "名",     "姓よみ", "名よみ", "敬称",  "郵便番号", "都道府県", "市区町村",
-    "番地",   "建物名", "会社名", "部署",   "役職",  "電話",     "携帯電話", "FAX",
-    "メール", "連名1",  "連名2",  "連名3",  "連名4", "連名5",    "備考"};
 constexpr int kAtenaJointNames = 5;
 
 template <std::size_t kCount>
@@ -137,15 +74,31 @@ std::u32string_view GoogleLabel(unsigned types) {
   return U"Other";
 }
 
-std::vector<std::u32string> GoogleRow(const Contact& c, std::u32string_view category) {
+// `values` one a column in `count` columns from `first` on; those past the last as lines of
+// `remarks`, each after its label.
+void SpreadOrRemark(std::vector<std::u32string>& row, std::vector<std::u32string>& remarks,
+                    int first, int count, const std::vector<std::u32string>& values,
+                    std::u32string_view label) {
+  for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+    if (i < count) {
+      row[first + i] = values[i];
+    } else {
+      remarks.push_back(std::u32string(label) + U": " + values[i]);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::u32string> GoogleLayout::Row(const Contact& c, std::u32string_view category) {
   constexpr auto column = [](std::string_view name) consteval {
-    return ColumnOf(kGoogleColumns, name);
+    return ColumnOf(GoogleLayout::kColumns, name);
   };
   constexpr OpeningColumns kOpening = {
       column("Last Name"),           column("First Name"),        column("Phonetic Last Name"),
       column("Phonetic First Name"), column("Organization Name"), column("Organization Department"),
       column("Organization Title")};
-  std::vector<std::u32string> row = OpenRow(std::size(kGoogleColumns), kOpening, c);
+  std::vector<std::u32string> row = OpenRow(std::size(GoogleLayout::kColumns), kOpening, c);
   std::u32string notes = c.note;
   if (!c.companyReading.empty()) {
     notes += (notes.empty() ? U"" : U"\n") + std::u32string(U"会社名読み: ") + c.companyReading;
@@ -178,28 +131,14 @@ std::vector<std::u32string> GoogleRow(const Contact& c, std::u32string_view cate
   return row;
 }
 
-// `values` one a column in `count` columns from `first` on; those past the last as lines of
-// `remarks`, each after its label.
-void SpreadOrRemark(std::vector<std::u32string>& row, std::vector<std::u32string>& remarks,
-                    int first, int count, const std::vector<std::u32string>& values,
-                    std::u32string_view label) {
-  for (int i = 0; i < static_cast<int>(values.size()); ++i) {
-    if (i < count) {
-      row[first + i] = values[i];
-    } else {
-      remarks.push_back(std::u32string(label) + U": " + values[i]);
-    }
-  }
-}
-
-std::vector<std::u32string> AtenaRow(const Contact& c) {
+std::vector<std::u32string> AtenaLayout::Row(const Contact& c, std::u32string_view) {
   constexpr auto column = [](std::string_view name) consteval {
-    return ColumnOf(kAtenaColumns, name);
+    return ColumnOf(AtenaLayout::kColumns, name);
   };
   constexpr OpeningColumns kOpening = {column("姓"),     column("名"),     column("姓よみ"),
                                        column("名よみ"), column("会社名"), column("部署"),
                                        column("役職")};
-  std::vector<std::u32string> row = OpenRow(std::size(kAtenaColumns), kOpening, c);
+  std::vector<std::u32string> row = OpenRow(std::size(AtenaLayout::kColumns), kOpening, c);
   row[column("敬称")] = c.honorific;
   row[column("郵便番号")] = c.postalCode;
   row[column("都道府県")] = c.postal.parts.region;
@@ -225,25 +164,6 @@ std::vector<std::u32string> AtenaRow(const Contact& c) {
   for (const std::u32string& line : remarks) text += (text.empty() ? U"" : U"\n") + line;
   row[column("備考")] = text;
   return row;
-}
-
-}  // namespace
-
-std::span<const std::string_view> LayoutColumns(Layout layout) {
-  switch (layout) {
-    case Layout::kGoogle:
-      return kGoogleColumns;
-    case Layout::kAtena:
-      return kAtenaColumns;
-    case Layout::kRecords:
-      break;
-  }
-  return {};
-}
-
-std::vector<std::u32string> LayoutRow(Layout layout, const Contact& contact,
-                                      std::u32string_view category) {
-  return layout == Layout::kGoogle ? GoogleRow(contact, category) : AtenaRow(contact);
 }
 
 }  // namespace quarn::exporter

@@ -13,7 +13,7 @@
 #include "contacts/phone_number.h"
 #include "contacts/record_uid.h"
 #include "contacts/sha1.h"
-#include "writers/contact_layouts.h"
+#include "writers/outputs.h"
 
 namespace quarn::exporter {
 namespace {
@@ -401,11 +401,11 @@ TEST(RecordUidTest, SameTextsSameUidWhereverTheRecordIsAndCopiesCounted) {
 
 // The cell of `layout`'s row under the column `name`, for the fields of `contact`.
 std::string LayoutCell(Layout layout, Contact contact, std::string_view name) {
-  const std::span<const std::string_view> columns = LayoutColumns(layout);
+  const std::span<const std::string_view> columns = TraitsOf(layout).columns;
   const auto at = std::find(columns.begin(), columns.end(), name);
   EXPECT_NE(at, columns.end()) << name;
   CompleteContact(contact);
-  const std::vector<std::u32string> row = LayoutRow(layout, contact);
+  const std::vector<std::u32string> row = TraitsOf(layout).row(contact, U"");
   EXPECT_EQ(row.size(), columns.size());
   return Utf8(row[at - columns.begin()]);
 }
