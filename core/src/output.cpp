@@ -3,29 +3,12 @@
 #include <utility>
 
 #include "platform.h"
-#include "quarn/code_page.h"
 
 namespace quarn {
 namespace {
 
 std::string* errorCapture = nullptr;
 ConsoleText errorText = ConsoleText::kBytes;
-
-// CP_UTF8 of Windows.
-constexpr unsigned kUtf8CodePage = 65001;
-
-// Writes `text`, whole characters of `set`, to the descriptor.
-bool WriteAs(int fd, ConsoleText set, std::string_view text) {
-  switch (set) {
-    case ConsoleText::kUtf8:
-      return platform::WriteText(fd, kUtf8CodePage, text);
-    case ConsoleText::kShiftJis:
-      return platform::WriteText(fd, kShiftJisCodePage, text);
-    case ConsoleText::kBytes:
-      break;
-  }
-  return platform::WriteAll(fd, text.data(), text.size());
-}
 
 bool IsShiftJisLeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
@@ -59,14 +42,8 @@ std::size_t WholeUtf8Characters(std::string_view text) {
 }  // namespace
 
 std::size_t WholeCharacters(std::string_view text, ConsoleText set) {
-  switch (set) {
-    case ConsoleText::kUtf8:
-      return WholeUtf8Characters(text);
-    case ConsoleText::kShiftJis:
-      return WholeShiftJisCharacters(text);
-    case ConsoleText::kBytes:
-      break;
-  }
+  if (set == ConsoleText::kUtf8) return WholeUtf8Characters(text);
+  if (set == ConsoleText::kShiftJis) return WholeShiftJisCharacters(text);
   return text.size();
 }
 
@@ -85,7 +62,7 @@ void OutputWriter::WriteOut(const char* data, std::size_t length) {
   }
   const std::size_t whole = WholeCharacters(text, consoleText_);
   cut_ = text.substr(whole);
-  if (!WriteAs(fd_, consoleText_, text.substr(0, whole))) throw OutputError();
+  if (!platform::WriteText(fd_, consoleText_, text.substr(0, whole))) throw OutputError();
 }
 
 void OutputWriter::Flush() {
@@ -93,7 +70,7 @@ void OutputWriter::Flush() {
   // What the last drain cut is all there is: it goes out as it stands.
   const std::string rest = std::move(cut_);
   cut_.clear();
-  if (!rest.empty() && !WriteAs(fd_, consoleText_, rest)) throw OutputError();
+  if (!platform::WriteText(fd_, consoleText_, rest)) throw OutputError();
 }
 
 void OutputWriter::Drain() {
@@ -127,7 +104,7 @@ void WriteErrorMessage(std::string_view text) {
   if (errorCapture != nullptr) {
     errorCapture->append(text);
   } else {
-    WriteAs(platform::kStderr, errorText, text);
+    platform::WriteText(platform::kStderr, errorText, text);
   }
 }
 
@@ -136,7 +113,7 @@ bool ErrorsGoToATerminal() {
 }
 
 void WriteToTerminal(std::string_view text) {
-  WriteAs(platform::kStderr, errorText, text);
+  platform::WriteText(platform::kStderr, errorText, text);
 }
 
 void CaptureErrorsTo(std::string* sink) {

@@ -92,12 +92,15 @@ bool WriteAll(int fd, const char* data, std::size_t length) {
 // A console shows the bytes written to it in its own code page, which is rarely the text's:
 // the text goes to it as characters instead, in pieces that it takes whole (a pair of
 // surrogates is not parted).
-bool WriteText(int fd, unsigned codePage, std::string_view text) {
+bool WriteText(int fd, ConsoleText set, std::string_view text) {
   const auto console = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
   DWORD mode = 0;
-  if (::GetConsoleMode(console, &mode) == 0) return WriteAll(fd, text.data(), text.size());
+  if (set == ConsoleText::kBytes || ::GetConsoleMode(console, &mode) == 0) {
+    return WriteAll(fd, text.data(), text.size());
+  }
   constexpr std::size_t kLargestPiece = 8192;
-  const std::wstring wide = Widen(text, codePage);
+  const std::wstring wide =
+      Widen(text, set == ConsoleText::kShiftJis ? kShiftJisCodePage : CP_UTF8);
   for (std::size_t at = 0; at < wide.size();) {
     std::size_t piece = std::min(kLargestPiece, wide.size() - at);
     if (at + piece < wide.size() && IS_HIGH_SURROGATE(wide[at + piece - 1])) --piece;
@@ -191,7 +194,7 @@ bool WriteAll(int fd, const char* data, std::size_t length) {
 }
 
 // A terminal here takes bytes, and shows them as the locale that the text was chosen by says.
-bool WriteText(int fd, unsigned, std::string_view text) {
+bool WriteText(int fd, ConsoleText, std::string_view text) {
   return WriteAll(fd, text.data(), text.size());
 }
 

@@ -7,15 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "quarn/code_page.h"
+
 namespace quarn::platform {
 
 // Writes all of `data` to the descriptor; false when the descriptor refuses it.
 bool WriteAll(int fd, const char* data, std::size_t length);
 
-// Writes `text`, whole characters of code page `codePage`, to the descriptor: on Windows, where
-// it is a console, as the characters, whatever the console's own code page; otherwise as
-// WriteAll does. False when the descriptor refuses it.
-bool WriteText(int fd, unsigned codePage, std::string_view text);
+// Writes `text`, whole characters of `set`, to the descriptor: on Windows, where it is a
+// console, as the characters, whatever the console's own code page; otherwise as WriteAll
+// does. False when the descriptor refuses it.
+bool WriteText(int fd, ConsoleText set, std::string_view text);
 
 // Writes `text` on the console device itself, past any redirection of the standard streams;
 // on standard error when there is no console.

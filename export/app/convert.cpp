@@ -106,13 +106,17 @@ class Converter {
               damage};
     }
     const std::vector<fs::path> outputs = OutputPaths(input.path, formats);
-    if (const std::optional<Outcome> refused = Refusal(shown, kind, damage, outputs)) {
-      return *refused;
+    if (const std::optional<Outcome> refused = Refusal(shown, kind, outputs)) return *refused;
+    std::vector<Format> missingFormats;
+    std::vector<fs::path> missing;
+    const std::vector<fs::path> kept = Kept(formats, outputs, missingFormats, missing);
+    if (missing.empty()) {
+      return {Say("{0}: {1}, not converted: {2}", {shown, kind, KeptText(kept)}), damage};
     }
     if (!found.intact) progress_.Erase();  // the walk will report the damage
     Counts counts;
     try {
-      counts = Write(file, type, formats, outputs);
+      counts = Write(file, type, missingFormats, missing);
     } catch (const OutputOpenError& error) {
       return Fail(error.message);
     } catch (const OutputError& error) {
@@ -120,13 +124,14 @@ class Converter {
                       {Quote(file), Say(std::strerror(error.reason))}));
     }
     std::string line = Report(shown, kind, counts);
-    if (committed_.size() == outputs.size()) {
+    if (!kept.empty()) line += "; " + KeptText(kept);
+    if (committed_.size() == missing.size()) {
       return {line, counts.anomalies > 0 ? kExitDamaged : damage};
     }
     std::vector<std::string> notWritten;
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (std::size_t i = 0; i < missing.size(); ++i) {
       if (counts.failures[i].empty()) continue;
-      const std::string output = QuoteIfNeeded(ShownPath(outputs[i]));
+      const std::string output = QuoteIfNeeded(ShownPath(missing[i]));
       Complain(Say("cannot write {0}: {1}", {output, counts.failures[i]}));
       notWritten.push_back(output + " (" + counts.failures[i] + ")");
     }
@@ -163,13 +168,11 @@ class Converter {
     return {message, kExitFailure};
   }
 
-  // The line of a file whose outputs may not be written, once on standard output. Outputs that
-  // exist are kept without --force, which is no failure: a second run into the same folder
-  // finds them all, and a script tells it from one by the status. An output that cannot be
-  // written (a name too long, an input, no file) is an error, also said on standard error.
-  std::optional<Outcome> Refusal(const std::string& shown, const std::string& kind, int damage,
+  // The line of a file whose outputs may not be written, once on standard output: an output
+  // that cannot be written (a name too long, an input, no file) is an error, also said on
+  // standard error.
+  std::optional<Outcome> Refusal(const std::string& shown, const std::string& kind,
                                  const std::vector<fs::path>& outputs) {
-    std::vector<fs::path> existing;
     for (const fs::path& output : outputs) {
       const std::string obstacle = Obstacle(output);
       if (!obstacle.empty()) {
@@ -177,16 +180,35 @@ class Converter {
         Complain(Say("{0}: not converted: {1}", {shown, obstacle}));
         return Outcome{Say("{0}: {1}, not converted: {2}", {shown, kind, obstacle}), kExitFailure};
       }
-      std::error_code error;
-      if (!line_.force && fs::exists(fs::status(output, error))) existing.push_back(output);
     }
-    if (existing.empty()) return std::nullopt;
-    // Taken, so that a later input of the same name is told of the outputs it had.
-    for (const fs::path& output : outputs) Claim(output);
-    const std::string_view kept = existing.size() == 1 ? "{0} exists (--force replaces it)"
-                                                       : "{0} exist (--force replaces them)";
-    return Outcome{
-        Say("{0}: {1}, not converted: {2}", {shown, kind, Say(kept, {ListOf(existing)})}), damage};
+    return std::nullopt;
+  }
+
+  // The outputs that exist, which are kept without --force, and the others with their formats
+  // in `missingFormats` and `missing`: a run ended between the outputs of a file is completed
+  // by the next, and a second run into the same folder finds them all, which is no failure.
+  // Each kept output is taken, so that a later input of the same name is told of it.
+  std::vector<fs::path> Kept(const std::vector<Format>& formats,
+                             const std::vector<fs::path>& outputs,
+                             std::vector<Format>& missingFormats, std::vector<fs::path>& missing) {
+    std::vector<fs::path> kept;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      std::error_code error;
+      if (!line_.force && fs::exists(fs::status(outputs[i], error))) {
+        kept.push_back(outputs[i]);
+        Claim(outputs[i]);
+      } else {
+        missingFormats.push_back(formats[i]);
+        missing.push_back(outputs[i]);
+      }
+    }
+    return kept;
+  }
+
+  static std::string KeptText(const std::vector<fs::path>& kept) {
+    return Say(
+        kept.size() == 1 ? "{0} exists (--force replaces it)" : "{0} exist (--force replaces them)",
+        {ListOf(kept)});
   }
 
   // An output written or kept: a later input of the same name takes another.
@@ -289,6 +311,18 @@ class Converter {
     walk.Walk(type, fanOut);
     for (const std::unique_ptr<RecordWriter>& writer : writers) writer->End();
     for (const std::unique_ptr<OutputWriter>& stream : streams) stream->Flush();
+    // Every writer of contacts leaves out the same records: they are warned of once, and not
+    // counted as written. Said before any output is put in place, so that a message that ends
+    // the run (standard error a pipe that is gone) leaves the old outputs as they were.
+    std::size_t unwritten = 0;
+    for (const std::unique_ptr<RecordWriter>& writer : writers) {
+      const EmptyRecords empty = writer->TakeEmpty();
+      if (empty.count == 0) continue;
+      WarnOfEmptyRecords(file, empty);
+      unwritten = empty.count;
+      break;
+    }
+    walk.ReportDamage(unwritten);
     // Everything is written and flushed: each output is now put in place on its own, and one
     // that fails leaves the others standing, each reported as it is.
     std::vector<std::string> failures(files.size());
@@ -302,17 +336,6 @@ class Converter {
         failures[i] = error.message;
       }
     }
-    // Every writer of contacts leaves out the same records: they are warned of once, and not
-    // counted as written.
-    std::size_t unwritten = 0;
-    for (const std::unique_ptr<RecordWriter>& writer : writers) {
-      const EmptyRecords empty = writer->TakeEmpty();
-      if (empty.count == 0) continue;
-      WarnOfEmptyRecords(file, empty);
-      unwritten = empty.count;
-      break;
-    }
-    walk.ReportDamage(unwritten);
     return {walk.records(), walk.anomalies(), std::move(failures)};
   }
 
@@ -373,9 +396,10 @@ int ConvertInto(const CommandLine& line, const std::vector<fs::path>& paths,
   ConvertReport report;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     progress.Before(i, SizeOf(inputs[i].path));
-    report.Add(converter.ConvertWithinMemory(inputs[i]));
+    const Outcome outcome = converter.ConvertWithinMemory(inputs[i]);
+    progress.Erase();
+    report.Add(outcome);
   }
-  progress.Erase();
   if (beside) {
     report.AddFolder(*beside);
   } else if (line.output) {

@@ -9,8 +9,18 @@
 #include "quarn/output.h"
 
 namespace quarn::exporter {
+namespace {
+
+// Written out at once: a line held in the buffer would die with the run.
+void WriteLine(const std::string& line) {
+  Out.Write(line + "\n");
+  Out.Flush();
+}
+
+}  // namespace
+
 void ConvertReport::Add(const Outcome& outcome) {
-  if (!outcome.line.empty()) lines_ += outcome.line + "\n";
+  if (!outcome.line.empty()) WriteLine(outcome.line);
   status_ = Worse(status_, outcome.status);
   converted_ = converted_ || outcome.dataFile;
 }
@@ -22,14 +32,12 @@ void ConvertReport::AddFolder(const ExportFolder& folder) {
     return;
   }
   const std::string shown = QuoteIfNeeded(ShownPath(folder.path));
-  lines_ += (folder.elsewhere.empty() ? Say("the exports are in {0}", {shown})
-                                      : Say("the exports are in {0}, in the documents folder: {1}",
-                                            {shown, folder.elsewhere})) +
-            "\n";
+  WriteLine(folder.elsewhere.empty() ? Say("the exports are in {0}", {shown})
+                                     : Say("the exports are in {0}, in the documents folder: {1}",
+                                           {shown, folder.elsewhere}));
 }
 
-int ConvertReport::End() {
-  Out.Write(lines_);
+int ConvertReport::End() const {
   // A file that could not be read has been said to be, with a reason of its own.
   if (converted_ || status_ == kExitFailure) return status_;
   Complain(

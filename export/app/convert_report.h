@@ -16,20 +16,20 @@ struct Outcome {
   bool dataFile = false;  // the file reads as one of the device's
 };
 
-// The lines of the run's files, on standard output, and the status they make.
+// The lines of the run's files on standard output, each written out as its file is done, so
+// that a run ended by a signal has said what it did; and the status they make.
 class ConvertReport {
  public:
   void Add(const Outcome& outcome);
   // The last line of `quarn PATH...`: where the exports went, and why where that is the
   // documents folder. A folder that took none is not left behind.
   void AddFolder(const ExportFolder& folder);
-  // Writes the lines; returns the status of the run. A run that found no data file, and could
-  // read every file, ends with a message that says so and what to look for, and the status of
-  // input that is none of the device's.
-  int End();
+  // The status of the run. A run that found no data file, and could read every file, ends
+  // with a message that says so and what to look for, and the status of input that is none of
+  // the device's.
+  int End() const;
 
  private:
-  std::string lines_;
   int status_ = kExitOk;
   bool converted_ = false;  // a data file was among the run's files
 };

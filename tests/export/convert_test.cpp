@@ -197,24 +197,34 @@ TEST(ConvertTest, LooksIntoFoldersAndWritesIntoTheWorkingFolder) {
   ExpectResult(device.Run({"convert", "-r", "device"}), {KeptReport("", true), "", 2});
 }
 
-// A second run of clean files writes nothing, says so once for each, and exits with 0: a file
-// with any of its outputs there is left whole.
-TEST(ConvertTest, SecondRunOfCleanFilesIsNoFailure) {
+// A second run of clean files keeps what is there and exits with 0: an output that exists is
+// left as it is and said so, and one missing (a run ended between the outputs of a file) is
+// written.
+TEST(ConvertTest, SecondRunKeepsWhatExistsAndWritesWhatIsMissing) {
   const DeviceFolder device;
   const std::vector<std::string> args = {"convert", "device/MEISHI.QDM", "device/FILENAME.QDM",
                                          "-o", "out"};
   ASSERT_EQ(device.Run(args).status, 0);
+  const std::string vcard = ReadBinaryFile(device.Path("out/MEISHI.vcf"));
   WriteFile(device.Path("out/MEISHI.csv"), "mine");
   fs::remove(device.Path("out/MEISHI.vcf"));
   ExpectResult(device.Run(args),
-               {Printed("device", "MEISHI.QDM") +
-                    ": card file, not converted: " + Printed("out", "MEISHI.csv") +
+               {Printed("device", "MEISHI.QDM") + ": card file, 3 records: " +
+                    Printed("out", "MEISHI.vcf") + "; " + Printed("out", "MEISHI.csv") +
                     " exists (--force replaces it)\n" + Printed("device", "FILENAME.QDM") +
                     ": document list, not converted: " + Printed("out", "FILENAME.csv") +
                     " exists (--force replaces it)\n",
                 "", 0});
   EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.csv")), "mine");
-  EXPECT_FALSE(fs::exists(device.Path("out/MEISHI.vcf")));
+  EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.vcf")), vcard);
+  // Nothing is missing now: the third run writes nothing.
+  ExpectResult(device.Run(args),
+               {Printed("device", "MEISHI.QDM") + ": card file, not converted: " +
+                    Printed("out", "MEISHI.vcf") + ", " + Printed("out", "MEISHI.csv") +
+                    " exist (--force replaces them)\n" + Printed("device", "FILENAME.QDM") +
+                    ": document list, not converted: " + Printed("out", "FILENAME.csv") +
+                    " exists (--force replaces it)\n",
+                "", 0});
 }
 
 // Run again, an input is told of the outputs it got, however its name was numbered: a name

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "quarn/code_page.h"
+
 namespace quarn {
 
 // The digits of lowercase hexadecimal, as "%x" writes them.
@@ -23,12 +25,6 @@ class OutputError : public std::exception {
   const char* what() const noexcept override { return "write error"; }
   int reason;
 };
-
-// The character set of the text that a stream carries, for a console window of Windows: it
-// shows bytes in its own code page alone, so text of a known set reaches it as characters.
-// Anywhere else (a file, a pipe, a terminal of another system) and for kBytes, which the
-// legacy programs write, the bytes go out as they are.
-enum class ConsoleText { kBytes, kUtf8, kShiftJis };
 
 // The length of the start of `text`, which begins with a character of `set`, that ends with a
 // whole character: what follows is the beginning of a character that more text completes.
