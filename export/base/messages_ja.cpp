@@ -159,7 +159,7 @@ constexpr Translated kCatalogue[] = {
     {"extra operand {0}", "余分な引数 {0}"},
     {"{0}: no such file or folder", "{0} というファイルやフォルダーはありません"},
     {"no such command: {0}", "{0} というコマンドはありません"},
-    {"did you mean {0}?", "{0} のことですか？"},
+    {"{0}; did you mean {1}?", "{0}。{1} のことですか？"},
     // The texts of the system's errors that quarn meets most.
     {"No such file or directory", "そのようなファイルやフォルダーはありません"},
     {"Permission denied", "許可がありません"},
