@@ -129,8 +129,14 @@ bool ReadText(Text& text, bool withText, const std::uint8_t* data, std::int16_t 
                   : HoldsNoCharacter(data, count, kind, where, diagnostics);
 }
 
-void AddToCell(ReusedRecord& reused, const Item& item, std::span<const std::string_view> columns,
-               bool withText, Diagnostics& diagnostics) {
+// A column as the messages name it: in Japanese by the name the device's programs gave it.
+std::string_view ColumnInMessages(FileType type, int column) {
+  const FileTypeTraits& traits = TraitsOf(type);
+  const bool japanese = MessageLanguage() == Language::kJapanese;
+  return (japanese ? traits.japaneseColumns : traits.columns)[column];
+}
+
+void AddToCell(ReusedRecord& reused, const Item& item, bool withText, Diagnostics& diagnostics) {
   std::optional<Text>& cell = reused.record.cells[item.column];
   if (!cell) {
     reused.Fill(cell, item.text);
@@ -138,7 +144,7 @@ void AddToCell(ReusedRecord& reused, const Item& item, std::span<const std::stri
   }
   diagnostics.Report(AnomalyKind::kRepeatedColumn, item.offset, [&] {
     return Say("item type {0} repeats the column {1}; the texts are joined with a line break",
-               {Hex(item.type), columns[item.column]});
+               {Hex(item.type), ColumnInMessages(FileType::kCards, item.column)});
   });
   if (!withText) return;
   cell->push_back({U'\n', '\n'});
@@ -228,7 +234,7 @@ class CardCollector final : public CardVisitor {
     if (!IsCardItemType(type)) {
       diagnostics_.Report(AnomalyKind::kUnknownItemType, offset, [&] {
         return Say("item type {0} is no card item type; its low four bits give it the column {1}",
-                   {Hex(type), kCardColumnNames[item.column]});
+                   {Hex(type), ColumnInMessages(FileType::kCards, item.column)});
       });
     }
     const std::uint64_t itemEnd = EndOf(offset, kItemHeaderSize + field.payloadLength);
@@ -238,7 +244,7 @@ class CardCollector final : public CardVisitor {
                    {std::to_string(itemEnd - recordEnd_), std::to_string(recordEnd_)});
       });
     }
-    AddToCell(reused_, item, kCardColumnNames, withText_, diagnostics_);
+    AddToCell(reused_, item, withText_, diagnostics_);
     reused_.record.items.push_back(std::move(item));
     sink_.OnCardItem(reused_.record.items.back());
   }
@@ -309,7 +315,7 @@ class AddressCollector final : public AddressVisitor {
         if (!cut) {
           diagnostics_.Report(AnomalyKind::kCutShort, entry.offset, [&] {
             return Say("entry cut short by the end of the data in its field {0}",
-                       {kAddressColumnNames[column]});
+                       {ColumnInMessages(FileType::kAddresses, column)});
           });
         }
         cut = true;
