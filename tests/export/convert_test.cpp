@@ -206,7 +206,7 @@ TEST(ConvertTest, SecondRunKeepsWhatExistsAndWritesWhatIsMissing) {
   WriteFile(device.Path("out/MEISHI.csv"), "mine");
   fs::remove(device.Path("out/MEISHI.vcf"));
   ExpectResult(device.Run(args),
-               {Printed("device", "MEISHI.QDM") + ": card file, 3 records, 0 anomalies: " +
+               {Printed("device", "MEISHI.QDM") + ": card file, 3 records: " +
                     Printed("out", "MEISHI.vcf") + "; " + Printed("out", "MEISHI.csv") +
                     " exists (--force replaces it)\n" + Printed("device", "FILENAME.QDM") +
                     ": document list, not converted: " + Printed("out", "FILENAME.csv") +
@@ -219,7 +219,7 @@ TEST(ConvertTest, SecondRunKeepsWhatExistsAndWritesWhatIsMissing) {
                {Printed("device", "MEISHI.QDM") + ": card file, not converted: " +
                     Printed("out", "MEISHI.vcf") + ", " + Printed("out", "MEISHI.csv") +
                     " exist (--force replaces them)\n" + Printed("device", "FILENAME.QDM") +
-                    ": directory file, not converted: " + Printed("out", "FILENAME.csv") +
+                    ": document list, not converted: " + Printed("out", "FILENAME.csv") +
                     " exists (--force replaces it)\n",
                 "", 0});
 }
