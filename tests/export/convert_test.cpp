@@ -456,12 +456,11 @@ TEST(ConvertTest, StatusOfNamedFiles) {
 // folder takes is not converted, and the run fails.
 TEST(ConvertTest, OneInputByTwoNamesAndAFolderInTheWayOfAnOutput) {
   const DeviceFolder device;
-  const std::string line = Printed("device", "MEISHI.QDM") +
-                           ": card file, 3 records, 0 anomalies: " + Printed("out", "MEISHI.tsv") +
-                           "\n";
+  const ProgramResult once = device.Run({"convert", "device/MEISHI.QDM", "-o", "out", "-f", "tsv"});
+  fs::remove_all(device.Path("out"));
   ExpectResult(
       device.Run({"convert", "device/MEISHI.QDM", "./device/MEISHI.QDM", "-o", "out", "-f", "tsv"}),
-      {line, "", 0});
+      once);
   EXPECT_EQ(device.Names("out"), (std::set<std::string>{"MEISHI.tsv"}));
   fs::create_directories(device.Path("folder/MEISHI.tsv"));
   const std::string refused = "'folder/MEISHI.tsv' exists and is no file";
@@ -542,13 +541,14 @@ TEST(ConvertBesideTest, PathWithoutCommandConvertsIntoANewFolderBesideIt) {
   EXPECT_FALSE(fs::exists(device.Path("photo-quarn")));
 }
 
-// -o names the folder instead: no new folder, no line naming it.
+// -o names the folder instead, as convert's: no new folder, no line naming it.
 TEST(ConvertBesideTest, OutputOptionNamesTheFolder) {
   const DeviceFolder device;
-  const ProgramResult run = device.Run({"device/MEISHI.QDM", "-o", "out", "-f", "json"});
-  ExpectResult(run, {Printed("device", "MEISHI.QDM") + ": card file, 3 records, 0 anomalies: " +
-                         Printed("out", "MEISHI.json") + "\n",
-                     "", 0});
+  const ProgramResult converted =
+      device.Run({"convert", "device/MEISHI.QDM", "-o", "out", "-f", "json"});
+  EXPECT_EQ(converted.status, 0);
+  fs::remove_all(device.Path("out"));
+  ExpectResult(device.Run({"device/MEISHI.QDM", "-o", "out", "-f", "json"}), converted);
   EXPECT_EQ(device.Names("."), (std::set<std::string>{"device", "out"}));
 }
 
