@@ -455,6 +455,38 @@ TEST(ConvertTest, StatusOfNamedFiles) {
   EXPECT_EQ(device.Names("."), (std::set<std::string>{"device", "out"}));
 }
 
+// A file named twice, by two spellings of its path, is converted once; an output whose name a
+// folder takes is not converted, and the run fails.
+TEST(ConvertTest, OneInputByTwoNamesAndAFolderInTheWayOfAnOutput) {
+  const DeviceFolder device;
+  const ProgramResult once = device.Run({"convert", "device/MEISHI.QDM", "-o", "out", "-f", "tsv"});
+  fs::remove_all(device.Path("out"));
+  ExpectResult(
+      device.Run({"convert", "device/MEISHI.QDM", "./device/MEISHI.QDM", "-o", "out", "-f", "tsv"}),
+      once);
+  EXPECT_EQ(device.Names("out"), (std::set<std::string>{"MEISHI.tsv"}));
+  fs::create_directories(device.Path("folder/MEISHI.tsv"));
+  const std::string refused = "'folder/MEISHI.tsv' exists and is no file";
+  ExpectResult(
+      device.Run({"convert", "device/MEISHI.QDM", "-o", "folder", "-f", "tsv"}),
+      {Printed("device", "MEISHI.QDM") + ": card file, not converted: " + refused + "\n",
+       "quarn: " + Printed("device", "MEISHI.QDM") + ": not converted: " + refused + "\n", 1});
+}
+
+// The category of the google layout, as the export command takes it.
+TEST(ConvertTest, CategoryOfTheGoogleLayout) {
+  const DeviceFolder device;
+  const ProgramResult run = device.Run({"convert", "device/MEISHI.QDM", "-o", "out", "-f", "csv",
+                                        "--layout=google", "--category=展示会"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.csv")),
+            RunProgram(quarn_PATH, {"cards", "--layout=google", "--category=展示会", "-e",
+                                    "utf-8-bom", SamplePath("MEISHI.QDM")})
+                .out);
+  EXPECT_NE(ReadBinaryFile(device.Path("out/MEISHI.csv")).find("展示会 ::: * myContacts"),
+            std::string::npos);
+}
+
 // A run that finds no data file, in an empty folder or among other files, says so and what to
 // look for, with the status of input that is none, and leaves no folder of its own behind; a
 // run with a data file does not, though it writes nothing.
@@ -507,6 +539,7 @@ TEST(ConvertBesideTest, PathWithoutCommandConvertsIntoANewFolderBesideIt) {
            {{"device", "-f", "tsv"}, "device-quarn-2", 5, 2},
            {{"device/", "-f", "tsv"}, "device-quarn-4", 5, 2},
            {{"device/MEISHI.QDM"}, "MEISHI-quarn", 2, 0},
+           {{"device/BACKUP/MEISHI.QDM"}, "MEISHI-quarn-2", 2, 0},  // above both device folders
            {{"notes/cards.bin", "-f", "json"}, "notes/cards-quarn", 1, 0},
            {{"renamed/card.qdm"}, "card-quarn", 2, 0},
        }) {
@@ -651,6 +684,18 @@ TEST(ConvertBesideTest, DeviceAtTheTopOfItsTreeIsConvertedIntoTheDocumentsFolder
 }
 #endif
 
+
+// -o names the folder instead, as convert's: no new folder, no line naming it.
+TEST(ConvertBesideTest, OutputOptionNamesTheFolder) {
+  const DeviceFolder device;
+  const ProgramResult converted =
+      device.Run({"convert", "device/MEISHI.QDM", "-o", "out", "-f", "json"});
+  EXPECT_EQ(converted.status, 0);
+  fs::remove_all(device.Path("out"));
+  ExpectResult(device.Run({"device/MEISHI.QDM", "-o", "out", "-f", "json"}), converted);
+  EXPECT_EQ(device.Names("."), (std::set<std::string>{"device", "out"}));
+}
+
 // Where the place beside the first PATH takes no folder, the documents folder does. A folder
 // made immutable refuses new entries even to root.
 TEST(ConvertBesideTest, DocumentsFolderWhereThePlaceCannotBeWritten) {
@@ -666,7 +711,7 @@ TEST(ConvertBesideTest, DocumentsFolderWhereThePlaceCannotBeWritten) {
   const ProgramResult run =
       device.Run({"locked/device"}, {"XDG_DOCUMENTS_DIR=" + device.Path("documents").string()});
 #ifndef QUARN_TEST_WINDOWS_PROGRAMS
-  // Without XDG_DOCUMENTS_DIR, the Documents folder of HOME.
+  // Without XDG_DOCUMENTS_DIR, or with it empty, the Documents folder of HOME.
   fs::create_directories(device.Path("home/Documents"));
   const ProgramResult byHome =
       device.Run({"locked/device"}, {"XDG_DOCUMENTS_DIR", "HOME=" + device.Path("home").string()});
@@ -677,6 +722,15 @@ TEST(ConvertBesideTest, DocumentsFolderWhereThePlaceCannotBeWritten) {
                                    device.Path("home/Documents/device-quarn").string() + why +
                                    "Operation not permitted\n"))
       << byHome.out << byHome.err;
+
+  for (const std::string unset : {"XDG_DOCUMENTS_DIR", "XDG_DOCUMENTS_DIR="}) {
+    const ProgramResult byHome =
+        device.Run({"locked/device"}, {unset, "HOME=" + device.Path("home").string()});
+    EXPECT_TRUE(byHome.out.ends_with("the exports are in " +
+                                     device.Path("home/Documents/device-quarn").string() + "\n"))
+        << unset << ": " << byHome.out << byHome.err;
+    fs::remove_all(device.Path("home/Documents/device-quarn"));
+  }
 #endif
   RunProgram(chattr, {"-i", locked});
   EXPECT_EQ(run.status, 0) << run.err;
