@@ -1,24 +1,24 @@
 # Builds a release of version VERSION from SOURCE_DIR into OUTPUT_DIR: the page, the Debian
-# packages, the tarball of the static programs, the Windows ZIP and the source tarball of the
-# commit checked out, then SHA256SUMS over them. Every build's time stamps are
-# SOURCE_DATE_EPOCH, by default the time of the last commit, so that the files are the same
-# bytes whenever and wherever they are built.
+# packages, the tarball of the static programs, the Windows ZIP and, from a git checkout, the
+# source tarball of the commit checked out, then SHA256SUMS over them. Every build stamps its
+# files with the time of the commit (cmake/QuarnPackage.cmake), so that they are the same bytes
+# whenever and wherever they are built, from the checkout or from the source tarball.
 cmake_minimum_required(VERSION 3.25)
+include(${SOURCE_DIR}/cmake/QuarnCommitTime.cmake)
 
 function(run)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${SOURCE_DIR} COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
-if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
-  execute_process(COMMAND ${GIT} log -1 --format=%ct WORKING_DIRECTORY ${SOURCE_DIR}
-    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-endif()
-execute_process(COMMAND ${GIT} status --porcelain --untracked-files=no
-  WORKING_DIRECTORY ${SOURCE_DIR} OUTPUT_VARIABLE changes)
-if(NOT changes STREQUAL "")
-  message(WARNING "The tree has uncommitted changes: the source tarball is of the last commit "
-    "and does not hold them.")
+# A tree unpacked from a source tarball is built from it: that tarball is its source.
+quarn_archived_commit_time(${SOURCE_DIR} archived)
+if(archived STREQUAL "")
+  execute_process(COMMAND ${GIT} status --porcelain --untracked-files=no
+    WORKING_DIRECTORY ${SOURCE_DIR} OUTPUT_VARIABLE changes COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT changes STREQUAL "")
+    message(WARNING "The tree has uncommitted changes: the source tarball is of the last commit "
+      "and does not hold them.")
+  endif()
 endif()
 
 # The page first: the packages carry it.
@@ -42,12 +42,16 @@ if(NOT count EQUAL 5)
 endif()
 file(COPY ${files} DESTINATION ${OUTPUT_DIR})
 
-set(source quarn-${VERSION})
-execute_process(
-  COMMAND ${GIT} archive --format=tar --prefix=${source}/ HEAD
-  COMMAND gzip -9n
-  WORKING_DIRECTORY ${SOURCE_DIR} OUTPUT_FILE ${OUTPUT_DIR}/${source}.tar.gz
-  COMMAND_ERROR_IS_FATAL ANY)
+if(archived STREQUAL "")
+  set(source quarn-${VERSION})
+  execute_process(
+    COMMAND ${GIT} archive --format=tar --prefix=${source}/ HEAD
+    COMMAND gzip -9n
+    WORKING_DIRECTORY ${SOURCE_DIR} OUTPUT_FILE ${OUTPUT_DIR}/${source}.tar.gz
+    COMMAND_ERROR_IS_FATAL ANY)
+else()
+  message(STATUS "dist: built from a source tarball, which is not made again")
+endif()
 
 # In the format of sha256sum, which checks it with -c.
 file(GLOB names RELATIVE ${OUTPUT_DIR} ${OUTPUT_DIR}/*)

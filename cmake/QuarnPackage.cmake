@@ -75,10 +75,15 @@ if(NOT QUARN_TOP_LEVEL)
   return()
 endif()
 
-# Reproducible packages: every time stamp in them is the time of the last commit, or of the
-# newest release in CHANGELOG.md outside a git checkout, unless SOURCE_DATE_EPOCH says
-# otherwise.
+# Reproducible packages: every time stamp in them is SOURCE_DATE_EPOCH where it is set, else
+# the time of the commit built: the one that git archive wrote into cmake/commit-time.txt of a
+# source tarball, or the last commit's in a git checkout; in any other copy of the tree, the
+# date of the newest release in CHANGELOG.md.
 set(QUARN_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+if(QUARN_SOURCE_DATE_EPOCH STREQUAL "")
+  include(cmake/QuarnCommitTime.cmake)
+  quarn_archived_commit_time(${PROJECT_SOURCE_DIR} QUARN_SOURCE_DATE_EPOCH)
+endif()
 if(QUARN_SOURCE_DATE_EPOCH STREQUAL "")
   find_package(Git QUIET)
   if(Git_FOUND)

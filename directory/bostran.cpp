@@ -32,8 +32,7 @@ class DirectoryPrinter final : public DirectoryVisitor {
   void OnEntry(const DirectoryEntry& entry) override {
     if (entry.kind == kEmptySlot) return;
     char* out = Out.Reserve(lineRoom_);
-    out = labels_.Copy(entry.kind, out);
-    out = CopyText(out, separator_);
+    out = openings_.Copy(entry.kind, out);
     RunSettings.mask = 0;
     out = RenderFixedDeviceText<kDirectoryNameSize>(entry.Name(), out);
     out = CopyText(out, separator_);
@@ -43,14 +42,15 @@ class DirectoryPrinter final : public DirectoryVisitor {
   }
 
   void OnTruncatedEntry(std::uint32_t, std::uint8_t kind, int) override {
-    if (kind != kEmptySlot) Out.Write(labels_.Of(kind));
+    if (kind != kEmptySlot) Out.Write(AnyKindLabel(kind));
   }
 
  private:
-  ByteLabels labels_{AnyKindLabel};
   const std::string_view separator_ = RunSettings.separator;
   const std::string_view lineEnd_ = RunSettings.lineEnd;
-  const std::size_t lineRoom_ = ByteLabels::kRoom + 2 * separator_.size() + lineEnd_.size() +
+  // Each kind's label and the separator after it, copied in one store.
+  ByteLabels openings_{[this](std::uint8_t kind) { return AnyKindLabel(kind) += separator_; }};
+  const std::size_t lineRoom_ = ByteLabels::kRoom + separator_.size() + lineEnd_.size() +
                                 RenderedSizeLimit(kDirectoryBodySize);
 };
 

@@ -13,203 +13,105 @@
 namespace quarn {
 namespace {
 
-constexpr std::int16_t kBlockSize = 1024;
 constexpr std::uint64_t kMaxFileSize = std::numeric_limits<std::uint32_t>::max();
-// Blocks filled by one read of a file: 256 KiB, which the cache still holds while the blocks
-// are set up for it.
-constexpr int kBlocksPerRead = 256;
-static_assert(kBlocksPerRead < platform::kMaxSpans);
-// A load through a stream reads it in pieces this large, into a buffer of whole pages.
-constexpr std::size_t kStreamReadSize = 256 * 1024;
-constexpr std::align_val_t kPageAlignment{4096};
+// Room beyond the size a file promises, so that one that has grown since shows in the first
+// read; and the least by which the buffer grows for a stream that promises nothing.
+constexpr std::uint64_t kReadAhead = 64 * 1024;
 
 struct FileCloser {
   void operator()(std::FILE* stream) const { std::fclose(stream); }
 };
 using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
-struct PageBufferDeleter {
-  void operator()(std::uint8_t* buffer) const { ::operator delete(buffer, kPageAlignment); }
-};
-
 }  // namespace
 
-MemBinFile::MemBinFile(std::FILE* stream)
-    : blockSize(kBlockSize),
-      size(0),
-      blockIndex(0),
-      blockOffset(0),
-      position(0),
-      loadedWhole(true),
-      tooLarge(false) {
+MemBinFile::MemBinFile(std::FILE* stream) {
   try {
     Load(stream);
   } catch (const OutOfMemory&) {
     // The destructor does not run for an object whose constructor failed.
-    FreeBlocks();
+    FreeBuffer();
     throw;
   }
 }
 
 MemBinFile::~MemBinFile() {
-  FreeBlocks();
+  FreeBuffer();
 }
 
-void MemBinFile::FreeBlocks() {
-  DropBlocksFrom(0);
+void MemBinFile::FreeBuffer() {
+  platform::FreeLoadBuffer(bytes, capacity);
+  bytes = nullptr;
+  capacity = 0;
 }
 
-void MemBinFile::DropBlocksFrom(std::size_t index) {
-  for (std::size_t i = index; i < blocks.size(); ++i) std::free(blocks[i].bytes);
-  blocks.resize(index);
-}
-
-void MemBinFile::ReserveBlocks(std::size_t count) {
-  try {
-    blocks.reserve(count);
-  } catch (const std::bad_alloc&) {
-    throw OutOfMemory("out of memory.");
-  } catch (const std::length_error&) {
-    throw OutOfMemory("out of memory.");
-  }
-}
-
-std::uint8_t* MemBinFile::AppendBlock(platform::BlockHeap& heap, std::uint32_t length) {
-  if (blocks.size() == blocks.capacity()) {
-    ReserveBlocks(blocks.capacity() + std::max<std::size_t>(blocks.capacity(), 16));
-  }
-  std::uint8_t* bytes = heap.Allocate(length);
-  if (bytes == nullptr) throw OutOfMemory("out of memory.");
-  blocks.push_back(Block{bytes, length});
-  return bytes;
-}
-
-void MemBinFile::AppendCopy(platform::BlockHeap& heap, const std::uint8_t* bytes,
-                            std::uint32_t length) {
-  std::memcpy(AppendBlock(heap, length), bytes, length);
+void MemBinFile::GrowBuffer(std::uint64_t wanted) {
+  std::uint8_t* grown = wanted > std::numeric_limits<std::size_t>::max()
+                            ? nullptr
+                            : platform::GrowLoadBuffer(bytes, capacity, wanted);
+  if (grown == nullptr) throw OutOfMemory("out of memory.");
+  bytes = grown;
+  capacity = static_cast<std::size_t>(wanted);
 }
 
 void MemBinFile::Load(std::FILE* stream) {
-  FreeBlocks();
-  size = blockOffset = position = blockIndex = 0;
+  FreeBuffer();
+  size = 0;
   loadedWhole = true;
   tooLarge = false;
   std::fseek(stream, 0, SEEK_SET);
-  const int fd = platform::RewoundDescriptor(stream);
-  const std::uint64_t loaded = fd >= 0 ? LoadFromDescriptor(fd) : LoadThroughStream(stream);
+  const std::uint64_t loaded = ReadWhole(stream);
   if (loaded > kMaxFileSize) {
     // Beyond 32-bit positions: nothing of it is kept.
-    FreeBlocks();
-    platform::BlockHeap heap(0);
-    AppendBlock(heap, 0);
+    FreeBuffer();
     loadedWhole = false;
     tooLarge = true;
   } else {
     size = static_cast<std::uint32_t>(loaded);
   }
-  FindBlockBytes();
+  nextByte = bytes;
+  dataEnd = bytes + size;
 }
 
-// The blocks that the file's size promises are read into straight from the file, a batch at a
-// time, with a last span of scratch for the bytes that follow; a file that ends sooner than it
-// said leaves its last block shortened to what it holds. Past its promise, or for a device that
-// promises nothing, whole batches are read in the hope of more, so that an endless device
-// reaches the limit in large reads.
-std::uint64_t MemBinFile::LoadFromDescriptor(int fd) {
-  const std::uint64_t expected = std::min(platform::FileSize(fd), kMaxFileSize);
-  platform::BlockHeap heap(expected);
-  ReserveBlocks(static_cast<std::size_t>(expected / kBlockSize + 1));
-  std::uint8_t scratch[kBlockSize];
-  std::uint8_t* spans[kBlocksPerRead + 1];
+// A file is read in one request for all it promises and the room beyond, which the kernel
+// delivers in one read up to 2 GiB; reads go on until one delivers nothing, since a short one
+// may come before an error that only the next reports. A stream that promises nothing, or a
+// file that keeps growing, fills the buffer as it grows by an eighth at a time, so that the
+// memory stays within an eighth of the content (a pipe delivers at most its own buffer a read,
+// whatever is asked). One byte past the limit tells content too large from content that fits.
+std::uint64_t MemBinFile::ReadWhole(std::FILE* stream) {
+  const int fd = platform::RewoundDescriptor(stream);
+  GrowBuffer(std::min(platform::FileSize(stream), kMaxFileSize) + kReadAhead);
   std::uint64_t loaded = 0;
   while (loaded <= kMaxFileSize) {
-    const bool beyondPromise = expected == 0 || loaded > expected;
-    const std::uint64_t promised =
-        beyondPromise ? kBlocksPerRead : (expected - loaded) / kBlockSize;
-    const int whole = static_cast<int>(std::min<std::uint64_t>(promised, kBlocksPerRead));
-    const std::size_t first = blocks.size();
-    for (int i = 0; i < whole; ++i) spans[i] = AppendBlock(heap, kBlockSize);
-    spans[whole] = scratch;
-    const platform::SpanRead read = platform::ReadIntoSpans(fd, spans, whole + 1, kBlockSize);
-    loaded += read.delivered;
-    if (read.failed) loadedWhole = false;
-    const std::size_t full = read.delivered / kBlockSize;
-    const std::uint32_t rest = static_cast<std::uint32_t>(read.delivered % kBlockSize);
-    if (full < static_cast<std::size_t>(whole)) {
-      ShortenBlock(heap, first + full, rest);
-      DropBlocksFrom(first + full + 1);
-      break;
+    if (loaded == capacity) GrowBuffer(capacity + capacity / 8 + kReadAhead);
+    const auto room =
+        static_cast<std::size_t>(std::min<std::uint64_t>(capacity, kMaxFileSize + 1) - loaded);
+    std::uint8_t* into = bytes + loaded;
+    if (fd >= 0) {
+      const std::int64_t n = platform::ReadOnce(fd, into, room);
+      if (n <= 0) {
+        loadedWhole = n == 0;
+        break;
+      }
+      loaded += static_cast<std::uint64_t>(n);
+    } else {
+      // fread delivers less than asked only at the end of the data or at an error.
+      const std::size_t n = std::fread(into, 1, room, stream);
+      loaded += n;
+      if (n < room) {
+        loadedWhole = std::ferror(stream) == 0;
+        break;
+      }
     }
-    // The scratch span is full only when no read came short: the file goes on.
-    const std::uint32_t inScratch = full > static_cast<std::size_t>(whole) ? kBlockSize : rest;
-    AppendCopy(heap, scratch, inScratch);
-    if (inScratch < static_cast<std::uint32_t>(kBlockSize)) break;
   }
   return loaded;
-}
-
-void MemBinFile::ShortenBlock(platform::BlockHeap& heap, std::size_t index, std::uint32_t length) {
-  std::uint8_t* bytes = heap.Allocate(length);
-  if (bytes == nullptr) throw OutOfMemory("out of memory.");
-  std::memcpy(bytes, blocks[index].bytes, length);
-  std::free(blocks[index].bytes);
-  blocks[index] = Block{bytes, length};
-}
-
-std::uint64_t MemBinFile::LoadThroughStream(std::FILE* stream) {
-  const std::unique_ptr<std::uint8_t, PageBufferDeleter> buffer(
-      static_cast<std::uint8_t*>(::operator new(kStreamReadSize, kPageAlignment, std::nothrow)));
-  if (buffer == nullptr) throw OutOfMemory("operator new failed.");
-  platform::BlockHeap heap(0);
-  std::uint64_t loaded = 0;
-  while (loaded <= kMaxFileSize) {
-    const std::size_t n = std::fread(buffer.get(), 1, kStreamReadSize, stream);
-    loaded += n;
-    std::size_t offset = 0;
-    for (; n - offset >= static_cast<std::size_t>(kBlockSize); offset += kBlockSize) {
-      AppendCopy(heap, buffer.get() + offset, kBlockSize);
-    }
-    if (n < kStreamReadSize) {
-      AppendCopy(heap, buffer.get() + offset, static_cast<std::uint32_t>(n - offset));
-      break;
-    }
-  }
-  if (std::ferror(stream)) loadedWhole = false;
-  return loaded;
-}
-
-void MemBinFile::LeaveBlock() {
-  if (blockIndex + 1 < blocks.size()) {
-    ++blockIndex;
-    blockOffset = 0;
-  } else {
-    blockOffset = blocks[blockIndex].length - 1;
-  }
-  FindBlockBytes();
-}
-
-void MemBinFile::FindBlockBytes() {
-  const Block& block = blocks[blockIndex];
-  nextByte = block.bytes + blockOffset;
-  blockEnd = block.bytes + block.length;
 }
 
 std::uint32_t MemBinFile::Advance(std::uint8_t* out, std::uint32_t count) {
-  const std::uint32_t delivered = std::min(count, size - position);
-  // Block by block; while the position is below the size, the offset lies inside its block.
-  for (std::uint32_t left = delivered; left > 0;) {
-    const Block& block = blocks[blockIndex];
-    const std::uint32_t take = std::min(left, block.length - blockOffset);
-    if (out != nullptr) {
-      std::memcpy(out, block.bytes + blockOffset, take);
-      out += take;
-    }
-    position += take;
-    left -= take;
-    blockOffset += take;
-    nextByte += take;
-    if (blockOffset == block.length) LeaveBlock();
-  }
+  const std::uint32_t delivered = std::min(count, InPlaceLimit());
+  if (out != nullptr) std::memcpy(out, nextByte, delivered);
+  nextByte += delivered;
   return delivered;
 }
 
@@ -223,22 +125,19 @@ bool MemBinFile::GetSize(std::uint32_t& sizeOut) {
 }
 
 std::uint32_t MemBinFile::GetPosition() {
-  return position;
+  return static_cast<std::uint32_t>(nextByte - bytes);
 }
 
 bool MemBinFile::SetPosition(std::uint32_t offset) {
   if (offset > size) return false;
-  position = offset;
-  blockIndex = offset / static_cast<std::uint32_t>(blockSize);
-  blockOffset = offset - blockIndex * static_cast<std::uint32_t>(blockSize);
-  FindBlockBytes();
+  nextByte = bytes + offset;
   return true;
 }
 
 namespace {
 
 LoadResult LoadFromStream(std::FILE* stream) {
-  if (platform::IsTooLarge(stream)) return LoadResult::kTooLarge;
+  if (platform::FileSize(stream) > kMaxFileSize) return LoadResult::kTooLarge;
   // The object itself failing to allocate ends the run like any other allocation of the load.
   std::unique_ptr<MemBinFile> file(new (std::nothrow) MemBinFile(stream));
   if (file == nullptr) throw OutOfMemory("operator new failed.");

@@ -1,10 +1,8 @@
 #include "platform.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <vector>
 
 #include "quarn/code_page.h"
@@ -19,34 +17,24 @@
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
-#endif
-#ifdef __GLIBC__
-#include <malloc.h>
 #endif
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
 
 namespace quarn::platform {
-namespace {
-
-constexpr std::uint64_t kLargestLoadable = std::numeric_limits<std::uint32_t>::max();
-
-}  // namespace
-
 #ifdef _WIN32
 
 namespace {
 
-std::wstring Widen(std::string_view utf8) {
-  const int length = static_cast<int>(utf8.size());
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+std::wstring Widen(std::string_view bytes, UINT codePage = CP_UTF8) {
+  const int length = static_cast<int>(bytes.size());
+  const int size = ::MultiByteToWideChar(codePage, 0, bytes.data(), length, nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), size);
+  ::MultiByteToWideChar(codePage, 0, bytes.data(), length, wide.data(), size);
   return wide;
 }
 
@@ -101,6 +89,32 @@ bool WriteAll(int fd, const char* data, std::size_t length) {
   return true;
 }
 
+// A console shows the bytes written to it in its own code page, which is rarely the text's:
+// the text goes to it as characters instead, in pieces that it takes whole (a pair of
+// surrogates is not parted).
+bool WriteText(int fd, ConsoleText set, std::string_view text) {
+  const auto console = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  DWORD mode = 0;
+  if (set == ConsoleText::kBytes || ::GetConsoleMode(console, &mode) == 0) {
+    return WriteAll(fd, text.data(), text.size());
+  }
+  constexpr std::size_t kLargestPiece = 8192;
+  const std::wstring wide =
+      Widen(text, set == ConsoleText::kShiftJis ? kShiftJisCodePage : CP_UTF8);
+  for (std::size_t at = 0; at < wide.size();) {
+    std::size_t piece = std::min(kLargestPiece, wide.size() - at);
+    if (at + piece < wide.size() && IS_HIGH_SURROGATE(wide[at + piece - 1])) --piece;
+    DWORD written = 0;
+    if (::WriteConsoleW(console, wide.data() + at, static_cast<DWORD>(piece), &written, nullptr) ==
+            0 ||
+        written == 0) {
+      return false;
+    }
+    at += written;
+  }
+  return true;
+}
+
 // "CONOUT$" is the console window of the process, whatever the standard handles point to.
 void WriteToConsole(std::string_view text) {
   const HANDLE console = ::CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -114,9 +128,9 @@ void WriteToConsole(std::string_view text) {
   ::CloseHandle(console);
 }
 
-std::uint64_t FileSize(int fd) {
+std::uint64_t FileSize(std::FILE* stream) {
   struct _stat64 info;
-  if (::_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) return 0;
+  if (::_fstat64(::_fileno(stream), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) return 0;
   return static_cast<std::uint64_t>(info.st_size);
 }
 
@@ -128,29 +142,14 @@ void SetBinaryStdin() {
   ::_setmode(::_fileno(stdin), _O_BINARY);
 }
 
-bool IsTooLarge(std::FILE* stream) {
-  return FileSize(::_fileno(stream)) > kLargestLoadable;
-}
-
 // The C runtime's own reads of a large request are as direct as a descriptor's would be.
 int RewoundDescriptor(std::FILE*) {
   return -1;
 }
 
-SpanRead ReadIntoSpans(int fd, std::uint8_t* const* spans, int count, std::size_t length) {
-  SpanRead result{0, false};
-  for (int i = 0; i < count; ++i) {
-    for (std::size_t filled = 0; filled < length;) {
-      const int n = ::_read(fd, spans[i] + filled, static_cast<unsigned int>(length - filled));
-      if (n <= 0) {
-        result.failed = n < 0;
-        return result;
-      }
-      filled += static_cast<std::size_t>(n);
-      result.delivered += static_cast<std::size_t>(n);
-    }
-  }
-  return result;
+std::int64_t ReadOnce(int fd, std::uint8_t* into, std::size_t length) {
+  constexpr std::size_t kLargestRead = 1u << 30;  // _read takes an unsigned int count
+  return ::_read(fd, into, static_cast<unsigned int>(std::min(length, kLargestRead)));
 }
 
 // Windows has no stream over memory: the bytes go through a temporary file.
@@ -194,6 +193,11 @@ bool WriteAll(int fd, const char* data, std::size_t length) {
   return true;
 }
 
+// A terminal here takes bytes, and shows them as the locale that the text was chosen by says.
+bool WriteText(int fd, ConsoleText, std::string_view text) {
+  return WriteAll(fd, text.data(), text.size());
+}
+
 void WriteToConsole(std::string_view text) {
   const int console = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (console >= 0) {
@@ -204,9 +208,9 @@ void WriteToConsole(std::string_view text) {
   }
 }
 
-std::uint64_t FileSize(int fd) {
+std::uint64_t FileSize(std::FILE* stream) {
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  if (::fstat(::fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
   return static_cast<std::uint64_t>(info.st_size);
 }
 
@@ -216,42 +220,17 @@ bool IsTerminal(int fd) {
 
 void SetBinaryStdin() {}
 
-bool IsTooLarge(std::FILE* stream) {
-  return FileSize(::fileno(stream)) > kLargestLoadable;
-}
-
 int RewoundDescriptor(std::FILE* stream) {
   const int fd = ::fileno(stream);
   if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return -1;
   return fd;
 }
 
-SpanRead ReadIntoSpans(int fd, std::uint8_t* const* spans, int count, std::size_t length) {
-  iovec pieces[kMaxSpans];
-  for (int i = 0; i < count; ++i) pieces[i] = {spans[i], length};
-  SpanRead result{0, false};
-  iovec* next = pieces;
-  for (int left = count; left > 0;) {
-    const ssize_t n = ::readv(fd, next, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      result.failed = n < 0;
-      break;
-    }
-    result.delivered += static_cast<std::size_t>(n);
-    // Past the spans now full, into the one partly filled.
-    for (std::size_t rest = static_cast<std::size_t>(n); rest > 0;) {
-      const std::size_t take = std::min(rest, next->iov_len);
-      next->iov_base = static_cast<std::uint8_t*>(next->iov_base) + take;
-      next->iov_len -= take;
-      rest -= take;
-      if (next->iov_len == 0) {
-        ++next;
-        --left;
-      }
-    }
+std::int64_t ReadOnce(int fd, std::uint8_t* into, std::size_t length) {
+  for (;;) {
+    const ssize_t n = ::read(fd, into, length);
+    if (n >= 0 || errno != EINTR) return n;
   }
-  return result;
 }
 
 char** Arguments(int&, char** argv) {
@@ -293,58 +272,43 @@ void OpenStandardStreams() {
 
 #endif
 
-#ifdef __GLIBC__
+#ifdef __linux__
 
 namespace {
 
-// glibc's own padding of a heap growth.
-constexpr int kDefaultTopPad = 128 * 1024;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-// Huge pages for the part of the heap between `from` and `to`, where the kernel offers them:
-// a fault then brings in 2 MiB at once instead of 4 KiB.
-void AdviseHugePages(std::uintptr_t from, std::uintptr_t to) {
-#ifdef __linux__
-  const std::uintptr_t page = static_cast<std::uintptr_t>(::getpagesize());
-  from &= ~(page - 1);
-  ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  static_cast<void>(from);
-  static_cast<void>(to);
-#endif
+// A buffer of a huge page or more in whole huge pages, so that the kernel places it on their
+// boundaries; a smaller one, as for a small file, in the pages of its size, so that a run on it
+// does not fault in and clear a whole huge page.
+std::size_t MappedSize(std::size_t capacity) {
+  return capacity < kHugePage ? capacity : (capacity + kHugePage - 1) & ~(kHugePage - 1);
 }
 
 }  // namespace
 
-BlockHeap::BlockHeap(std::uint64_t expectedBytes) {
-  // Each allocation carries a header of up to 16 bytes per kilobyte of content.
-  const std::uint64_t pad = expectedBytes + expectedBytes / 32;
-  if (pad > static_cast<std::uint64_t>(kDefaultTopPad)) {
-    ::mallopt(M_TOP_PAD, static_cast<int>(std::min<std::uint64_t>(pad, INT_MAX)));
-  }
-  heapEnd_ = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+std::uint8_t* GrowLoadBuffer(std::uint8_t* data, std::size_t oldCapacity, std::size_t capacity) {
+  capacity = MappedSize(capacity);
+  void* grown = data == nullptr ? ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
+                                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                : ::mremap(data, MappedSize(oldCapacity), capacity, MREMAP_MAYMOVE);
+  if (grown == MAP_FAILED) return nullptr;
+  if (capacity >= kHugePage) ::madvise(grown, capacity, MADV_HUGEPAGE);
+  return static_cast<std::uint8_t*>(grown);
 }
 
-BlockHeap::~BlockHeap() {
-  ::mallopt(M_TOP_PAD, kDefaultTopPad);
-}
-
-std::uint8_t* BlockHeap::Allocate(std::size_t length) {
-  void* storage = std::malloc(std::max<std::size_t>(length, 1));
-  // sbrk(0) only reads the heap's end: no system call.
-  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-  if (end > heapEnd_) AdviseHugePages(heapEnd_, end);
-  heapEnd_ = end;
-  return static_cast<std::uint8_t*>(storage);
+void FreeLoadBuffer(std::uint8_t* data, std::size_t capacity) {
+  if (data != nullptr) ::munmap(data, MappedSize(capacity));
 }
 
 #else
 
-BlockHeap::BlockHeap(std::uint64_t) {}
+std::uint8_t* GrowLoadBuffer(std::uint8_t* data, std::size_t, std::size_t capacity) {
+  return static_cast<std::uint8_t*>(std::realloc(data, std::max<std::size_t>(capacity, 1)));
+}
 
-BlockHeap::~BlockHeap() = default;
-
-std::uint8_t* BlockHeap::Allocate(std::size_t length) {
-  return static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(length, 1)));
+void FreeLoadBuffer(std::uint8_t* data, std::size_t) {
+  std::free(data);
 }
 
 #endif

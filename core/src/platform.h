@@ -7,10 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "quarn/code_page.h"
+
 namespace quarn::platform {
 
 // Writes all of `data` to the descriptor; false when the descriptor refuses it.
 bool WriteAll(int fd, const char* data, std::size_t length);
+
+// Writes `text`, whole characters of `set`, to the descriptor: on Windows, where it is a
+// console, as the characters, whatever the console's own code page; otherwise as WriteAll
+// does. False when the descriptor refuses it.
+bool WriteText(int fd, ConsoleText set, std::string_view text);
 
 // Writes `text` on the console device itself, past any redirection of the standard streams;
 // on standard error when there is no console.
@@ -23,9 +30,6 @@ bool IsTerminal(int fd);
 // which would drop each "\r" before "\n" and end the data at the first 0x1A.
 void SetBinaryStdin();
 
-// True when the stream is a regular file too large for 32-bit positions (4 GiB or more).
-bool IsTooLarge(std::FILE* stream);
-
 // A stream for reading `bytes`, which must outlive it; nullptr when none can be opened.
 std::FILE* OpenBytes(std::string_view bytes);
 
@@ -35,39 +39,23 @@ std::FILE* OpenBytes(std::string_view bytes);
 // and every stream on Windows: the load then reads through the stream.
 int RewoundDescriptor(std::FILE* stream);
 
-// The size of the regular file behind the descriptor; 0 for anything else.
-std::uint64_t FileSize(int fd);
+// The size of the regular file behind `stream`; 0 for anything else.
+std::uint64_t FileSize(std::FILE* stream);
 
-struct SpanRead {
-  std::size_t delivered;
-  bool failed;  // a read error ended it
-};
-// Reads from `fd` into the `count` spans of `length` bytes at `spans`, in their order, with as
-// few system calls as the system allows, until all are full or the data ends. At most
-// kMaxSpans spans.
-SpanRead ReadIntoSpans(int fd, std::uint8_t* const* spans, int count, std::size_t length);
-inline constexpr int kMaxSpans = 512;
+// One read() of at most `length` bytes into `into`, retried when a signal interrupts it: the
+// bytes delivered, 0 at the end of the data, -1 for a read error. The kernel may deliver fewer
+// than asked (a pipe, a read of 2 GiB or more) without the data having ended.
+std::int64_t ReadOnce(int fd, std::uint8_t* into, std::size_t length);
 
-// Storage for the many small blocks of a load, each its own allocation of the C heap. Where
-// the C library allows it the heap is grown once for `expectedBytes` rather than a little at a
-// time and, on Linux, the grown part is advised for huge pages: faulting fresh memory in is most
-// of the cost of a load.
-class BlockHeap {
- public:
-  explicit BlockHeap(std::uint64_t expectedBytes);
-  BlockHeap(const BlockHeap&) = delete;
-  BlockHeap& operator=(const BlockHeap&) = delete;
-  ~BlockHeap();
-
-  // Storage for `length` bytes (at least one byte is allocated); null when memory runs out.
-  // Freed with std::free.
-  std::uint8_t* Allocate(std::size_t length);
-
- private:
-  // The heap's end when last looked at; where it moves the new part is advised. Unused where
-  // the C library offers no such control.
-  [[maybe_unused]] std::uintptr_t heapEnd_ = 0;
-};
+// The memory of a loaded file: one buffer, grown as the load needs without losing what it
+// holds. On Linux a mapping of its own, advised for huge pages before anything is written to
+// it (a fault then brings in 2 MiB at once instead of 4 KiB), and grown by moving its pages
+// rather than copying them; elsewhere the C heap. Returns the buffer of at least `capacity`
+// bytes in place of `data` (null for none yet, of `oldCapacity` bytes), or null, with `data`
+// untouched, when memory runs out.
+std::uint8_t* GrowLoadBuffer(std::uint8_t* data, std::size_t oldCapacity, std::size_t capacity);
+// Frees a buffer of GrowLoadBuffer's, of `capacity` bytes; null is allowed.
+void FreeLoadBuffer(std::uint8_t* data, std::size_t capacity);
 
 // The program's command-line arguments, `argc` and `argv` replaced. On Windows they are taken
 // from the wide-character command line and held as UTF-8, so that every file name reaches the

@@ -279,7 +279,7 @@ const Candidate* BestReading(const std::vector<Candidate>& candidates) {
 }  // namespace
 
 std::string Identification::Phrase() const {
-  if (!type) return empty ? "an empty file" : "none of the three formats";
+  if (!type) return empty ? "an empty file" : "no card file, address file or document list";
   if (intact) return std::string(TraitsOf(*type).phrase);
   return "a damaged " + std::string(TraitsOf(*type).Noun());
 }
@@ -330,10 +330,10 @@ bool IdentifyInput(OutputWriter& out) {
     return false;
   }
   if (InputIsEmpty()) {
-    out.Write(Say("an empty file: none of the three formats\n"));
+    out.Write(Say("an empty file: no card file, address file or document list\n"));
     return false;
   }
-  out.Write(Say("none of the three formats:\n"));
+  out.Write(Say("no card file, address file or document list:\n"));
   for (const Candidate& candidate : candidates) {
     out.Write(
         Say("  not {0}: {1}\n", {Say(TraitsOf(candidate.type).phrase), candidate.reading.problem}));

@@ -23,7 +23,8 @@ struct Identification {
   // The columns of the records read as `type`, as ColumnsOf gives them, found by the same walk.
   std::span<const std::string_view> columns;
 
-  // "a card file", "a damaged card file", "an empty file", "none of the three formats".
+  // "a card file", "a damaged card file", "an empty file", "not a card file, an address file or a
+  // document list".
   std::string Phrase() const;
 };
 Identification IdentifyLoadedInput();
@@ -33,7 +34,7 @@ Identification IdentifyLoadedInput();
 std::optional<FileType> GuessFileType(bool intactOnly = false);
 
 // True when reading the loaded input as `type` would show the bytes of passwords: the input
-// is best read as a directory file, and `type` is another.
+// is best read as a document list, and `type` is another.
 bool WouldShowPasswords(FileType type);
 
 }  // namespace quarn::exporter

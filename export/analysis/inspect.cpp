@@ -171,12 +171,12 @@ class StructureWriter final : public RecordSink, public AnomalySink {
 bool InspectInput(std::optional<FileType> fileType, OutputWriter& out) {
   if (!fileType) fileType = GuessFileType();
   if (!fileType) {
-    out.Write(Say("none of the three formats; name one with --type\n"));
+    out.Write(Say("no card file, address file or document list; name one with --type\n"));
     return false;
   }
   if (WouldShowPasswords(*fileType)) {
     out.Write(
-        Say("this reads as a directory file, which is inspected as one alone, so that its "
+        Say("this reads as a document list, which is inspected as one alone, so that its "
             "passwords stay masked\n"));
     return false;
   }

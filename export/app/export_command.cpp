@@ -13,10 +13,11 @@
 #include "app/file_export.h"
 #include "app/input_files.h"
 #include "base/anomalies.h"
+#include "base/file_messages.h"
 #include "base/messages.h"
 #include "base/quote.h"
-#include "io/files.h"
 #include "io/output_file.h"
+#include "io/output_folder.h"
 #include "quarn/file_path.h"
 #include "quarn/output.h"
 #include "read/records.h"
@@ -35,6 +36,13 @@ class OutputTarget {
     own_.emplace(file_->fd());
   }
   OutputWriter& writer() { return own_ ? *own_ : Out; }
+  // A console shows standard output as the characters of the export's encoding.
+  void Encodes(Encoding encoding) {
+    if (!own_) {
+      Out.ShowOnAConsoleAs(encoding == Encoding::kCp932 ? ConsoleText::kShiftJis
+                                                        : ConsoleText::kUtf8);
+    }
+  }
   // Everything written goes out, and the file takes the place of the target.
   void Commit() {
     writer().Flush();
@@ -59,7 +67,7 @@ void HintAtTheRightCommand(const std::string& file, FileType type) {
 void PrepareFolder(const std::string& path) {
   const std::filesystem::path folder = FileSystemPath(path);
   std::error_code error;
-  if (!std::filesystem::create_directory(folder, error) && !error) {
+  if (!MakeFolder(folder, false, error) && !error) {
     if (!std::filesystem::is_directory(folder, error)) {
       throw OutputOpenError(Say("{0} is no folder", {Quote(path)}));
     }
@@ -67,10 +75,7 @@ void PrepareFolder(const std::string& path) {
       throw OutputOpenError(Say("{0} is not empty; nothing written", {Quote(path)}));
     }
   }
-  if (error) {
-    throw OutputOpenError(
-        Say("cannot make the folder {0}: {1}", {Quote(path), Say(error.message())}));
-  }
+  if (error) CannotMakeFolder(folder, error);
 }
 
 class Discard final : public RecordSink {
@@ -80,13 +85,13 @@ class Discard final : public RecordSink {
 };
 
 void RefuseToShowPasswords(const std::string& file) {
-  Complain(file, Say("this reads as a directory file; nothing written, so that its passwords "
+  Complain(file, Say("this reads as a document list; nothing written, so that its passwords "
                      "stay masked: try 'quarn directory'"));
 }
 
 // True when the loaded input reads as `type`, intact or damaged, or `force` asks for it to be
 // read so whatever it is, with the `columns` of its records; otherwise one line says what it
-// reads as. Read as cards or addresses, a directory file would show its passwords: it is
+// reads as. Read as cards or addresses, a document list would show its passwords: it is
 // refused even with `force`.
 bool KindFits(const std::string& file, FileType type, bool force,
               std::span<const std::string_view>& columns) {
@@ -158,10 +163,13 @@ int CheckEveryFile(const CommandLine& line, InputFiles& inputs,
 
 // The records of each file in turn go to `writer` as the walk finishes them, the anomalies to
 // standard error as the walk finds them; `end` runs after the last walk, before its messages;
-// each file's records that gave no vCard are named after its walk. A file walked is freed,
-// but the last, which the run's end releases.
-template <class Writer, class End>
-int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End end) {
+// each file's records that gave no vCard are named after its walk. `commit` runs last, once
+// every message is said, so that a message that ends the run (standard error a pipe that is
+// gone) leaves the output file as it was. A file walked is freed, but the last, which the
+// run's end releases.
+template <class Writer, class End, class Commit>
+int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End end,
+               Commit commit) {
   int status = kExitOk;
   for (std::size_t i = 0; i < line.files.size(); ++i) {
     const std::string& file = line.files[i];
@@ -179,6 +187,7 @@ int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End 
     }
     if (!last) inputs.Drop();
   }
+  commit();
   return status;
 }
 
@@ -189,18 +198,18 @@ int RunExport(const CommandLine& line) {
   InputFiles inputs(line.files);
   std::span<const std::string_view> columns;
   if (const int status = CheckEveryFile(line, inputs, columns); status != kExitOk) return status;
-  const WriteOptions options = ExportOptions(line, line.exported, ExportFormat(line));
+  const WriteOptions options = OptionsFor(line, line.exported, ExportFormat(line), Writer::kExport);
+  target.Encodes(options.encoding);
   if (line.outputDir) {
     PrepareFolder(*line.outputDir);
     VcardFolderWriter folder(line.exported, *line.outputDir, VcardOptionsOf(options));
-    return ExportEach(line, inputs, folder, [&] { SyncFolder(*line.outputDir); });
+    return ExportEach(
+        line, inputs, folder, [] {}, [&] { SyncFolder(*line.outputDir); });
   }
   RecordWriter records(line.exported, columns, options, target.writer());
   records.Begin();
-  return ExportEach(line, inputs, records, [&] {
-    records.End();
-    target.Commit();
-  });
+  return ExportEach(
+      line, inputs, records, [&] { records.End(); }, [&] { target.Commit(); });
 }
 
 }  // namespace quarn::exporter

@@ -4,10 +4,9 @@
 #include <string>
 #include <system_error>
 
-#include "base/messages.h"
-#include "base/quote.h"
-#include "io/files.h"
-#include "io/output_file.h"
+#include "io/documents_folder.h"
+#include "io/output_folder.h"
+#include "io/paths.h"
 
 namespace quarn::exporter {
 namespace {
@@ -46,7 +45,7 @@ std::optional<fs::path> MakeNumbered(const fs::path& place, const fs::path& name
   for (int number = 1;; ++number) {
     fs::path folder = place / name;
     if (number > 1) folder += std::string("-").append(std::to_string(number));
-    if (fs::create_directory(folder, error)) return folder;
+    if (MakeFolder(folder, false, error)) return folder;
     if (error && error != std::errc::file_exists) return std::nullopt;
     error.clear();
   }
@@ -69,8 +68,7 @@ fs::path MakeExportFolder(const fs::path& first) {
   if (!documents.empty()) {
     if (std::optional<fs::path> made = MakeNumbered(documents, name, ignored)) return *made;
   }
-  throw OutputOpenError(Say("cannot make the folder {0}: {1}",
-                            {Quote(ShownPath(beside / name)), Say(error.message())}));
+  CannotMakeFolder(beside / name, error);
 }
 
 }  // namespace quarn::exporter

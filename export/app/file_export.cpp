@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/file_messages.h"
 #include "base/messages.h"
-#include "io/files.h"
 #include "quarn/output.h"
 
 namespace quarn::exporter {

@@ -5,9 +5,11 @@
 #include <system_error>
 #include <utility>
 
+#include "base/file_messages.h"
 #include "base/messages.h"
 #include "base/quote.h"
-#include "io/files.h"
+#include "io/input_load.h"
+#include "io/paths.h"
 
 namespace quarn::exporter {
 namespace {
@@ -22,13 +24,6 @@ std::string CannotRead(const std::filesystem::path& path, LoadResult result) {
   return Say("a read error");
 }
 
-// What standard input reads, for the reason it could not be read; where the system names it.
-#ifdef _WIN32
-const std::filesystem::path kStandardInputFile;
-#else
-const std::filesystem::path kStandardInputFile = "/dev/stdin";
-#endif
-
 bool LoadAnew(const std::string& file) {
   if (file != kStandardInput) {
     const std::string failure = LoadFileAt(PathFromArgument(file), file);
@@ -38,7 +33,7 @@ bool LoadAnew(const std::string& file) {
   }
   const LoadResult result = LoadStandardInput();
   if (result == LoadResult::kLoaded) return true;
-  Complain(Say("cannot read the standard input: {0}", {CannotRead(kStandardInputFile, result)}));
+  Complain(Say("cannot read the standard input: {0}", {CannotRead(StandardInputPath(), result)}));
   return false;
 }
 

@@ -14,12 +14,13 @@
 #include "app/exit_status.h"
 #include "app/export_command.h"
 #include "app/input_files.h"
+#include "base/file_messages.h"
 #include "base/messages.h"
 #include "cli/command_line.h"
 #include "cli/help.h"
 #include "io/console.h"
-#include "io/files.h"
 #include "io/output_file.h"
+#include "io/user_language.h"
 #include "quarn/code_page.h"
 #include "quarn/mem_bin_file.h"
 #include "quarn/output.h"
@@ -58,7 +59,10 @@ int Run(const std::vector<std::string>& args, bool guide) {
   try {
     const CommandLine line = ParseCommandLine(args);
     if (line.help) {
-      Out.Write(HelpText(MessageLanguage()));
+      // quarn help COMMAND, or quarn COMMAND --help: that command's; a PATH's is the whole help.
+      const bool ofACommand = line.command && !line.convertBeside;
+      Out.Write(ofACommand ? CommandHelp(MessageLanguage(), *line.command, line.exported)
+                           : HelpText(MessageLanguage()));
       return kExitOk;
     }
     if (line.version) {
@@ -122,7 +126,8 @@ int QuarnMain(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
   const ConsoleWindow window = ForConsole(InAConsoleOfItsOwn(), argc <= 1);
-  if (window.waitForEnter) ShowUtf8InTheConsole();  // the console is quarn's alone
+  Out.ShowOnAConsoleAs(ConsoleText::kUtf8);
+  ShowErrorsOnAConsoleAs(ConsoleText::kUtf8);
   const int status = RunKeepingInput(
       [&] { return std::vector<std::string>(argv + std::min(argc, 1), argv + argc); },
       window.guide);

@@ -1,11 +1,6 @@
 #include "base/messages.h"
 
-#include <cstdlib>
 #include <unordered_map>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace quarn::exporter {
 namespace {
@@ -27,20 +22,6 @@ std::string_view Japanese(std::string_view english) {
 }
 
 }  // namespace
-
-Language UserLanguage() {
-#ifdef _WIN32
-  return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::kJapanese
-                                                                      : Language::kEnglish;
-#else
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr || *value == '\0') continue;
-    return std::string_view(value).starts_with("ja") ? Language::kJapanese : Language::kEnglish;
-  }
-  return Language::kEnglish;
-#endif
-}
 
 void SetMessageLanguage(Language language) {
   runLanguage = language;

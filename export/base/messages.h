@@ -14,10 +14,6 @@ namespace quarn::exporter {
 
 enum class Language { kEnglish, kJapanese };
 
-// The user's language: on Windows the language of the user interface; elsewhere Japanese when
-// the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty begins with "ja".
-Language UserLanguage();
-
 // The language of the run's messages, English until a run sets it.
 void SetMessageLanguage(Language language);
 Language MessageLanguage();

@@ -5,14 +5,15 @@
 #include <charconv>
 #include <filesystem>
 #include <iterator>
+#include <stdexcept>
 #include <system_error>
 #include <type_traits>
 
 #include "base/anomalies.h"
+#include "base/file_messages.h"
 #include "base/messages.h"
 #include "base/quote.h"
-#include "contacts/contact.h"
-#include "read/field_text.h"
+#include "io/paths.h"
 
 namespace quarn::exporter {
 
@@ -33,8 +34,6 @@ constexpr Named<Command> kCommands[] = {{"convert", Command::kConvert},
 constexpr Named<Encoding> kEncodings[] = {
     {"utf-8", Encoding::kUtf8}, {"utf-8-bom", Encoding::kUtf8Bom}, {"cp932", Encoding::kCp932}};
 constexpr Named<std::string_view> kNewlines[] = {{"lf", "\n"}, {"crlf", "\r\n"}};
-constexpr Named<Layout> kLayouts[] = {
-    {"records", Layout::kRecords}, {"google", Layout::kGoogle}, {"atena", Layout::kAtena}};
 constexpr Named<bool> kFolds[] = {{"75", true}, {"none", false}};
 constexpr Named<bool> kHeaders[] = {{"ascii", false}, {"ja", true}};
 constexpr Named<bool> kPhones[] = {{"stored", false}, {"dialable", true}};
@@ -57,9 +56,14 @@ std::string Choices(const Entries& entries) {
   return choices;
 }
 
-[[noreturn]] void Invalid(std::string_view what, std::string_view name,
-                          const std::string& choices) {
-  throw UsageError(Say("invalid {0} {1} (choose {2})", {what, Quote(name), choices}));
+// An option's argument that is none of its choices; the option's parser names the option.
+struct InvalidArgument {
+  std::string argument;
+  std::string choices;
+};
+
+[[noreturn]] void Invalid(std::string_view argument, const std::string& choices) {
+  throw InvalidArgument{std::string(argument), choices};
 }
 
 // The entry of that name; null for none.
@@ -71,11 +75,11 @@ auto Find(const Entries& entries, std::string_view name) -> decltype(&*std::begi
   return nullptr;
 }
 
-// The value that `name` names in `table`; a usage error listing the choices for any other.
-template <class Value, std::size_t kSize>
-Value Lookup(const Named<Value> (&table)[kSize], std::string_view name, std::string_view what) {
-  if (const Named<Value>* entry = Find(table, name)) return entry->value;
-  Invalid(what, name, Choices(table));
+// The row of `table` named `name`; a usage error listing the choices for any other.
+template <class Row, std::size_t kSize>
+const Row& RowNamed(const Row (&table)[kSize], std::string_view name) {
+  if (const Row* row = Find(table, name)) return *row;
+  Invalid(name, Choices(table));
 }
 
 // A count of the command line: decimal digits alone.
@@ -93,9 +97,7 @@ void AddFormats(CommandLine& line, const std::string& names) {
   for (std::size_t start = 0; start <= names.size();) {
     const std::size_t comma = std::min(names.find(',', start), names.size());
     const std::string_view name = std::string_view(names).substr(start, comma - start);
-    const FormatTraits* traits = Find(kFormatTraits, name);
-    if (traits == nullptr) Invalid("format", name, Choices(kFormatTraits));
-    const Format format = traits->format;
+    const Format format = RowNamed(kFormatTraits, name).format;
     if (std::find(line.formats.begin(), line.formats.end(), format) == line.formats.end()) {
       line.formats.push_back(format);
     }
@@ -154,10 +156,16 @@ struct OptionSpec {
 
   bool TakesArgument() const { return set != nullptr; }
   void Apply(CommandLine& line, const std::string& argument) const {
-    if (set != nullptr) {
-      set(line, argument);
-    } else {
+    if (set == nullptr) {
       line.*flag = true;
+      return;
+    }
+    try {
+      set(line, argument);
+    } catch (const InvalidArgument& invalid) {
+      throw UsageError(
+          Say("invalid argument {0} for {1} (choose {2})",
+              {Quote(invalid.argument), Quote("--" + std::string(name)), invalid.choices}));
     }
   }
 };
@@ -166,13 +174,12 @@ constexpr Formats kDelimited = FormatsIn(FormatFamily::kDelimited);
 constexpr Formats kLines = kDelimited | FormatsIn(FormatFamily::kJson);
 constexpr Formats kVcards = FormatsIn(FormatFamily::kVcard);
 constexpr std::string_view kForDelimited = "{0} applies to csv and tsv";
-constexpr std::string_view kForCategories = "--category applies to vCard and the google layout";
 
 constexpr OptionSpec kOptions[] = {
     {"format", 'f', AddFormats, nullptr, Given<&CommandLine::formats>},
     {"encoding", 'e',
      [](CommandLine& line, const std::string& name) {
-       line.encoding = Lookup(kEncodings, name, "encoding");
+       line.encoding = RowNamed(kEncodings, name).value;
      },
      nullptr,
      // UTF-8 is every format's own encoding.
@@ -182,14 +189,14 @@ constexpr OptionSpec kOptions[] = {
      kExporting, kDelimited, kForDelimited},
     {"newline", 0,
      [](CommandLine& line, const std::string& name) {
-       line.newline = Lookup(kNewlines, name, "newline");
+       line.newline = RowNamed(kNewlines, name).value;
      },
      nullptr, Given<&CommandLine::newline>, kExporting, kLines, "vCard lines always end in crlf"},
     {"no-header", 0, nullptr, &CommandLine::noHeader, Given<&CommandLine::noHeader>, kExporting,
      kDelimited, kForDelimited},
     {"header", 0,
      [](CommandLine& line, const std::string& name) {
-       line.japaneseHeader = Lookup(kHeaders, name, "header");
+       line.japaneseHeader = RowNamed(kHeaders, name).value;
      },
      nullptr, Given<&CommandLine::japaneseHeader>, kExporting, kDelimited, kForDelimited},
     {"output", 'o', [](CommandLine& line, const std::string& path) { line.output = path; }, nullptr,
@@ -198,26 +205,28 @@ constexpr OptionSpec kOptions[] = {
      CommandBit(Command::kExport)},
     {"layout", 0,
      [](CommandLine& line, const std::string& name) {
-       line.layout = Lookup(kLayouts, name, "layout");
+       line.layout = RowNamed(kLayoutTraits, name).layout;
      },
      nullptr,
      // The records layout is every format's.
      [](const CommandLine& line) {
        return line.layout.value_or(Layout::kRecords) != Layout::kRecords;
      },
-     kExporting, FormatBit(Format::kCsv), "--layout applies to the csv of cards and addresses"},
+     kExporting, FormatBit(kLayoutFormat), "--layout applies to the csv of cards and addresses"},
     {"output-dir", 0, [](CommandLine& line, const std::string& path) { line.outputDir = path; },
      nullptr, Given<&CommandLine::outputDir>, CommandBit(Command::kExport), kVcards,
      "{0} applies to vCard"},
     {"category", 0, [](CommandLine& line, const std::string& name) { line.category = name; },
-     nullptr, Given<&CommandLine::category>, kExporting, kVcards | FormatBit(Format::kCsv),
-     kForCategories},
+     nullptr, Given<&CommandLine::category>, kExporting, kVcards | FormatBit(kLayoutFormat),
+     "--category applies to vCard and the google layout"},
     {"fold", 0,
-     [](CommandLine& line, const std::string& name) { line.fold = Lookup(kFolds, name, "fold"); },
+     [](CommandLine& line, const std::string& name) {
+       line.fold = RowNamed(kFolds, name).value;
+     },
      nullptr, Given<&CommandLine::fold>, kExporting, kVcards, "{0} applies to vCard"},
     {"phones", 0,
      [](CommandLine& line, const std::string& name) {
-       line.dialablePhones = Lookup(kPhones, name, "phones");
+       line.dialablePhones = RowNamed(kPhones, name).value;
      },
      nullptr, Given<&CommandLine::dialablePhones>, kExporting, kLines,
      "--phones applies to the csv, tsv and json of cards and addresses"},
@@ -234,9 +243,7 @@ constexpr OptionSpec kOptions[] = {
      CommandBit(Command::kConvert)},
     {"type", 't',
      [](CommandLine& line, const std::string& name) {
-       const FileTypeTraits* traits = Find(kFileTypes, name);
-       if (traits == nullptr) Invalid("type", name, Choices(kFileTypes));
-       line.type = traits->type;
+       line.type = RowNamed(kFileTypes, name).type;
      },
      nullptr, Given<&CommandLine::type>, CommandBit(Command::kInspect)},
     // Help and version end the run before the command line is checked.
@@ -273,20 +280,84 @@ bool PathExists(const std::string& argument) {
   return std::filesystem::exists(PathFromArgument(argument), error);
 }
 
+// The slips that turn `a` into `b`: a letter left out, added, changed or two swapped; any
+// more than `limit` counted as one more.
+std::size_t Slips(std::string_view a, std::string_view b, std::size_t limit) {
+  if (std::max(a.size(), b.size()) - std::min(a.size(), b.size()) > limit) return limit + 1;
+  // Three rows of the table of distances between the prefixes: the one before, the last, this.
+  std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) last[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      row[j] =
+          std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        row[j] = std::min(row[j], before[j - 2] + 1);
+      }
+    }
+    before.swap(last);
+    last.swap(row);
+  }
+  return std::min(last[b.size()], limit + 1);
+}
+
+// Every command's name: the file types', the others', and help's.
+std::vector<std::string_view> CommandNames() {
+  std::vector<std::string_view> names;
+  for (const FileTypeTraits& traits : kFileTypes) names.push_back(traits.name);
+  for (const Named<Command>& command : kCommands) names.push_back(command.name);
+  names.push_back(kHelpCommand);
+  return names;
+}
+
+// The command that `word` most likely misspells, in any case: the nearest within two slips.
+// No two commands are within four slips of each other, so no word is as near to two.
+std::optional<std::string_view> NearestCommand(const std::string& word) {
+  constexpr std::size_t kMostSlips = 2;
+  const std::string folded = FoldedName(PathFromArgument(word));
+  std::optional<std::string_view> nearest;
+  std::size_t fewest = kMostSlips + 1;
+  for (const std::string_view name : CommandNames()) {
+    const std::size_t slips = Slips(folded, name, kMostSlips);
+    if (slips < fewest) {
+      nearest = name;
+      fewest = slips;
+    }
+  }
+  return nearest;
+}
+
+// The message for a first word that is no command and names nothing: a path mistyped, or a
+// command, which is then named where one is near enough.
+std::string NothingNamed(const std::string& word, std::string_view nothing) {
+  std::string message = Say(nothing, {Quote(word)});
+  if (PathFromArgument(word).has_parent_path()) return message;  // a path, not a command
+  if (const std::optional<std::string_view> command = NearestCommand(word)) {
+    message += "; " + Say("did you mean {0}?", {Quote(*command)});
+  }
+  return message;
+}
+
 // The command: a file type's name, or one of the others; convert before a path that exists,
-// which is then the first PATH.
+// which is then the first PATH. After help, only a command's name: the one to tell of.
 void SetCommand(CommandLine& line, const std::string& name) {
-  if (const FileTypeTraits* traits = Find(kFileTypes, name)) {
+  if (name == kHelpCommand) {
+    line.help = true;
+    line.helpCommand = true;
+  } else if (const FileTypeTraits* traits = Find(kFileTypes, name)) {
     line.command = Command::kExport;
     line.exported = traits->type;
   } else if (const Named<Command>* command = Find(kCommands, name)) {
     line.command = command->value;
+  } else if (line.helpCommand) {
+    throw UsageError(NothingNamed(name, "no such command: {0}"));
   } else if (PathExists(name)) {
     line.command = Command::kConvert;
     line.convertBeside = true;
     line.files.push_back(name);
   } else {
-    Invalid("command", name, Choices(kFileTypes) + ", " + Choices(kCommands));
+    throw UsageError(NothingNamed(name, "{0}: no such file or folder"));
   }
 }
 
@@ -391,49 +462,38 @@ void CheckOptionsApply(const CommandLine& line, Formats formats) {
   }
 }
 
+// The option of that name.
+const OptionSpec& OptionNamed(std::string_view name) {
+  for (const OptionSpec& option : kOptions) {
+    if (option.name == name) return option;
+  }
+  throw std::logic_error("no option " + std::string(name));
+}
+
+// Refuses what the outputs refuse: an option in the words of its row, a rule in its own.
+void Report(const std::optional<Refusal>& refusal) {
+  if (!refusal) return;
+  if (refusal->option.empty()) throw UsageError(refusal->message);
+  const OptionSpec& option = OptionNamed(refusal->option);
+  throw UsageError(Say(option.refusal, {"--" + std::string(option.name)}));
+}
+
 // What the export commands refuse beyond an option that their format does not take.
 void CheckExport(const CommandLine& line) {
   if (line.formats.size() > 1) {
     throw UsageError(Say("one format at a time; 'quarn convert' writes several"));
   }
   const Format format = ExportFormat(line);
-  const FormatTraits& traits = TraitsOf(format);
-  if (traits.family == FormatFamily::kVcard && line.exported == FileType::kDirectory) {
-    throw UsageError(Say("vCard output is for cards and addresses"));
-  }
-  if (traits.family != FormatFamily::kDelimited && line.encoding &&
-      *line.encoding != Encoding::kUtf8) {
-    throw UsageError(Say("{0} output is UTF-8 only", {traits.shown}));
-  }
+  Report(RefusedFormat(line, line.exported, format));
   CheckOptionsApply(line, FormatBit(format));
-  // Of the csv, only the google layout has a column for the category.
-  if (line.category && format == Format::kCsv && line.layout != Layout::kGoogle) {
-    throw UsageError(Say(kForCategories));
-  }
+  Report(RefusedCategory(line, FormatBit(format)));
   if (line.noClobber && (!line.output || *line.output == "-")) {
     throw UsageError(Say("--no-clobber applies to --output"));
   }
   if (line.outputDir && line.output) {
     throw UsageError(Say("--output and --output-dir exclude each other"));
   }
-  if (line.exported == FileType::kDirectory) {
-    if (line.layout.value_or(Layout::kRecords) != Layout::kRecords) {
-      throw UsageError(Say("--layout applies to the csv of cards and addresses"));
-    }
-    if (line.dialablePhones) {
-      throw UsageError(Say("--phones applies to the csv, tsv and json of cards and addresses"));
-    }
-  }
-  if (line.layout.value_or(Layout::kRecords) != Layout::kRecords) {
-    if (line.japaneseHeader.value_or(false)) {
-      throw UsageError(
-          Say("--header applies to the records layout; the others name their own columns"));
-    }
-    if (line.dialablePhones) {
-      throw UsageError(
-          Say("--phones applies to the records layout; the others are always dialable"));
-    }
-  }
+  Report(RefusedCombination(line, line.exported));
   if (std::count(line.files.begin(), line.files.end(), kStandardInput) > 1) {
     throw UsageError(Say("standard input (-) can be read only once"));
   }
@@ -450,9 +510,7 @@ void CheckConvert(const CommandLine& line) {
     for (const Format format : kConvertedByDefault) formats |= FormatBit(format);
   }
   CheckOptionsApply(line, formats);
-  if (line.category && (formats & kVcards) == 0 && line.layout != Layout::kGoogle) {
-    throw UsageError(Say(kForCategories));
-  }
+  Report(RefusedCategory(line, formats));
   if (std::find(line.files.begin(), line.files.end(), kStandardInput) != line.files.end()) {
     throw UsageError(
         Say("convert names its files after its inputs, so it reads no standard input"));
@@ -486,37 +544,7 @@ void CheckCommandLine(const CommandLine& line) {
 }
 
 Format ExportFormat(const CommandLine& line) {
-  return line.formats.empty() ? Format::kCsv : line.formats.front();
-}
-
-WriteOptions ExportOptions(const CommandLine& line, FileType type, Format format) {
-  WriteOptions options;
-  options.format = format;
-  const FormatTraits& traits = TraitsOf(format);
-  if (traits.family == FormatFamily::kDelimited) {
-    // A directory holds no contacts: convert gives it its records whatever the layout.
-    options.layout = format == Format::kCsv && type != FileType::kDirectory
-                         ? line.layout.value_or(Layout::kRecords)
-                         : Layout::kRecords;
-    // The address-label programs and Excel read UTF-8 only with a byte order mark: convert's
-    // CSV files are for spreadsheets, while the export commands also write into pipes.
-    const bool spreadsheet = options.layout == Layout::kAtena ||
-                             (format == Format::kCsv && line.command == Command::kConvert);
-    options.encoding = line.encoding.value_or(spreadsheet ? Encoding::kUtf8Bom : Encoding::kUtf8);
-    options.header = !line.noHeader;
-    // The contact layouts name their columns as the programs that import them read them.
-    options.japaneseHeader =
-        options.layout == Layout::kRecords && line.japaneseHeader.value_or(false);
-    options.escapeFormulas = line.escapeFormulas;
-  }
-  options.newline = line.newline.value_or(traits.newline);
-  options.fold = line.fold.value_or(true);
-  options.dialablePhones = line.dialablePhones.value_or(false);
-  if (type != FileType::kDirectory) {
-    options.category = line.category ? ToUnicode(TextFromUtf8(*line.category))
-                                     : std::u32string(DefaultCategory(type));
-  }
-  return options;
+  return line.formats.empty() ? kDefaultFormat : line.formats.front();
 }
 
 std::optional<std::size_t> AnomaliesShown(const CommandLine& line) {

@@ -7,50 +7,41 @@
 #include <string_view>
 #include <vector>
 
-#include "io/files.h"
 #include "read/file_types.h"
-#include "writers/record_writer.h"
+#include "writers/outputs.h"
 
 namespace quarn::exporter {
 
 // The export commands are named after the file type they export.
 enum class Command { kExport, kConvert, kIdentify, kInspect };
 
-// The formats that convert writes where --format does not say: of the directory, which has
-// no vCard, the CSV alone.
-inline constexpr Format kConvertedByDefault[] = {Format::kVcard3, Format::kCsv};
-
-struct CommandLine {
+// The command, its files and its options; what it chose of the outputs in its base.
+struct CommandLine : OutputChoices {
   std::optional<Command> command;
   // quarn PATH...: convert, named by no command, into a folder of its own (see RunConvert)
   bool convertBeside = false;
   FileType exported = FileType::kDirectory;  // what the export command names
   // FILE...: the export commands take one or more, identify and inspect one; convert's PATHs.
   std::vector<std::string> files;
-  std::vector<Format> formats;  // --format, each once, in the order given
-  std::optional<Encoding> encoding;
-  std::optional<std::string_view> newline;  // the bytes that end a record line
-  bool noHeader = false;
-  std::optional<bool> japaneseHeader;  // --header: ja, or ascii
-  std::optional<std::string> output;   // convert: the folder
+  std::vector<Format> formats;        // --format, each once, in the order given
+  std::optional<std::string> output;  // convert: the folder
   bool noClobber = false;
   std::optional<std::string> outputDir;  // vCard: one file per contact in this folder
-  std::optional<bool> fold;              // vCard: lines folded at 75 octets
-  std::optional<bool> dialablePhones;    // --phones
-  std::optional<Layout> layout;
-  std::optional<std::string> category;  // vCard, google: UTF-8; empty: none
   bool strict = false;
   std::optional<std::size_t> anomaliesShown;  // of each kind; none: the default
   bool allAnomalies = false;
-  bool escapeFormulas = false;
   bool force = false;      // export whatever the file reads as; convert: replace existing files
   bool recursive = false;  // convert: walk the folders' folders too
   std::optional<FileType> type;  // --type
   bool help = false;
+  bool helpCommand = false;  // quarn help [COMMAND]: the command, if any, is the one to tell of
   bool version = false;
 
   bool operator==(const CommandLine&) const = default;
 };
+
+// The command that shows the help, of quarn or of the command after it.
+inline constexpr std::string_view kHelpCommand = "help";
 
 // A command line that quarn cannot run: the message, without the program name.
 class UsageError {
@@ -70,9 +61,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // make no sense together.
 void CheckCommandLine(const CommandLine& line);
 
-// The writer's options that the command line chooses for `format`, with the format's defaults.
-WriteOptions ExportOptions(const CommandLine& line, FileType type, Format format);
-// The format of the export commands: the one chosen, or CSV.
+// The format of the export commands: the one chosen, or kDefaultFormat.
 Format ExportFormat(const CommandLine& line);
 
 // How many anomalies of each kind an export shows on standard error; none: all of them.

@@ -1,13 +1,16 @@
 // A card or an address entry as a contact: its name, readings, organisation, the telephone
 // numbers, e-mail and web addresses found in its fields, its address and the notes that keep
 // what has no place of its own. The vCard writer and the contact layouts of CSV write it, and
-// every decision of what a text is (a company, a mobile, a work number) is made here, once.
+// every decision of what a text is (a company, a mobile, a work number, where a name or an
+// address is cut) is made here, once: the writers only map the fields of a Contact.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "contacts/address_parts.h"
+#include "contacts/contact_fields.h"
 #include "read/records.h"
 
 namespace quarn::exporter {
@@ -15,6 +18,21 @@ namespace quarn::exporter {
 struct Telephone {
   std::string number;  // DialableForm
   unsigned types;      // TelephoneType bits
+};
+
+// A name, or its reading, in its two parts.
+struct NameParts {
+  std::u32string family;
+  std::u32string given;
+};
+
+// The address in the forms that the outputs write.
+struct ContactAddress {
+  AddressParts parts;       // SplitAddress
+  std::u32string number;    // the street up to the building (SplitBuilding)
+  std::u32string building;  // the rest of the street
+  std::u32string label;     // PostalLabel
+  unsigned type = 0;        // AddressType
 };
 
 struct Contact {
@@ -40,13 +58,28 @@ struct Contact {
   // organisation (株式会社…), or with a company and no name. Its name is in company and
   // department, its reading in companyReading, and name and nameReading are empty.
   bool organisation = false;
+
+  // Decided from the fields above by CompleteContact, for the writers.
+  NameParts nameParts;                        // SplitName of the name
+  NameParts readings;                         // NameReadings
+  std::u32string displayName;                 // DisplayName
+  std::u32string displayReading;              // the reading of what the display name shows
+  std::u32string companySortKey;              // companyReading without the legal form's
+  std::u32string note;                        // NoteText
+  std::vector<std::u32string> jointNameList;  // SplitJointNames, without the honorific
+  bool hasAddress = false;                    // a postal code or an address
+  ContactAddress postal;
 };
 
 // The category that names where the contacts came from: the device's application.
 std::u32string_view DefaultCategory(FileType type);
 
-// The contact of a card or an address entry.
+// The contact of a card or an address entry, completed.
 Contact ContactOf(FileType type, const Record& record);
+
+// Decides the forms of the contact that the writers write from its other fields: ContactOf ends
+// with it, and a contact made otherwise (a test's) needs it before it is written.
+void CompleteContact(Contact& contact);
 
 // The address as a label shows it: the postal code after one "〒" on a line of its own.
 std::u32string PostalLabel(const Contact& contact);
@@ -73,6 +106,10 @@ std::u32string NoteText(const Contact& contact);
 // The type of the contact's address, kWork or kHome (contact_fields.h): a business card's and
 // an organisation's is of work, an address entry's of home.
 unsigned AddressType(const Contact& contact);
+
+// The street cut into the house number and the building: at its first line break, or else at
+// its first space.
+std::pair<std::u32string, std::u32string> SplitBuilding(const std::u32string& street);
 
 // The joint names one by one, without the spaces at their ends: split at the separators people
 // write between them (、 ， , ・ / ; and line breaks, in either width). A space is no

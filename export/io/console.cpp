@@ -17,17 +17,11 @@ bool InAConsoleOfItsOwn() {
          ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
-void ShowUtf8InTheConsole() {
-  ::SetConsoleOutputCP(CP_UTF8);
-}
-
 #else
 
 bool InAConsoleOfItsOwn() {
   return false;
 }
-
-void ShowUtf8InTheConsole() {}
 
 #endif
 

@@ -8,10 +8,6 @@ namespace quarn::exporter {
 // and standard output goes to it. Always false outside Windows.
 bool InAConsoleOfItsOwn();
 
-// Has a console of quarn's own show the UTF-8 that quarn writes, whatever the system's code
-// page; no other program sees the console changed. Nothing outside Windows.
-void ShowUtf8InTheConsole();
-
 // Reads standard input up to the end of a line, or of the input.
 void WaitForEnter();
 

@@ -45,8 +45,4 @@ class OutputFile {
   int fd_ = -1;
 };
 
-// Makes the files put in `folder` durable, and their names there: one sync of its file system
-// where a sync of each file would take a millisecond or more each. Throws OutputError.
-void SyncFolder(const std::string& folder);
-
 }  // namespace quarn::exporter

@@ -8,7 +8,8 @@
 #include <set>
 #include <string>
 
-#include "io/files.h"
+#include "io/file_identity.h"
+#include "io/paths.h"
 
 namespace quarn::exporter {
 

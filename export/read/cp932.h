@@ -1,5 +1,5 @@
 // Code page 932 as Unicode: the characters of the Shift-JIS codes that the device text
-// renderer produces. The table is generated (tools/gen_cp932_table.py), so that no converter
+// renderer produces. The table is generated (tools/cp932/gen_cp932_table.py), so that no converter
 // is needed at run time.
 #pragma once
 

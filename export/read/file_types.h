@@ -95,12 +95,12 @@ struct FileTypeTraits {
   std::span<const std::string_view> columns;
   std::span<const std::string_view> japaneseColumns;  // the same columns, for --header=ja
 
-  // The phrase without its article: "card file".
+  // The phrase without its article: "card file", "document list".
   constexpr std::string_view Noun() const { return phrase.substr(phrase.find(' ') + 1); }
 };
 
 inline constexpr FileTypeTraits kFileTypes[] = {
-    {FileType::kDirectory, "directory", "a directory file", kDirectoryColumnNames,
+    {FileType::kDirectory, "directory", "a document list", kDirectoryColumnNames,
      kDirectoryColumnNamesJa},
     {FileType::kCards, "cards", "a card file", kCardColumnNames, kCardColumnNamesJa},
     {FileType::kAddresses, "addresses", "an address file", kAddressColumnNames,

@@ -180,11 +180,17 @@ class ReusedRecord {
   std::size_t spareBytes_ = 0;  // the room of the texts in spare_
 };
 
-void ReportRepeatedColumn(const Item& item, std::span<const std::string_view> columns,
-                          Diagnostics& diagnostics) {
+// A column as the messages name it: in Japanese by the name the device's programs gave it.
+std::string_view ColumnInMessages(FileType type, int column) {
+  const FileTypeTraits& traits = TraitsOf(type);
+  const bool japanese = MessageLanguage() == Language::kJapanese;
+  return (japanese ? traits.japaneseColumns : traits.columns)[column];
+}
+
+void ReportRepeatedColumn(const Item& item, Diagnostics& diagnostics) {
   diagnostics.Report(AnomalyKind::kRepeatedColumn, item.offset, [&] {
     return Say("item type {0} repeats the column {1}; the texts are joined with a line break",
-               {Hex(item.type), columns[item.column]});
+               {Hex(item.type), ColumnInMessages(FileType::kCards, item.column)});
   });
 }
 
@@ -270,7 +276,7 @@ class CardCollector final : public CardVisitor {
     if (!IsCardItemType(type)) {
       diagnostics_.Report(AnomalyKind::kUnknownItemType, offset, [&] {
         return Say("item type {0} is no card item type; its low four bits give it the column {1}",
-                   {Hex(type), kCardColumnNames[item.column]});
+                   {Hex(type), ColumnInMessages(FileType::kCards, item.column)});
       });
     }
     const std::uint64_t itemEnd = EndOf(offset, kItemHeaderSize + field.payloadLength);
@@ -280,7 +286,7 @@ class CardCollector final : public CardVisitor {
                    {std::to_string(itemEnd - recordEnd_), std::to_string(recordEnd_)});
       });
     }
-    if (repeated) ReportRepeatedColumn(item, kCardColumnNames, diagnostics_);
+    if (repeated) ReportRepeatedColumn(item, diagnostics_);
     reused_.record.items.push_back(std::move(item));
     sink_.OnCardItem(reused_.record.items.back());
   }
@@ -350,7 +356,7 @@ class AddressCollector final : public AddressVisitor {
         if (!cut) {
           diagnostics_.Report(AnomalyKind::kCutShort, entry.offset, [&] {
             return Say("entry cut short by the end of the data in its field {0}",
-                       {kAddressColumnNames[column]});
+                       {ColumnInMessages(FileType::kAddresses, column)});
           });
         }
         cut = true;

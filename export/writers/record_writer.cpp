@@ -5,18 +5,17 @@
 
 #include "contacts/contact.h"
 #include "contacts/contact_fields.h"
-#include "writers/contact_layouts.h"
 #include "writers/formats.h"
 #include "writers/vcard.h"
 
 namespace quarn::exporter {
 namespace {
 
-// The record's contact as a row of the options' layout, in the cells of a record.
-Record LayoutRecord(const WriteOptions& options, FileType type, const Record& record) {
+// The record's contact as a row of `layout`, in the cells of a record.
+Record LayoutRecord(const LayoutTraits& layout, std::u32string_view category, FileType type,
+                    const Record& record) {
   Record row;
-  for (const std::u32string& text :
-       LayoutRow(options.layout, ContactOf(type, record), options.category)) {
+  for (const std::u32string& text : layout.row(ContactOf(type, record), category)) {
     row.cells.push_back(TextFromUnicode(text));
   }
   return row;
@@ -53,33 +52,37 @@ Record WithDialablePhones(const Record& record, std::span<const std::string_view
 RecordWriter::RecordWriter(FileType type, std::span<const std::string_view> columns,
                            const WriteOptions& options, OutputWriter& out)
     : type_(type),
+      layout_(TraitsOf(options.layout)),
+      columns_(layout_.columns.empty() ? columns : layout_.columns),
       options_(options),
       vcard_(VcardOptionsOf(options)),
       out_(out, options.encoding),
-      uids_(type) {
-  columns_ = options_.layout == Layout::kRecords ? columns : LayoutColumns(options_.layout);
-}
+      uids_(type) {}
 
 void RecordWriter::Begin() {
   out_.Begin();
   switch (options_.format) {
     case Format::kCsv:
     case Format::kTsv:
-      if (!options_.header) break;
-      WriteDelimitedHeader(options_.japaneseHeader
-                               ? TraitsOf(type_).japaneseColumns.first(columns_.size())
-                               : columns_,
-                           options_.format == Format::kCsv, out_);
-      out_.Raw(options_.newline);
+      if (options_.header) WriteHeader();
       break;
     case Format::kJson:
       out_.Raw("{\"file_type\":\"");
       out_.Raw(TraitsOf(type_).name);
       out_.Raw("\",\"records\":[");
       break;
-    default:
+    case Format::kJsonl:
+    case Format::kVcard3:
+    case Format::kVcard4:
       break;
   }
+}
+
+void RecordWriter::WriteHeader() {
+  const std::span<const std::string_view> names =
+      options_.japaneseHeader ? TraitsOf(type_).japaneseColumns.first(columns_.size()) : columns_;
+  WriteDelimitedHeader(names, options_.format == Format::kCsv, out_);
+  out_.Raw(options_.newline);
 }
 
 TextForm RecordWriter::Form() const {
@@ -90,7 +93,7 @@ TextForm RecordWriter::Form() const {
 }
 
 void RecordWriter::Write(const Record& stored) {
-  if (options_.layout != Layout::kRecords) {
+  if (layout_.row != nullptr) {
     WriteContactRow(stored);
     return;
   }
@@ -130,8 +133,8 @@ void RecordWriter::WriteContactRow(const Record& record) {
     empty_.Add(record.offset);
     return;
   }
-  WriteDelimitedRecord(columns_.size(), LayoutRecord(options_, type_, record), true,
-                       options_.escapeFormulas, out_);
+  const Record row = LayoutRecord(layout_, options_.category, type_, record);
+  WriteDelimitedRecord(row.cells.size(), row, true, options_.escapeFormulas, out_);
   out_.Raw(options_.newline);
 }
 

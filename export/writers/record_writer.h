@@ -8,6 +8,7 @@
 #include "contacts/record_uid.h"
 #include "read/records.h"
 #include "writers/empty_records.h"
+#include "writers/outputs.h"
 #include "writers/text_output.h"
 #include "writers/write_options.h"
 
@@ -34,10 +35,13 @@ class RecordWriter final : public RecordSink {
   EmptyRecords TakeEmpty() { return std::exchange(empty_, {}); }
 
  private:
+  // The line of column names.
+  void WriteHeader();
   // A contact layout's row; nothing for a record without text.
   void WriteContactRow(const Record& record);
 
   FileType type_;
+  const LayoutTraits& layout_;  // of options_
   std::span<const std::string_view> columns_;
   WriteOptions options_;
   VcardOptions vcard_;  // of options_

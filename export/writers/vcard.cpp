@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "contacts/address_parts.h"
-#include "contacts/char_forms.h"
 #include "contacts/contact.h"
-#include "contacts/contact_fields.h"
 #include "contacts/record_uid.h"
 #include "io/output_file.h"
 
@@ -69,7 +66,7 @@ class VcardWriter {
     Line(kProductId);
     Begin(version4() ? "UID:urn:uuid:" : "UID:").Add(uid).End();
     if (c.organisation) Line(version4() ? "KIND:org" : "X-ABShowAs:COMPANY");
-    Begin("FN:").Plain(DisplayName(c)).End();
+    Begin("FN:").Plain(c.displayName).End();
     WriteName(c);
     WriteOrganisation(c);
     if (!c.title.empty()) Begin("TITLE:").Plain(c.title).End();
@@ -85,8 +82,7 @@ class VcardWriter {
     for (const std::string& url : c.urls) Begin("URL:").Add(url).End();
     WriteAddress(c);
     if (!options_.category.empty()) Begin("CATEGORIES:").Plain(options_.category).End();
-    const std::u32string note = NoteText(c);
-    if (!note.empty()) Begin("NOTE:").Plain(note).End();
+    if (!c.note.empty()) Begin("NOTE:").Plain(c.note).End();
     Line("END:VCARD");
   }
 
@@ -137,8 +133,8 @@ class VcardWriter {
   void End() { Line(line_); }
 
   void WriteName(const Contact& c) {
-    const auto [family, given] = SplitName(c.name);
-    const auto [familyReading, givenReading] = NameReadings(c);
+    const auto& [family, given] = c.nameParts;
+    const auto& [familyReading, givenReading] = c.readings;
     Begin("N");
     if (version4() && !c.nameReading.empty()) {
       Add(";SORT-AS=")
@@ -149,15 +145,13 @@ class VcardWriter {
     if (!givenReading.empty()) Begin("X-PHONETIC-FIRST-NAME:").Plain(givenReading).End();
     if (version4()) return;
     // The reading of what FN shows, for the applications that sort by SORT-STRING.
-    const bool byCompany = c.name.empty() && (!c.company.empty() || c.nameReading.empty());
-    const std::u32string& sortString = byCompany ? c.companyReading : c.nameReading;
-    if (!sortString.empty()) Begin("SORT-STRING:").Plain(sortString).End();
+    if (!c.displayReading.empty()) Begin("SORT-STRING:").Plain(c.displayReading).End();
   }
 
   void WriteOrganisation(const Contact& c) {
     if (!c.company.empty() || !c.department.empty()) {
       Begin("ORG");
-      if (version4() && !c.companyReading.empty()) Add(";SORT-AS=").Quoted(c.companyReading);
+      if (version4() && !c.companySortKey.empty()) Add(";SORT-AS=").Quoted(c.companySortKey);
       Add(":").Value(c.company);
       if (!c.department.empty()) Add(";").Value(c.department);
       End();
@@ -166,10 +160,10 @@ class VcardWriter {
   }
 
   void WriteAddress(const Contact& c) {
-    if (c.postalCode.empty() && c.address.empty()) return;
-    const std::u32string label = PostalLabel(c);
-    const AddressParts parts = SplitAddress(c.address);
-    const unsigned types = AddressType(c);
+    if (!c.hasAddress) return;
+    const std::u32string& label = c.postal.label;
+    const AddressParts& parts = c.postal.parts;
+    const unsigned types = c.postal.type;
     Begin("ADR").Types(types);
     if (version4()) Add(";LABEL=").Quoted(label);
     Add(":;;").Value(parts.street).Add(";").Value(parts.locality).Add(";").Value(parts.region);

@@ -137,6 +137,22 @@ foreach(folder IN ITEMS directory card address export web)
   endforeach()
 endforeach()
 
+# What differs between the systems is said in export/io/ and in the core's platform files alone,
+# so that every other file reads the same everywhere.
+file(GLOB_RECURSE system_files ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp
+  ${SOURCE_DIR}/export/*.h ${SOURCE_DIR}/export/*.cpp ${SOURCE_DIR}/directory/*.cpp
+  ${SOURCE_DIR}/card/*.cpp ${SOURCE_DIR}/address/*.cpp ${SOURCE_DIR}/web/*.cpp)
+foreach(file IN LISTS system_files)
+  file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+  if(name MATCHES "^export/io/" OR name MATCHES "^core/src/platform[^/]*$")
+    continue()
+  endif()
+  file(STRINGS ${file} tests REGEX "^[ \t]*#[ \t]*(if|ifdef|ifndef|elif).*_WIN32")
+  if(tests)
+    list(APPEND faults "${name}: asks for _WIN32, which only export/io/ and core/src/platform may")
+  endif()
+endforeach()
+
 if(faults)
   list(JOIN faults "\n" text)
   message(FATAL_ERROR "Includes against the layers:\n${text}")

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -74,7 +76,9 @@ void PrintTo(const SourceCase& c, std::ostream* os) {
   *os << kNames[static_cast<int>(c.source)] << " of " << c.size << " bytes";
 }
 
-std::unique_ptr<MemBinFile> LoadFrom(Source source, const std::string& bytes) {
+// A pipe's writer writes at most `piece` bytes at a time.
+std::unique_ptr<MemBinFile> LoadFrom(Source source, const std::string& bytes,
+                                     std::size_t piece = SIZE_MAX) {
   if (source == Source::kFile) {
     std::FILE* stream = std::tmpfile();
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
@@ -91,9 +95,10 @@ std::unique_ptr<MemBinFile> LoadFrom(Source source, const std::string& bytes) {
   }
   int ends[2];
   if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
-  std::thread writer([&bytes, fd = ends[1]] {
+  std::thread writer([&bytes, piece, fd = ends[1]] {
     for (std::size_t done = 0; done < bytes.size();) {
-      const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      const ssize_t n = write(fd, bytes.data() + done, std::min(piece, bytes.size() - done));
+      std::this_thread::yield();
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
     }
@@ -129,13 +134,15 @@ TEST_P(SourceTest, LoadsEveryByteInTheSameBlocks) {
   ExpectHolds(*file, bytes);
 }
 
-// Around the reads of 256 KiB by which files and streams are loaded.
+// Around the steps of 64 KiB and an eighth by which the buffer grows for a stream that promises
+// no size (64, 136 and 217 KiB), and the room of 64 KiB beyond a file's size.
 std::vector<SourceCase> SourceCases() {
   std::vector<SourceCase> cases;
   for (const Source source : {Source::kFile, Source::kPipe, Source::kMemory}) {
     for (const std::size_t size :
          {std::size_t{0}, std::size_t{1023}, std::size_t{1024}, std::size_t{3000},
-          std::size_t{256} << 10, (std::size_t{256} << 10) + 1024, (std::size_t{256} << 10) + 1500,
+          std::size_t{64} << 10, (std::size_t{64} << 10) + 1, std::size_t{136} << 10,
+          (std::size_t{136} << 10) + 1, (std::size_t{217} << 10) + 1500,
           (std::size_t{1} << 20) + 7}) {
       cases.push_back({source, size});
     }
@@ -145,11 +152,21 @@ std::vector<SourceCase> SourceCases() {
 
 INSTANTIATE_TEST_SUITE_P(Streams, SourceTest, ::testing::ValuesIn(SourceCases()));
 
+// A pipe that delivers a little at a time: many short reads, and the buffer grown twice between
+// them, still give every byte once and in order.
+TEST(MemBinFileTest, LoadsAPipeThatDeliversInSmallPieces) {
+  const std::string bytes = Pattern(std::size_t{150} << 10);
+  const std::unique_ptr<MemBinFile> file = LoadFrom(Source::kPipe, bytes, 1000);
+  EXPECT_TRUE(file->LoadedWhole());
+  ExpectHolds(*file, bytes);
+}
+
 // Files whose size tells less, or more, than they hold: what a read delivers is the content.
+// /proc/kallsyms says 0 and holds megabytes, read as the buffer grows.
 TEST(MemBinFileTest, LoadsWhatTheFileHoldsWhateverItsSizeSays) {
   int tried = 0;
-  for (const char* path :
-       {"/proc/self/environ", "/proc/self/cmdline", "/sys/devices/system/cpu/online"}) {
+  for (const char* path : {"/proc/self/environ", "/proc/self/cmdline",
+                           "/sys/devices/system/cpu/online", "/proc/kallsyms"}) {
     std::ifstream in(path, std::ios::binary);
     if (!in) continue;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

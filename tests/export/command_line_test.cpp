@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,80 @@ std::map<std::string, int> NamedInHelp(std::string_view text) {
 // and default.
 TEST(HelpTest, SaysTheSameInEachLanguage) {
   EXPECT_EQ(NamedInHelp(HelpText(Language::kJapanese)), NamedInHelp(HelpText(Language::kEnglish)));
+}
+
+// The lines of `text`, each with its line end.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start) + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+// The help of a command begins with its usage and shows its own line among the commands, no
+// other command's, and the options it takes; the helps of all the commands show every line of
+// the whole help but help's own, in each language.
+TEST(HelpTest, EachCommandShowsItsOwnPart) {
+  struct Case {
+    Command command;
+    FileType exported;
+    std::string name;
+    std::string usage;                 // the start of its first usage line
+    std::vector<std::string> options;  // of the option lines below, those it shows
+  };
+  const Case cases[] = {
+      {Command::kExport,
+       FileType::kDirectory,
+       "directory",
+       "quarn directory|",
+       {"      --strict "}},
+      {Command::kExport, FileType::kCards, "cards", "quarn directory|", {"      --strict "}},
+      {Command::kExport,
+       FileType::kAddresses,
+       "addresses",
+       "quarn directory|",
+       {"      --strict "}},
+      {Command::kConvert,
+       FileType::kDirectory,
+       "convert",
+       "quarn convert ",
+       {"  -r, --recursive ", "      --strict "}},
+      {Command::kIdentify, FileType::kDirectory, "identify", "quarn identify ", {}},
+      {Command::kInspect, FileType::kDirectory, "inspect", "quarn inspect ", {"  -t, --type="}},
+  };
+  const std::vector<std::string> everyOption = {"      --strict ", "  -r, --recursive ",
+                                                "  -t, --type="};
+  for (const Language language : {Language::kEnglish, Language::kJapanese}) {
+    const std::vector<std::string> whole = LinesOf(HelpText(language));
+    std::set<std::string> shown;
+    for (const Case& c : cases) {
+      const std::string help = CommandHelp(language, c.command, c.exported);
+      const std::vector<std::string> lines = LinesOf(help);
+      ASSERT_FALSE(lines.empty()) << c.name;
+      const std::string usage = whole[0].substr(0, whole[0].find("quarn "));  // "Usage: "
+      EXPECT_EQ(lines[0].rfind(usage + c.usage, 0), 0u) << c.name << ": " << lines[0];
+      for (const Case& other : cases) {
+        const std::string line = "\n  " + other.name + " ";
+        EXPECT_EQ(help.find(line) != std::string::npos, other.name == c.name)
+            << c.name << ": " << other.name;
+      }
+      for (const std::string& option : everyOption) {
+        const bool expected =
+            std::find(c.options.begin(), c.options.end(), option) != c.options.end();
+        EXPECT_EQ(help.find("\n" + option) != std::string::npos, expected)
+            << c.name << ": " << option;
+      }
+      EXPECT_EQ(help.find("\n  help "), std::string::npos) << c.name;
+      shown.insert(lines.begin() + 1, lines.end());
+    }
+    for (const std::string& line : whole) {
+      if (line.find("quarn ") != std::string::npos || line.starts_with("  help ")) continue;
+      EXPECT_TRUE(shown.contains(line)) << line;
+    }
+  }
 }
 
 // identify and inspect refuse every export option that the help names, each with a value it

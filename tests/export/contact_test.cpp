@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "contacts/address_parts.h"
@@ -13,7 +14,7 @@
 #include "contacts/phone_number.h"
 #include "contacts/record_uid.h"
 #include "contacts/sha1.h"
-#include "writers/contact_layouts.h"
+#include "writers/outputs.h"
 
 namespace quarn::exporter {
 namespace {
@@ -100,6 +101,17 @@ INSTANTIATE_TEST_SUITE_P(
         FreeTextCase{"TEL03-3123-4567", {"TEL:VOICE 03-3123-4567"}, true},
         FreeTextCase{"090-1234-5678（携帯）", {"TEL:CELL 090-1234-5678"}, true},
         FreeTextCase{"090-1234-5678携帯", {"TEL:CELL 090-1234-5678"}, true},
+        // A label right after a number, or in brackets after it, is that number's.
+        FreeTextCase{"090-1234-5678（携帯）03-3123-4567（自宅）",
+                     {"TEL:CELL 090-1234-5678", "TEL:HOME 03-3123-4567"},
+                     true},
+        FreeTextCase{"090-1234-5678 【携帯】 03-3123-4567",
+                     {"TEL:CELL 090-1234-5678", "TEL 03-3123-4567"},
+                     true},
+        FreeTextCase{
+            "03-3123-4567自宅 090-1234-5678", {"TEL:HOME 03-3123-4567", "TEL 090-1234-5678"}, true},
+        FreeTextCase{
+            "03-3123-4567 自宅 045-123-4567", {"TEL 03-3123-4567", "TEL:HOME 045-123-4567"}, true},
         FreeTextCase{"03-3123-4567", {"TEL 03-3123-4567"}, true},
         FreeTextCase{"TEL 03-3123-4567 FAX 03-3123-4568",
                      {"TEL:VOICE 03-3123-4567", "TEL:FAX 03-3123-4568"},
@@ -193,6 +205,11 @@ TEST(TelephoneNumberTest, DialableFormKeepsOnlyDigitsAndTheSignsOfANumber) {
       {"＋８１　３．３１２３．４５６７", "+81-3-3123-4567"},
       {"０９０ー１２３４ー５６７８", "090-1234-5678"},
       {" -03--3123- ", "03-3123"},
+      // The trunk prefix an international number shows for those who dial it at home.
+      {"+81 (0)90-1234-5678", "+81-90-1234-5678"},
+      {"＋８１（０）３－３１２３－４５６７", "+81-3-3123-4567"},
+      {"(0)3-3123-4567", "(0)3-3123-4567"},
+      {"+81-3-3123-4567(0)", "+81-3-3123-4567"},
   };
   for (const auto& [number, dialable] : cases) {
     EXPECT_EQ(DialableForm(U32(number)), dialable) << number;
@@ -336,6 +353,31 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"", "", "", ""}),
     [](const auto& info) { return std::to_string(info.index); });
 
+TEST(AddressTest, APostalCodeThatTheAddressStartsWith) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"〒530-0001 大阪府大阪市", "530-0001", "大阪府大阪市"},
+      {" 〒 ５３０－０００１\n大阪府", "530-0001", "大阪府"},
+      {"〒5300001大阪府", "530-0001", "大阪府"},
+      {"100ｰ0005 東京都", "100-0005", "東京都"},
+      {"100ー0005東京都", "100-0005", "東京都"},
+      // Not a code of seven digits after 〒 or with its dash: the address as stored.
+      {"1000005 東京都", "", "1000005 東京都"},
+      {"〒123-45 北海道", "", "〒123-45 北海道"},
+      {"〒1234-5678 北海道", "", "〒1234-5678 北海道"},
+      {"〒12-34567 北海道", "", "〒12-34567 北海道"},
+      {"1-2-3 丸の内", "", "1-2-3 丸の内"},
+      {"東京都 〒100-0005", "", "東京都 〒100-0005"},
+      {"〒", "", "〒"},
+      {"", "", ""},
+  };
+  for (const auto& [address, code, rest] : cases) {
+    const auto [foundCode, foundRest] = SplitLeadingPostalCode(U32(address));
+    EXPECT_EQ(Utf8(foundCode), code) << address;
+    EXPECT_EQ(Utf8(foundRest), rest) << address;
+  }
+  EXPECT_EQ(Utf8(PostalCodeForm(U"100\uFF700005")), "100-0005");
+}
+
 TEST(RecordUidTest, Sha1AndNameBasedUuidsMatchTheirPublishedValues) {
   const auto hex = [](const std::array<std::uint8_t, 20>& digest) {
     std::string out;
@@ -399,12 +441,13 @@ TEST(RecordUidTest, SameTextsSameUidWhereverTheRecordIsAndCopiesCounted) {
   EXPECT_EQ(second, RecordUid(FileType::kCards, record(0, "Sato"), 1));
 }
 
-// The cell of `layout`'s row under the column `name`.
-std::string LayoutCell(Layout layout, const Contact& contact, std::string_view name) {
-  const std::span<const std::string_view> columns = LayoutColumns(layout);
+// The cell of `layout`'s row under the column `name`, for the fields of `contact`.
+std::string LayoutCell(Layout layout, Contact contact, std::string_view name) {
+  const std::span<const std::string_view> columns = TraitsOf(layout).columns;
   const auto at = std::find(columns.begin(), columns.end(), name);
   EXPECT_NE(at, columns.end()) << name;
-  const std::vector<std::u32string> row = LayoutRow(layout, contact);
+  CompleteContact(contact);
+  const std::vector<std::u32string> row = TraitsOf(layout).row(contact, U"");
   EXPECT_EQ(row.size(), columns.size());
   return Utf8(row[at - columns.begin()]);
 }

@@ -57,7 +57,8 @@ class DeviceFolder {
     }
     fs::copy_file(SamplePath("MEISHI.QDM"), device / "BACKUP" / "MEISHI.QDM");
     fs::copy_file(SamplePath("MEISHI.QDM"), device / fs::u8path(kCards));
-    // A document of the word processor: text of its own kind, none of the three formats.
+    // A document of the word processor: text of its own kind, not a card file, an address file or a
+    // document list.
     WriteFile(device / "REPORT.QDM",
               "\x01\x00" + fixture::Sjis("報告書\r\n本日の作業は終わりました。\r\n"));
     // The address book cut short, as a copy broken off part way.
@@ -98,19 +99,17 @@ std::string Report(const std::string& out, bool recursive) {
     return (vcard ? Printed(out, stem + ".vcf") + ", " : std::string()) +
            Printed(out, stem + ".csv");
   };
-  return line("ADDRESS.QDM", "address file, 3 records, 0 anomalies: " + outputs("ADDRESS", true)) +
-         (recursive ? line("BACKUP/MEISHI.QDM",
-                           "card file, 3 records, 0 anomalies: " + outputs("MEISHI", true))
+  return line("ADDRESS.QDM", "address file, 3 records: " + outputs("ADDRESS", true)) +
+         (recursive ? line("BACKUP/MEISHI.QDM", "card file, 3 records: " + outputs("MEISHI", true))
                     : line("BACKUP", "skipped: a folder (-r looks into it)")) +
          line("COPY.QDM",
               "damaged address file, 2 records, 3 anomalies: " + outputs("COPY", true)) +
-         line("FILENAME.QDM",
-              "directory file, 9 records, 0 anomalies: " + outputs("FILENAME", false)) +
-         line("MEISHI.QDM", "card file, 3 records, 0 anomalies: " +
-                                outputs(recursive ? "MEISHI-2" : "MEISHI", true)) +
-         line("REPORT.QDM", "skipped: none of the three formats") +
-         line("photo.png", "skipped: none of the three formats") +
-         line("名刺.QDM", "card file, 3 records, 0 anomalies: " + outputs("名刺", true));
+         line("FILENAME.QDM", "document list, 9 records: " + outputs("FILENAME", false)) +
+         line("MEISHI.QDM",
+              "card file, 3 records: " + outputs(recursive ? "MEISHI-2" : "MEISHI", true)) +
+         line("REPORT.QDM", "skipped: no card file, address file or document list") +
+         line("photo.png", "skipped: no card file, address file or document list") +
+         line("名刺.QDM", "card file, 3 records: " + outputs("名刺", true));
 }
 
 std::string CopyAnomalies() {
@@ -142,10 +141,10 @@ std::string KeptReport(const std::string& out, bool recursive) {
          (recursive ? line("BACKUP/MEISHI.QDM", kept("card file", "MEISHI", true))
                     : line("BACKUP", "skipped: a folder (-r looks into it)")) +
          line("COPY.QDM", kept("damaged address file", "COPY", true)) +
-         line("FILENAME.QDM", kept("directory file", "FILENAME", false)) +
+         line("FILENAME.QDM", kept("document list", "FILENAME", false)) +
          line("MEISHI.QDM", kept("card file", recursive ? "MEISHI-2" : "MEISHI", true)) +
-         line("REPORT.QDM", "skipped: none of the three formats") +
-         line("photo.png", "skipped: none of the three formats") +
+         line("REPORT.QDM", "skipped: no card file, address file or document list") +
+         line("photo.png", "skipped: no card file, address file or document list") +
          line("名刺.QDM", kept("card file", "名刺", true));
 }
 
@@ -195,24 +194,34 @@ TEST(ConvertTest, LooksIntoFoldersAndWritesIntoTheWorkingFolder) {
   ExpectResult(device.Run({"convert", "-r", "device"}), {KeptReport("", true), "", 2});
 }
 
-// A second run of clean files writes nothing, says so once for each, and exits with 0: a file
-// with any of its outputs there is left whole.
-TEST(ConvertTest, SecondRunOfCleanFilesIsNoFailure) {
+// A second run of clean files keeps what is there and exits with 0: an output that exists is
+// left as it is and said so, and one missing (a run ended between the outputs of a file) is
+// written.
+TEST(ConvertTest, SecondRunKeepsWhatExistsAndWritesWhatIsMissing) {
   const DeviceFolder device;
   const std::vector<std::string> args = {"convert", "device/MEISHI.QDM", "device/FILENAME.QDM",
                                          "-o", "out"};
   ASSERT_EQ(device.Run(args).status, 0);
+  const std::string vcard = ReadBinaryFile(device.Path("out/MEISHI.vcf"));
   WriteFile(device.Path("out/MEISHI.csv"), "mine");
   fs::remove(device.Path("out/MEISHI.vcf"));
   ExpectResult(device.Run(args),
-               {Printed("device", "MEISHI.QDM") +
-                    ": card file, not converted: " + Printed("out", "MEISHI.csv") +
+               {Printed("device", "MEISHI.QDM") + ": card file, 3 records: " +
+                    Printed("out", "MEISHI.vcf") + "; " + Printed("out", "MEISHI.csv") +
                     " exists (--force replaces it)\n" + Printed("device", "FILENAME.QDM") +
-                    ": directory file, not converted: " + Printed("out", "FILENAME.csv") +
+                    ": document list, not converted: " + Printed("out", "FILENAME.csv") +
                     " exists (--force replaces it)\n",
                 "", 0});
   EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.csv")), "mine");
-  EXPECT_FALSE(fs::exists(device.Path("out/MEISHI.vcf")));
+  EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.vcf")), vcard);
+  // Nothing is missing now: the third run writes nothing.
+  ExpectResult(device.Run(args),
+               {Printed("device", "MEISHI.QDM") + ": card file, not converted: " +
+                    Printed("out", "MEISHI.vcf") + ", " + Printed("out", "MEISHI.csv") +
+                    " exist (--force replaces them)\n" + Printed("device", "FILENAME.QDM") +
+                    ": document list, not converted: " + Printed("out", "FILENAME.csv") +
+                    " exists (--force replaces it)\n",
+                "", 0});
 }
 
 // Run again, an input is told of the outputs it got, however its name was numbered: a name
@@ -228,12 +237,11 @@ TEST(ConvertTest, SecondRunNamesTheOutputsEachInputGot) {
   const auto line = [](const std::string& input, const std::string& rest) {
     return Printed("clash", input) + ": card file, " + rest + "\n";
   };
-  ExpectResult(
-      device.Run(args),
-      {line("MEISHI-2.QDM", "3 records, 0 anomalies: " + Printed("out", "MEISHI-2.csv")) +
-           line("a/MEISHI.QDM", "3 records, 0 anomalies: " + Printed("out", "MEISHI.csv")) +
-           line("b/MEISHI.QDM", "3 records, 0 anomalies: " + Printed("out", "MEISHI-3.csv")),
-       "", 0});
+  ExpectResult(device.Run(args),
+               {line("MEISHI-2.QDM", "3 records: " + Printed("out", "MEISHI-2.csv")) +
+                    line("a/MEISHI.QDM", "3 records: " + Printed("out", "MEISHI.csv")) +
+                    line("b/MEISHI.QDM", "3 records: " + Printed("out", "MEISHI-3.csv")),
+                "", 0});
   const std::string kept = " exists (--force replaces it)";
   ExpectResult(device.Run(args),
                {line("MEISHI-2.QDM", "not converted: " + Printed("out", "MEISHI-2.csv") + kept) +
@@ -311,7 +319,7 @@ TEST(ConvertTest, OutputNamesAreNumberedOnceAndRefusedBeforeAnyIsWritten) {
   fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("a/MEISHI.QDM"));
   fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("b/MEISHI-2.QDM"));
   fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("c/MEISHI.QDM"));
-  const std::string cards = "card file, 3 records, 0 anomalies: ";
+  const std::string cards = "card file, 3 records: ";
   ExpectResult(
       device.Run({"convert", "-r", "-f", "csv", "a", "b", "c", "-o", "out"}),
       {Printed("a", "MEISHI.QDM") + ": " + cards + Printed("out", "MEISHI.csv") + "\n" +
@@ -410,8 +418,7 @@ TEST(ConvertTest, RecordWithoutTextIsWarnedOfOnce) {
   const std::string out = input.dir() + "/out";
   ExpectResult(
       RunProgram(quarn_PATH, {"convert", "--layout=google", "-o", out, input.path()}),
-      {input.path() + ": card file, 2 records, 0 anomalies: " + out + "/CARDS.vcf, " + out +
-           "/CARDS.csv\n",
+      {input.path() + ": card file, 2 records: " + out + "/CARDS.vcf, " + out + "/CARDS.csv\n",
        "quarn: " + input.path() + ": offset 78: the record holds no text; no contact written\n",
        0});
 }
@@ -421,22 +428,22 @@ TEST(ConvertTest, RecordWithoutTextIsWarnedOfOnce) {
 TEST(ConvertTest, StatusOfNamedFiles) {
   const DeviceFolder device;
   const std::string cards = Printed("device", "MEISHI.QDM");
-  ExpectResult(
-      device.Run({"convert", "device/MEISHI.QDM", "-o", "out", "--format=tsv", "-f", "json",
-                  "device/FILENAME.QDM"}),
-      {cards + ": card file, 3 records, 0 anomalies: " + Printed("out", "MEISHI.tsv") + ", " +
-           Printed("out", "MEISHI.json") + "\n" + Printed("device", "FILENAME.QDM") +
-           ": directory file, 9 records, 0 anomalies: " + Printed("out", "FILENAME.tsv") + ", " +
-           Printed("out", "FILENAME.json") + "\n",
-       "", 0});
+  ExpectResult(device.Run({"convert", "device/MEISHI.QDM", "-o", "out", "--format=tsv", "-f",
+                           "json", "device/FILENAME.QDM"}),
+               {cards + ": card file, 3 records: " + Printed("out", "MEISHI.tsv") + ", " +
+                    Printed("out", "MEISHI.json") + "\n" + Printed("device", "FILENAME.QDM") +
+                    ": document list, 9 records: " + Printed("out", "FILENAME.tsv") + ", " +
+                    Printed("out", "FILENAME.json") + "\n",
+                "", 0});
   EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.json")),
             RunProgram(quarn_PATH, {"cards", "-f", "json", SamplePath("MEISHI.QDM")}).out);
   EXPECT_EQ(ReadBinaryFile(device.Path("out/FILENAME.tsv")),
             RunProgram(quarn_PATH, {"directory", "-f", "tsv", SamplePath("FILENAME.QDM")}).out);
   ExpectResult(device.Run({"convert", "device/photo.png", "device/FILENAME.QDM", "-f", "vcard"}),
-               {Printed("device", "photo.png") + ": skipped: none of the three formats\n" +
+               {Printed("device", "photo.png") +
+                    ": skipped: no card file, address file or document list\n" +
                     Printed("device", "FILENAME.QDM") +
-                    ": directory file, not converted: vCard is for cards and addresses\n",
+                    ": document list, not converted: vCard is for cards and addresses\n",
                 "", 2});
   const std::string missing = "device/none.QDM";
   ExpectResult(device.Run({"convert", missing}),
@@ -495,7 +502,9 @@ TEST(ConvertBesideTest, PathWithoutCommandConvertsIntoANewFolderBesideIt) {
             RunProgram(quarn_PATH, {"cards", "-f", "json", SamplePath("MEISHI.QDM")}).out);
 
   ExpectResult(device.Run({"device/photo.png"}),
-               {Printed("device", "photo.png") + ": skipped: none of the three formats\n", "", 2});
+               {Printed("device", "photo.png") +
+                    ": skipped: no card file, address file or document list\n",
+                "", 2});
   EXPECT_FALSE(fs::exists(device.Path("photo-quarn")));
 }
 
@@ -552,8 +561,8 @@ TEST(ConvertBesideTest, NeitherCommandNorPathIsAUsageError) {
   const DeviceFolder device;
   ExpectResult(device.Run({"devise", "device"}),
                {"",
-                "quarn: invalid command 'devise' (choose directory, cards, addresses, convert, "
-                "identify, inspect)\nTry 'quarn --help' for more information.\n",
+                "quarn: 'devise': no such file or folder\nTry 'quarn --help' for more "
+                "information.\n",
                 1});
   EXPECT_EQ(device.Names("."), (std::set<std::string>{"device"}));
 }

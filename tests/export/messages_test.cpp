@@ -93,11 +93,12 @@ TEST(JapaneseMessagesTest, SummaryOfSeveralKinds) {
 TEST(JapaneseMessagesTest, ConvertReport) {
   const TempFile place(fixture::BuildFixture("raw 01 02 03"), "NOTES.QDM");
   std::filesystem::copy_file(SamplePath("MEISHI.QDM"), place.dir() + "/MEISHI.QDM");
-  ExpectResult(RunIn(kJapanese, {"convert", "MEISHI.QDM", "NOTES.QDM", "-o", "out"}, place.dir()),
-               {("MEISHI.QDM: 名刺ファイル、3 件、異常 0 件: out/MEISHI.vcf, "
-                 "out/MEISHI.csv\n"
-                 "NOTES.QDM: 飛ばしました: 三つの形式のどれでもありません\n"),
-                "", 2});
+  ExpectResult(
+      RunIn(kJapanese, {"convert", "MEISHI.QDM", "NOTES.QDM", "-o", "out"}, place.dir()),
+      {("MEISHI.QDM: 名刺ファイル、3 件: out/MEISHI.vcf, "
+        "out/MEISHI.csv\n"
+        "NOTES.QDM: 飛ばしました: 名刺ファイル、住所録ファイル、文書の一覧のどれでもないファイル\n"),
+       "", 2});
 }
 
 TEST(JapaneseMessagesTest, ConvertBesideNamesTheFolder) {
@@ -105,7 +106,7 @@ TEST(JapaneseMessagesTest, ConvertBesideNamesTheFolder) {
   std::filesystem::create_directory(place.dir() + "/dev");
   std::filesystem::copy_file(SamplePath("MEISHI.QDM"), place.dir() + "/dev/MEISHI.QDM");
   ExpectResult(RunIn(kJapanese, {"dev"}, place.dir()),
-               {("dev/MEISHI.QDM: 名刺ファイル、3 件、異常 0 件: dev-quarn/MEISHI.vcf, "
+               {("dev/MEISHI.QDM: 名刺ファイル、3 件: dev-quarn/MEISHI.vcf, "
                  "dev-quarn/MEISHI.csv\n"
                  "書き出したファイルは dev-quarn にあります\n"),
                 "", 0});
@@ -124,20 +125,33 @@ TEST(JapaneseMessagesTest, SystemReasonOfALinkLoop) {
 }
 #endif
 
-// A line still in English: two English words in a row, once the names that the messages echo
-// (the paths of the run, whatever is quoted) are taken out.
-bool HoldsEnglish(std::string line, const std::vector<std::string>& paths) {
+// The English words of a Japanese line that are no name, option, value or format: none once the
+// names that the messages echo (the paths of the run, whatever is quoted) are taken out.
+std::string EnglishIn(std::string line, const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     for (std::size_t at; (at = line.find(path)) != std::string::npos;) line.erase(at, path.size());
   }
-  line = std::regex_replace(line, std::regex("'[^']*'"), "");
-  return std::regex_search(line, std::regex("[A-Za-z]{2,} [A-Za-z]{2,}"));
+  line = std::regex_replace(line, std::regex("'[^']*'|0x[0-9a-fA-F]+"), "");
+  line = std::regex_replace(line, std::regex("(^|[^\\w-])--?[a-z][\\w-]*(=[^ ]*)?"), "$1");
+  // Names of formats, programs, encodings, keys and commands, and the values of the options.
+  static const std::regex kNames(
+      "quarn|directory|cards|addresses|convert|identify|inspect|help|QDM|MEISHI|ADDRESS|"
+      "FILENAME|CSV|TSV|JSON|vCard|vcard4?|vcf|csv|tsv|jsonl?|UTF|utf|BOM|bom|cp932|Shift|JIS|"
+      "GiB|FFFD|UID|ASCII|ascii|ja|lf|crlf|records|google|atena|stored|dialable|none|Excel|"
+      "LibreOffice|Google|Enter|[A-Z]");
+  std::string english;
+  const std::regex word("[A-Za-z][A-Za-z0-9_]*");
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), word); it != std::sregex_iterator();
+       ++it) {
+    if (!std::regex_match(it->str(), kNames)) english += " " + it->str();
+  }
+  return english;
 }
 
 void ExpectNoEnglishLine(const std::string& text, const std::vector<std::string>& paths) {
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
-    EXPECT_FALSE(HoldsEnglish(line, paths)) << line;
+    EXPECT_EQ(EnglishIn(line, paths), "") << line;
   }
 }
 
@@ -283,7 +297,22 @@ TEST(JapaneseMessagesTest, NoMessageIsLeftInEnglish) {
     EXPECT_NE(result.err + result.out, "");
     const std::vector<std::string> paths = {file.path(), SamplePath("MEISHI.QDM"), file.dir()};
     ExpectNoEnglishLine(result.err, paths);
-    ExpectNoEnglishLine(result.out, paths);
+    // The export commands write records there, the others their messages.
+    const std::string command = call.args.empty() ? "" : call.args[0];
+    if (command != "directory" && command != "cards" && command != "addresses") {
+      ExpectNoEnglishLine(result.out, paths);
+    }
+  }
+}
+
+// The help in Japanese, whole and of each command, names no English word but the names of the
+// commands, options, values and formats.
+TEST(JapaneseMessagesTest, HelpHoldsNoEnglish) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"help"}, {"help", "cards"}, {"help", "convert"}}) {
+    const ProgramResult help = RunIn(kJapanese, args);
+    EXPECT_EQ(help.status, 0);
+    ExpectNoEnglishLine(help.out, {});
   }
 }
 

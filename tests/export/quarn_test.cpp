@@ -275,7 +275,7 @@ TEST(FieldTextTest, HalfWidthRequestEndsWithTheWalk) {
       RunProgram(quarn_PATH, {"directory", "--strict", "-ftsv", "--no-header", file.path()}),
       {"文書\tあい\t＊＊\\n\n", "", 0});
   ExpectResult(RunProgram(quarn_PATH, {"inspect", file.path()}),
-               {"directory file, 27 bytes\n"
+               {"document list, 27 bytes\n"
                 "       0  slot, kind 0x06 文書: name \"あい\", password \"＊＊\\n\"\n"
                 "      27  the walk stops: the end of the data\n",
                 "", 0});
@@ -326,7 +326,7 @@ void PrintTo(const StructureCase& c, std::ostream* os) {
 
 class StructureTest : public ::testing::TestWithParam<StructureCase> {};
 
-// As many slots of kinds outside the table as of known kinds: still a directory file.
+// As many slots of kinds outside the table as of known kinds: still a document list.
 const std::string kEvenlyKnownAndUnknownKinds =
     "entry 0x06 \"報告\" \"ab\" entry 0x41 \"住所\" \"cd\"";
 
@@ -458,7 +458,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "a damaged card file; nothing written: try 'quarn cards', or --force "
                       "reads it as an address file"},
         WrongKindCase{"TextAsCards", "cards", "raw 23 20 51 75 61 72 6e 0a 0a 48 69 0a",
-                      "none of the three formats; nothing written: 'quarn identify' tells why, "
+                      "no card file, address file or document list; nothing written: "
+                      "'quarn identify' tells why, "
                       "or --force reads it as a card file"},
         WrongKindCase{"EmptyFileAsAddresses", "addresses", "",
                       "an empty file; nothing written: 'quarn identify' tells why, or --force "
@@ -511,7 +512,7 @@ TEST(DamagedTextTest, AFileWithFlippedBytesInItsTextIsItsFormatDamaged) {
   }
 }
 
-// Read as cards or addresses, a directory file would show its passwords' bytes as text: the
+// Read as cards or addresses, a document list would show its passwords' bytes as text: the
 // other commands refuse it, whole, cut short, or with half its slots of unknown kinds, and
 // --force does not change that.
 TEST(PasswordTest, OnlyTheDirectoryCommandReadsADirectoryFile) {
@@ -526,13 +527,13 @@ TEST(PasswordTest, OnlyTheDirectoryCommandReadsADirectoryFile) {
         ExpectResult(RunProgram(quarn_PATH, args),
                      {"",
                       "quarn: " + file.path() +
-                          ": this reads as a directory file; nothing written, so that its "
+                          ": this reads as a document list; nothing written, so that its "
                           "passwords stay masked: try 'quarn directory'\n",
                       2});
       }
       ExpectResult(
           RunProgram(quarn_PATH, {"inspect", std::string("--type=") + command, file.path()}),
-          {"this reads as a directory file, which is inspected as one alone, so that its "
+          {"this reads as a document list, which is inspected as one alone, so that its "
            "passwords stay masked\n",
            "", 2});
     }
@@ -572,10 +573,31 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLines, UsageErrorTest,
     ::testing::Values(
         UsageCase{"NoArguments", {}, "missing command"},
-        UsageCase{"UnknownCommand",
-                  {"export", "f"},
-                  "invalid command 'export' (choose directory, cards, addresses, convert, "
-                  "identify, inspect)"},
+        // A first word that is no command and names nothing: a mistyped path, or command.
+        UsageCase{"UnknownCommand", {"export", "f"}, "'export': no such file or folder"},
+        UsageCase{"MisspelledCommand",
+                  {"convrt", "d"},
+                  "'convrt': no such file or folder; did you mean 'convert'?"},
+        UsageCase{"CommandTwoSlipsAway",
+                  {"cnvrt", "d"},
+                  "'cnvrt': no such file or folder; did you mean 'convert'?"},
+        UsageCase{"CommandThreeSlipsAway", {"cnvt", "d"}, "'cnvt': no such file or folder"},
+        UsageCase{"CommandWithLettersSwapped",
+                  {"idnetify", "f"},
+                  "'idnetify': no such file or folder; did you mean 'identify'?"},
+        UsageCase{"CommandWithALetterAdded",
+                  {"cardss", "f"},
+                  "'cardss': no such file or folder; did you mean 'cards'?"},
+        UsageCase{"CommandInCapitals",
+                  {"Addresses", "f"},
+                  "'Addresses': no such file or folder; did you mean 'addresses'?"},
+        UsageCase{
+            "HelpMisspelled", {"hlep"}, "'hlep': no such file or folder; did you mean 'help'?"},
+        UsageCase{"PathLikeACommand", {"./cards"}, "'./cards': no such file or folder"},
+        UsageCase{"HelpOfNoCommand",
+                  {"help", "inspct"},
+                  "no such command: 'inspct'; did you mean 'inspect'?"},
+        UsageCase{"HelpOfAPath", {"help", "/"}, "no such command: '/'"},
         UsageCase{"MissingFile", {"cards"}, "missing FILE"},
         UsageCase{"ExtraOperand", {"identify", "f", "g"}, "extra operand 'g'"},
         UsageCase{"MissingPath", {"convert", "-r"}, "missing PATH"},
@@ -602,7 +624,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--header applies to the records layout; the others name their own columns"},
         UsageCase{"UnknownHeader",
                   {"cards", "--header=kanji", "f"},
-                  "invalid header 'kanji' (choose ascii, ja)"},
+                  "invalid argument 'kanji' for '--header' (choose ascii, ja)"},
         UsageCase{"StrictForConvert",
                   {"convert", "--strict", "d"},
                   "--strict applies to directory, cards and addresses"},
@@ -611,9 +633,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ForceForInspect",
                   {"inspect", "--force", "f"},
                   "the export options do not apply to inspect"},
-        UsageCase{"UnknownFormatInAList",
-                  {"convert", "-f", "vcard,xls", "d"},
-                  "invalid format 'xls' (choose csv, tsv, json, jsonl, vcard, vcard4)"},
+        UsageCase{
+            "UnknownFormatInAList",
+            {"convert", "-f", "vcard,xls", "d"},
+            "invalid argument 'xls' for '--format' (choose csv, tsv, json, jsonl, vcard, vcard4)"},
         UsageCase{
             "UnknownLongOption", {"cards", "--colour", "f"}, "unrecognized option '--colour'"},
         UsageCase{"AmbiguousAbbreviation", {"cards", "--n", "f"}, "option '--n' is ambiguous"},
@@ -626,15 +649,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"FlagWithArgument",
                   {"cards", "--strict=yes", "f"},
                   "option '--strict' doesn't allow an argument"},
-        UsageCase{"UnknownFormat",
-                  {"cards", "-f", "xml", "f"},
-                  "invalid format 'xml' (choose csv, tsv, json, jsonl, vcard, vcard4)"},
+        UsageCase{
+            "UnknownFormat",
+            {"cards", "-f", "xml", "f"},
+            "invalid argument 'xml' for '--format' (choose csv, tsv, json, jsonl, vcard, vcard4)"},
         UsageCase{"UnknownEncoding",
                   {"cards", "--enc=latin1", "f"},
-                  "invalid encoding 'latin1' (choose utf-8, utf-8-bom, cp932)"},
+                  "invalid argument 'latin1' for '--encoding' (choose utf-8, utf-8-bom, cp932)"},
         UsageCase{"UnknownNewline",
                   {"cards", "--newline=cr", "f"},
-                  "invalid newline 'cr' (choose lf, crlf)"},
+                  "invalid argument 'cr' for '--newline' (choose lf, crlf)"},
         UsageCase{"VcardOfTheDirectory",
                   {"directory", "-f", "vcard", "f"},
                   "vCard output is for cards and addresses"},
@@ -655,19 +679,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "the export options do not apply to identify"},
         UsageCase{"UnknownType",
                   {"inspect", "-t", "memo", "f"},
-                  "invalid type 'memo' (choose directory, cards, addresses)"},
+                  "invalid argument 'memo' for '--type' (choose directory, cards, addresses)"},
         UsageCase{
             "TypeForAnExport", {"cards", "--type=cards", "f"}, "--type applies to inspect only"},
         UsageCase{
             "CountThatIsNoNumber", {"cards", "--max-anomalies=-1", "f"}, "invalid count '-1'"},
         UsageCase{"CountWithATail", {"cards", "--max-anomalies=3x", "f"}, "invalid count '3x'"},
         UsageCase{"EmptyCount", {"cards", "--max-anomalies=", "f"}, "invalid count ''"},
-        UsageCase{"EmptyFormat",
-                  {"cards", "--format=", "f"},
-                  "invalid format '' (choose csv, tsv, json, jsonl, vcard, vcard4)"},
-        UsageCase{"FormatListEndingInAComma",
-                  {"cards", "--format=json,", "f"},
-                  "invalid format '' (choose csv, tsv, json, jsonl, vcard, vcard4)"},
+        UsageCase{
+            "EmptyFormat",
+            {"cards", "--format=", "f"},
+            "invalid argument '' for '--format' (choose csv, tsv, json, jsonl, vcard, vcard4)"},
+        UsageCase{
+            "FormatListEndingInAComma",
+            {"cards", "--format=json,", "f"},
+            "invalid argument '' for '--format' (choose csv, tsv, json, jsonl, vcard, vcard4)"},
         UsageCase{"BoundAndAllAnomalies",
                   {"cards", "--max-anomalies=3", "--all-anomalies", "f"},
                   "--max-anomalies and --all-anomalies exclude each other"},
@@ -682,7 +708,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--no-clobber applies to --output"},
         UsageCase{"UnknownFold",
                   {"cards", "-fvcard", "--fold=80", "f"},
-                  "invalid fold '80' (choose 75, none)"},
+                  "invalid argument '80' for '--fold' (choose 75, none)"},
         UsageCase{"FoldForCsv", {"cards", "--fold=none", "f"}, "--fold applies to vCard"},
         UsageCase{"FolderForJson",
                   {"cards", "-fjson", "--output-dir=d", "f"},
@@ -692,13 +718,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "--output and --output-dir exclude each other"},
         UsageCase{"UnknownPhones",
                   {"cards", "--phones=e164", "f"},
-                  "invalid phones 'e164' (choose stored, dialable)"},
+                  "invalid argument 'e164' for '--phones' (choose stored, dialable)"},
         UsageCase{"PhonesForVcard",
                   {"addresses", "-fvcard4", "--phones=dialable", "f"},
                   "--phones applies to the csv, tsv and json of cards and addresses"},
         UsageCase{"UnknownLayout",
                   {"cards", "--layout=outlook", "f"},
-                  "invalid layout 'outlook' (choose records, google, atena)"},
+                  "invalid argument 'outlook' for '--layout' (choose records, google, atena)"},
         UsageCase{"LayoutForTsv",
                   {"cards", "-ftsv", "--layout=atena", "f"},
                   "--layout applies to the csv of cards and addresses"},
@@ -741,6 +767,21 @@ TEST(CommandLineTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(help.status, 0);
   }
   ExpectResult(RunProgram(quarn_PATH, {"-V"}), {"quarn " QUARN_PROJECT_VERSION "\n", "", 0});
+}
+
+// quarn help is the whole help, help COMMAND that command's, as COMMAND --help is; the help of
+// a PATH is the whole help.
+TEST(CommandLineTest, HelpOfACommand) {
+  const ProgramResult whole = RunProgram(quarn_PATH, {"--help"});
+  ExpectResult(RunProgram(quarn_PATH, {"help"}), whole);
+  ExpectResult(RunProgram(quarn_PATH, {"help", "help"}), whole);
+  ExpectResult(RunProgram(quarn_PATH, {SamplePath("MEISHI.QDM"), "--help"}), whole);
+  const ProgramResult cards = RunProgram(quarn_PATH, {"help", "cards", "ignored"});
+  EXPECT_EQ(cards.out.rfind("Usage: quarn directory|cards|addresses [OPTION]... FILE...\n", 0), 0u);
+  EXPECT_LT(cards.out.size(), whole.out.size());
+  EXPECT_EQ(cards.status, 0);
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "--help"}), cards);
+  ExpectResult(RunProgram(quarn_PATH, {"-h", "cards"}), cards);
 }
 
 TEST(CommandLineTest, OptionsGoAnywhereAndDoubleDashEndsThem) {

@@ -171,12 +171,19 @@ TEST(ProgressTest, ShowsOnATerminalAndLeavesOnlyTheReport) {
     EXPECT_EQ(piped.status, 2);
     EXPECT_EQ(piped.err.find(progress), std::string::npos);
     run.ClearOutput();
+    // Both streams on one pipe, in the order they were written.
+    std::vector<std::string> merged = {"-c", "exec \"$0\" \"$@\" 2>&1", quarn_PATH};
+    merged.insert(merged.end(), run.args().begin(), run.args().end());
+    const ProgramResult together = RunProgram("/bin/sh", merged, setup);
+    run.ClearOutput();
     const TerminalRun shown = RunOnATerminal(run.args(), run.dir(), environment);
     run.ClearOutput();
     EXPECT_EQ(shown.status, 2);
     EXPECT_NE(shown.screen.find(progress), std::string::npos) << shown.screen;
-    // The anomalies as they are found, then the report, and nothing of the progress line.
-    EXPECT_EQ(Shown(shown.screen), Shown(piped.err + piped.out)) << shown.screen;
+    // Each file's anomalies as they are found and its line as it is done, and nothing of the
+    // progress line.
+    EXPECT_EQ(Shown(shown.screen), Shown(together.out)) << shown.screen;
+    EXPECT_EQ(Shown(together.out).size(), Shown(piped.err + piped.out).size());
   }
 }
 

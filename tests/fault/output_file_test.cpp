@@ -3,11 +3,16 @@
 // --output-dir.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -133,6 +138,90 @@ INSTANTIATE_TEST_SUITE_P(Refused, SharedFolderTest, ::testing::ValuesIn(kRefused
 INSTANTIATE_TEST_SUITE_P(Written, SharedFolderTest, ::testing::ValuesIn(kWrittenCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(Refused, SharedFolderShellTest, ::testing::ValuesIn(kRefusedCases),
                          CaseName);
+
+// What is no regular file in a folder of the test, "contacts.csv": a FIFO (with a reader that
+// the test holds open, or none), a socket or a device, owned by `owner`.
+struct SpecialTargetCase {
+  const char* name;
+  enum Kind { kFifo, kFifoWithoutReader, kSocket, kDevice } kind;
+  mode_t folderMode;
+  uid_t folderOwner;
+  uid_t owner;
+  const char* refusal;  // the message before the quoted target; empty: written
+  const char* reason;   // and after it
+};
+
+constexpr const char* kNotWrittenTo = "not writing to '";
+constexpr const char* kOthers = "': another user's, in a folder open to all\n";
+
+// Another user's FIFO, socket or device in a folder open to all is theirs, as their file is,
+// and is refused before it is opened; a FIFO is never waited on for a reader: without one it
+// is refused at once.
+TEST(OutputSpecialFileTest, AnotherUsersFifoSocketOrDeviceInAFolderOpenToAllIsRefused) {
+  if (!kPosixPrograms) GTEST_SKIP() << "POSIX owners only";
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  using Case = SpecialTargetCase;
+  const Case cases[] = {
+      {"AnotherUsersFifo", Case::kFifo, 01777, 0, kOtherUser, kNotWrittenTo, kOthers},
+      {"AnotherUsersFifoWithoutAReader", Case::kFifoWithoutReader, 01777, 0, kOtherUser,
+       kNotWrittenTo, kOthers},
+      {"AnotherUsersSocket", Case::kSocket, 01777, 0, kOtherUser, kNotWrittenTo, kOthers},
+      {"AnotherUsersDevice", Case::kDevice, 01777, 0, kOtherUser, kNotWrittenTo, kOthers},
+      {"OwnFifo", Case::kFifo, 01777, 0, 0, "", ""},
+      {"TheFolderOwnersFifo", Case::kFifo, 01777, kOtherUser, kOtherUser, "", ""},
+      {"AnotherUsersFifoWithoutTheStickyBit", Case::kFifo, 0777, 0, kOtherUser, "", ""},
+      {"OwnFifoWithoutAReader", Case::kFifoWithoutReader, 01777, 0, 0, "cannot open '",
+       "' for writing: No such device or address\n"},
+  };
+  const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")));
+  const std::string expected = RunProgram(quarn_PATH, {"cards", input.path()}).out;
+  const std::string folder = input.dir() + "/shared";
+  const std::string target = folder + "/contacts.csv";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    ASSERT_EQ(chown(folder.c_str(), c.folderOwner, 0), 0);
+    int reader = -1;
+    switch (c.kind) {
+      case Case::kFifo:
+      case Case::kFifoWithoutReader:
+        ASSERT_EQ(mkfifo(target.c_str(), 0666), 0);
+        if (c.kind == Case::kFifo) reader = open(target.c_str(), O_RDONLY | O_NONBLOCK);
+        break;
+      case Case::kSocket: {
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        target.copy(address.sun_path, sizeof address.sun_path - 1);
+        ASSERT_EQ(bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        close(socket);
+        break;
+      }
+      case Case::kDevice:
+        if (mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+          ADD_FAILURE() << "no device could be made: " << strerror(errno);
+          continue;
+        }
+        break;
+    }
+    ASSERT_EQ(lchown(target.c_str(), c.owner, c.owner), 0);
+    const ProgramResult result = RunProgram(quarn_PATH, {"cards", "-o", target, input.path()});
+    std::string received(1 << 16, '\0');
+    const ssize_t size = reader >= 0 ? read(reader, received.data(), received.size()) : 0;
+    received.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (reader >= 0) close(reader);
+    if (*c.refusal == '\0') {
+      ExpectResult(result, {"", "", 0});
+      EXPECT_EQ(received, expected);
+    } else {
+      ExpectResult(result, {"", std::string("quarn: ") + c.refusal + target + c.reason, 1});
+      EXPECT_EQ(received, "");
+    }
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"contacts.csv"});
+  }
+}
 
 // A link of one's own that leads through another user's link in a folder open to all is
 // refused at that link; a link to nothing makes no file through it.

@@ -70,7 +70,7 @@ TEST(OutputFileTest, FullDiskInTheMiddleOfConvertSaysWhy) {
   for (const auto& [language, message] : std::vector<std::pair<std::string, std::string>>{
            {"LC_MESSAGES=C", "cannot write the files of " + failure + ": No space left on device"},
            {"LC_MESSAGES=ja_JP.UTF-8",
-            failure + " のファイルを書けません: 装置に空きがありません"}}) {
+            failure + " のファイルを書けません: ディスクに空きがありません"}}) {
     RunSetup setup;
     setup.environment = {language};
     ExpectResult(
@@ -143,8 +143,8 @@ TEST(OutputFileTest, TargetOfTheLongestNameIsWritten) {
   EXPECT_EQ(ReadFileBytes(target), expected);
   const std::string out = input.dir() + "/out";
   ExpectResult(RunProgram(quarn_PATH, {"convert", "-o", out, input.path()}),
-               {input.path() + ": card file, 3 records, 0 anomalies: " + out + "/" + stem +
-                    ".vcf, " + out + "/" + stem + ".csv\n",
+               {input.path() + ": card file, 3 records: " + out + "/" + stem + ".vcf, " + out +
+                    "/" + stem + ".csv\n",
                 "", 0});
   // convert's CSV begins with a byte order mark.
   EXPECT_EQ(ReadFileBytes(out + "/" + stem + ".csv"), "\xEF\xBB\xBF" + expected);
@@ -307,8 +307,8 @@ TEST(ConvertFolderTest, WhatIsNoFileIsSkippedWithoutWaiting) {
     skipped += dir + "/" + name + ": skipped: not a regular file\n";
   }
   ExpectResult(RunProgram(quarn_PATH, {"convert", "-r", "-o", out, dir}),
-               {dir + "/MEISHI.QDM: card file, 3 records, 0 anomalies: " + out + "/MEISHI.vcf, " +
-                    out + "/MEISHI.csv\n" + skipped,
+               {dir + "/MEISHI.QDM: card file, 3 records: " + out + "/MEISHI.vcf, " + out +
+                    "/MEISHI.csv\n" + skipped,
                 "", 0});
 }
 
@@ -337,7 +337,8 @@ TEST(MessageTest, ControlBytesInNamesAndValuesNeverReachTheTerminalRaw) {
                {"", "quarn: cannot open " + quoted + ": No such file or directory\n", 1});
   ExpectResult(RunProgram(quarn_PATH, {"cards", "-f", "c\x1b[2Jsv", "f"}),
                {"",
-                "quarn: invalid format 'c'$'\\033''[2Jsv' (choose csv, tsv, json, jsonl, vcard, "
+                "quarn: invalid argument 'c'$'\\033''[2Jsv' for '--format' (choose csv, tsv, json, "
+                "jsonl, vcard, "
                 "vcard4)\nTry 'quarn --help' for more information.\n",
                 1});
   // A damaged file's name starts each of its message lines.
@@ -506,7 +507,7 @@ int OpensOf(const std::string& path, const std::vector<std::string>& args, const
   return opens;
 }
 
-// Each input is read once: its check (its kind, --strict, the refusal of a directory file) and
+// Each input is read once: its check (its kind, --strict, the refusal of a document list) and
 // its export walk the same bytes, so that a file changed after its check is never exported.
 TEST(ReadOnceTest, EachInputIsOpenedOnceForItsCheckAndItsExport) {
   if (!kPosixPrograms || !std::filesystem::exists("/usr/bin/strace")) {
@@ -553,7 +554,7 @@ TEST(MemoryTest, ConvertRunningOutReportsEveryFile) {
       RunLimited("--as=" + std::to_string(StartingAddressSpace() + (2 << 20)),
                  {"convert", "-f", "csv", damaged.path(), small, "-o", out});
   ExpectResult(result, {damaged.path() + ": not converted: out of memory\n" + small +
-                            ": card file, 3 records, 0 anomalies: " + out + "/b.csv\n",
+                            ": card file, 3 records: " + out + "/b.csv\n",
                         "quarn: " + damaged.path() + ": not converted: out of memory\n", 1});
   EXPECT_EQ(Names(out), std::vector<std::string>{"b.csv"});
 }
@@ -574,8 +575,8 @@ TEST(MessageTest, TargetInAFolderThatTakesNoFileIsSaidToExist) {
       RunProgram(quarn_PATH, {"cards", SamplePath("MEISHI.QDM"), "-o", "/proc/version"}, japanese),
       {"",
        "quarn: '/proc/version' を書き込み用に開けません: "
-       "そのフォルダには新しいファイルを作れません "
-       "(そのようなファイルやフォルダはありません)\n",
+       "そのフォルダーには新しいファイルを作れません "
+       "(そのようなファイルやフォルダーはありません)\n",
        1});
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""tools/mutate.py on a project of one C++ file and a test script.
+"""tools/mutate/mutate.py on a project of one C++ file and a test script.
 
     mutate_test.py TOOLS/mutate.py C++COMPILER
 """
@@ -16,15 +16,16 @@ from pathlib import Path
 
 TOOL, COMPILER = sys.argv[1], sys.argv[2]
 
-# Clamps a number to 0-100. The test script below checks 5, 150 and -7, never 0 or 100, so the
-# boundaries of both comparisons survive; the size of the table fails to compile when changed.
+# Clamps a number to 1-100. The test script below checks 5, 150 and -7, never 1 or 100, so the
+# boundaries of both comparisons survive; the size of the table fails to compile when changed,
+# and so does a dropped return of Clamp (the build treats a missing return as an error).
 SOURCE = """\
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 
-// Readings outside the scale (« 0 à 100 ») are taken as its ends.
-constexpr std::array<int, 2> kScale{0, 100};
+// Readings outside the scale (« 1 à 100 ») are taken as its ends.
+constexpr std::array<int, 2> kScale{1, 100};
 
 int Clamp(int value) {
   const auto [low, high] = kScale;
@@ -36,7 +37,6 @@ int Clamp(int value) {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   std::printf("%d\\n", Clamp(std::atoi(argv[1])));
-  return 0;
 }
 """
 
@@ -46,10 +46,37 @@ check() {
   out=$(./clamp "$1")
   test "$out" = "$2"
 }
+refused() {
+  status=0
+  ./clamp "$@" || status=$?
+  test $status = 2
+}
 check 5 5
 check 150 100
-check -7 0
-./clamp 1 2 || test $? = 2
+check -7 1
+refused
+refused 1 2
+"""
+
+# One line of each kind of mutant, for the listing.
+KINDS = """\
+struct Row {
+  const char* name;
+  int width;
+  bool shown;
+};
+constexpr Row kRows[] = {
+    {"name", 12, true},
+    {"kana", 8, false},
+};
+int Width(int index, bool wide) {
+  for (int i = 0; i < 2; ++i) {
+    if (i == index && kRows[i].shown) break;
+    if (!wide) continue;
+  }
+  return wide ? kRows[index].width * 2 : kRows[index].width;
+}
+bool Shown(int index) { return index == 1 || kRows[index].shown; }
 """
 
 # The second survivor, declared equivalent (for the test's sake) by its line text.
@@ -85,26 +112,69 @@ class MutateTest(unittest.TestCase):
         self.assertEqual(left, [], "a backup or journal is left")
 
     def test_survivor_reported_killed_and_uncompilable_not(self):
-        build = f"{COMPILER} -std=c++20 -o clamp clamp.cpp"
+        build = f"{COMPILER} -std=c++20 -Werror=return-type -o clamp clamp.cpp"
         run = subprocess.run(self.command(build, "sh test.sh"), capture_output=True, text=True)
         self.assertEqual(run.returncode, 1, run.stderr)
         survivors = [line for line in run.stdout.splitlines() if line.startswith("survived:")]
         self.assertEqual(survivors, [
             "survived: clamp.cpp:10: > -> >=    | if (value > high) return high;"])
-        self.assertIn("killed by the compiler 1,", run.stdout)
+        self.assertIn("killed by the compiler 5,", run.stdout)
         self.assertIn("equivalent 1;", run.stdout)
-        self.assertIn("compiler   clamp.cpp:6: 2 -> 3", run.stderr)
-        self.assertIn("killed     clamp.cpp:10: > -> <=", run.stderr)
-        self.assertIn("killed     clamp.cpp:6: 100 -> 101", run.stderr)
+        for line in ("compiler   clamp.cpp:6: 2 -> 3", "compiler   clamp.cpp:12: return value; -> {}",
+                     "killed     clamp.cpp:10: > -> <=", "killed     clamp.cpp:10: > -> !=",
+                     "killed     clamp.cpp:6: 100 -> 101", "killed     clamp.cpp:6: 1 -> 0",
+                     "killed     clamp.cpp:11: low -> {}", "killed     clamp.cpp:16: return 2; -> {}"):
+            self.assertIn(line, run.stderr)
         self.assertSourceUntouched()
 
-    def test_same_seed_same_sample(self):
-        def sample(seed):
-            listing = self.command("true", "true", "--list", "--max", "4", "--seed", str(seed))
-            return subprocess.run(listing, capture_output=True, text=True, check=True).stdout
-        self.assertEqual(sample(7), sample(7))
-        self.assertEqual(len(sample(7).splitlines()), 4)
-        self.assertNotEqual(sample(7), sample(8))
+    def test_each_kind_of_slip_is_listed(self):
+        (self.dir / "kinds.cpp").write_text(KINDS)
+        listing = [sys.executable, TOOL, "--root", str(self.dir), "kinds.cpp", "--list"]
+        lines = subprocess.run(listing, capture_output=True, text=True, check=True).stdout
+        kinds = {
+            "a comparison as each other": [
+                "kinds.cpp:11: < -> " + op for op in ("==", "!=", "<=", ">", ">=")],
+            "an operand of && dropped": ["kinds.cpp:12: i == index && -> nothing",
+                                         "kinds.cpp:12: && kRows[i].shown -> nothing"],
+            "an operand of || dropped": ["kinds.cpp:17: index == 1 || -> nothing",
+                                         "kinds.cpp:17: || kRows[index].shown -> nothing"],
+            "a number as 0, doubled and moved by one": [
+                "kinds.cpp:7: 12 -> " + n for n in ("0", "24", "11", "13")],
+            "a string of an entry emptied and altered": ['kinds.cpp:8: "kana" -> ""',
+                                                         'kinds.cpp:8: "kana" -> "kan"'],
+            "a flag of an entry flipped": ["kinds.cpp:8: false -> true"],
+            "an entry removed, and swapped with the next": [
+                'kinds.cpp:7: {"name", 12, true}, -> nothing',
+                "kinds.cpp:7: entry swapped with the next"],
+            "the arms of ?: swapped": [
+                "kinds.cpp:15: kRows[index].width * 2 : kRows[index].width -> "
+                "kRows[index].width : kRows[index].width * 2"],
+            "break, continue and return dropped": [
+                "kinds.cpp:12: break; -> {}", "kinds.cpp:13: continue; -> {}",
+                "kinds.cpp:15: return wide ? kRows[index].width * 2 : kRows[index].width; -> {}"],
+            "a returned value as its type's others": [
+                "kinds.cpp:17: index == 1 || kRows[index].shown -> {}",
+                "kinds.cpp:17: index == 1 || kRows[index].shown -> "
+                "!(index == 1 || kRows[index].shown)"],
+        }
+        for kind, expected in kinds.items():
+            with self.subTest(kind=kind):
+                for name in expected:
+                    self.assertIn(name, lines.splitlines())
+
+    def test_a_swap_of_entries_is_planted_and_undone(self):
+        (self.dir / "kinds.cpp").write_text(KINDS)
+        (self.dir / "kinds.orig").write_text(KINDS)
+        (self.dir / "only.txt").write_text("kinds.cpp:7: entry swapped with the next\n")
+        seen = "cmp -s kinds.cpp kinds.orig || cp kinds.cpp swapped"
+        run = subprocess.run([sys.executable, TOOL, "--root", str(self.dir), "kinds.cpp",
+                              "--only", str(self.dir / "only.txt"), "--build-command", "true",
+                              "--test-command", seen], capture_output=True, text=True)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        swapped = KINDS.replace('    {"name", 12, true},\n    {"kana", 8, false},\n',
+                                '    {"kana", 8, false},\n    {"name", 12, true},\n')
+        self.assertEqual((self.dir / "swapped").read_text(), swapped)
+        self.assertEqual((self.dir / "kinds.cpp").read_text(), KINDS)
 
     @unittest.skipIf(shutil.which("git") is None, "no git")
     def test_changed_since_takes_the_changed_lines(self):
@@ -118,10 +188,11 @@ class MutateTest(unittest.TestCase):
         listing = [sys.executable, TOOL, "--root", str(self.dir), "--changed-since", "HEAD",
                    "--list"]
         lines = subprocess.run(listing, capture_output=True, text=True, check=True).stdout
-        self.assertEqual(lines.splitlines(), [
-            "clamp.cpp:16: (argc != 2 && argc != 3) -> (!(argc != 2 && argc != 3))",
-            "clamp.cpp:16: != -> ==", "clamp.cpp:16: && -> ||", "clamp.cpp:16: != -> == @2",
-            "clamp.cpp:16: 2 -> 3", "clamp.cpp:16: 3 -> 4", "clamp.cpp:16: 2 -> 3 @2"])
+        self.assertEqual({line.split(": ")[0] for line in lines.splitlines()}, {"clamp.cpp:16"})
+        for name in ("clamp.cpp:16: (argc != 2 && argc != 3) -> (!(argc != 2 && argc != 3))",
+                     "clamp.cpp:16: && -> ||", "clamp.cpp:16: && argc != 3 -> nothing",
+                     "clamp.cpp:16: != -> < @2", "clamp.cpp:16: 3 -> 6"):
+            self.assertIn(name, lines.splitlines())
 
     def start_and_wait_for_mutant(self):
         """The tool, stopped in the tests of its first mutant (the unmutated run passes)."""

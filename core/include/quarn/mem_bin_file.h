@@ -7,17 +7,11 @@
 #include <exception>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 namespace quarn {
 
-namespace platform {
-class BlockHeap;
-}
-
 // Raised when memory runs out while a file is loaded. The text tells which allocation failed:
-// "operator new failed." for the read buffer, "out of memory." for a block's byte storage and
-// for the block list.
+// "operator new failed." for the file object, "out of memory." for the buffer of its content.
 class OutOfMemory : public std::exception {
  public:
   explicit OutOfMemory(const char* text) : text_(text) {}
@@ -27,12 +21,14 @@ class OutOfMemory : public std::exception {
   const char* text_;
 };
 
-// A whole file copied into memory in blocks of 1024 bytes and handed out byte by byte, strictly
-// forwards. Every block but the last holds exactly 1024 bytes; the last holds the rest, possibly
-// nothing, so there are always size / 1024 + 1 blocks. Each block's bytes are an allocation of
-// their own, of the block's length; the list holds the blocks themselves.
+// A whole file copied into memory and handed out byte by byte, strictly forwards. It is held in
+// one buffer, read in as few reads as the system allows; its layout in blocks of 1024 bytes,
+// every one full but the last, which holds the rest, possibly nothing (so there are always
+// size / 1024 + 1 of them), is how the file is described, not how it is stored.
 class MemBinFile final {
  public:
+  static constexpr std::uint32_t kBlockSize = 1024;
+
   // Reads the whole content of `stream`, from its start. The stream stays open and the caller's.
   explicit MemBinFile(std::FILE* stream);
   MemBinFile(const MemBinFile&) = delete;
@@ -42,12 +38,8 @@ class MemBinFile final {
   // The next byte as 0 to 255, or -1 once the position has reached the size. Defined here so
   // that a call through a MemBinFile pointer, direct because the class is final, is inlined.
   virtual std::int16_t GetByte() {
-    if (position >= size) return -1;
-    const std::uint8_t byte = *nextByte++;
-    ++position;
-    ++blockOffset;
-    if (nextByte == blockEnd) LeaveBlock();
-    return byte;
+    if (nextByte == dataEnd) return -1;
+    return *nextByte++;
   }
   // Stores the byte count in `size`; always succeeds.
   virtual bool GetSize(std::uint32_t& size);
@@ -59,7 +51,7 @@ class MemBinFile final {
   // with the same effect on the position. Returns how many were delivered, fewer than `count`
   // only where the data ends.
   std::uint32_t GetBytes(std::uint8_t* out, std::uint32_t count) {
-    // Most reads are short and end inside the current block.
+    // Most reads are short and end well before the data does.
     if (count < InPlaceLimit()) {
       CopyShort(out, InPlace(), count);
       Consume(count);
@@ -72,9 +64,9 @@ class MemBinFile final {
 
   // The next bytes read where they are stored: the n bytes from InPlace(), for any n below
   // InPlaceLimit(), are what n GetByte calls would deliver, and ConsumeInPlace(file, n) then
-  // has the effect of those calls. The span ends before the last byte of the current block
-  // (all of whose bytes lie below the size), so that no move to the next block is due.
-  std::uint32_t InPlaceLimit() const { return static_cast<std::uint32_t>(blockEnd - nextByte); }
+  // has the effect of those calls. The span is the rest of the data but for its last byte, so
+  // that a reader that stays below the limit never needs an end check of its own.
+  std::uint32_t InPlaceLimit() const { return static_cast<std::uint32_t>(dataEnd - nextByte); }
   const std::uint8_t* InPlace() const { return nextByte; }
 
   // Copies `count` bytes in moves of 16, 8, 4, 2 and 1: a memcpy of unknown size is expanded by
@@ -102,57 +94,35 @@ class MemBinFile final {
   bool TooLarge() const { return tooLarge; }
 
   // The block layout, for checking its invariants.
-  std::size_t BlockCount() const { return blocks.size(); }
-  std::uint32_t BlockLength(std::size_t index) const { return blocks[index].length; }
+  std::size_t BlockCount() const { return size / kBlockSize + 1; }
+  std::uint32_t BlockLength(std::size_t index) const {
+    return index + 1 < BlockCount() ? kBlockSize : size % kBlockSize;
+  }
 
  private:
-  struct Block {
-    std::uint8_t* bytes;  // from the C heap, `length` bytes
-    std::uint32_t length;
-  };
-
   // Moves the position past `count` bytes read in place. Private, so that a reader outside
   // goes through ConsumeInPlace, which counts them in BytesConsumed too.
-  void Consume(std::uint32_t count) {
-    nextByte += count;
-    blockOffset += count;
-    position += count;
-  }
+  void Consume(std::uint32_t count) { nextByte += count; }
   friend void ConsumeInPlace(MemBinFile* file, std::uint32_t count);
 
-  void FreeBlocks();
-  // Frees the blocks from `index` on and takes them off the list.
-  void DropBlocksFrom(std::size_t index);
-  void ReserveBlocks(std::size_t count);
-  // A new last block of `length` bytes, their content still to be written.
-  std::uint8_t* AppendBlock(platform::BlockHeap& heap, std::uint32_t length);
-  void AppendCopy(platform::BlockHeap& heap, const std::uint8_t* bytes, std::uint32_t length);
-  // Gives block `index` storage of its first `length` bytes alone.
-  void ShortenBlock(platform::BlockHeap& heap, std::size_t index, std::uint32_t length);
-  // The two ways of Load: straight from a descriptor that can seek, or through the stream.
-  // Each returns the number of bytes read, which may exceed what 32 bits can hold.
-  std::uint64_t LoadFromDescriptor(int fd);
-  std::uint64_t LoadThroughStream(std::FILE* stream);
-  // The byte offset has reached the end of the current block: on to the next one, or, after
-  // the last, back to the last byte so that the offset stays inside the block.
-  void LeaveBlock();
-  // Points nextByte and blockEnd into the block that blockIndex and blockOffset name.
-  void FindBlockBytes();
+  void FreeBuffer();
+  // Makes the buffer hold at least `capacity` bytes, keeping those loaded.
+  void GrowBuffer(std::uint64_t capacity);
+  // Reads the stream into the buffer to its end, the read error or the limit: through its
+  // descriptor where it has one that can seek, otherwise through the stream. Returns the number
+  // of bytes read, which may exceed what 32 bits can hold.
+  std::uint64_t ReadWhole(std::FILE* stream);
   // GetBytes and SkipBytes: copies to `out` unless it is null.
   std::uint32_t Advance(std::uint8_t* out, std::uint32_t count);
 
-  std::vector<Block> blocks;
-  std::int16_t blockSize;
-  std::uint32_t size;
-  std::uint32_t blockIndex;
-  std::uint32_t blockOffset;
-  std::uint32_t position;
-  bool loadedWhole;
-  bool tooLarge;
-  // Byte blockOffset of the current block, and the end of that block: kept with blockIndex and
-  // blockOffset so that reads reach the bytes without going through the block list.
+  std::uint8_t* bytes = nullptr;  // the buffer, `capacity` bytes of which `size` are loaded
+  std::size_t capacity = 0;
+  std::uint32_t size = 0;
+  bool loadedWhole = true;
+  bool tooLarge = false;
+  // The next byte, and the end of the data.
   const std::uint8_t* nextByte = nullptr;
-  const std::uint8_t* blockEnd = nullptr;
+  const std::uint8_t* dataEnd = nullptr;
 };
 
 // The run's one input file; empty until LoadInput has run.

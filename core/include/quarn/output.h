@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "quarn/code_page.h"
+
 namespace quarn {
 
 // The digits of lowercase hexadecimal, as "%x" writes them.
@@ -23,6 +25,10 @@ class OutputError : public std::exception {
   const char* what() const noexcept override { return "write error"; }
   int reason;
 };
+
+// The length of the start of `text`, which begins with a character of `set`, that ends with a
+// whole character: what follows is the beginning of a character that more text completes.
+std::size_t WholeCharacters(std::string_view text, ConsoleText set);
 
 // A buffer in front of a file descriptor, or in front of a string for tests and fuzzers. Bytes
 // go out unchanged: the buffer holds exactly what formatted printing would have written.
@@ -65,11 +71,15 @@ class OutputWriter {
 
   // Hands everything buffered to the descriptor or the capture string. Throws OutputError when
   // the descriptor refuses it; the unwritten bytes are then dropped.
-  void Flush() { Drain(); }
+  void Flush();
 
   // Sends the output to `sink` (appended) instead of the descriptor; nullptr restores it.
   // Whatever is buffered is flushed to the old target first.
   void CaptureTo(std::string* sink);
+
+  // What the text written from now on is, for a console behind the descriptor (ConsoleText).
+  // Whatever is buffered is flushed first.
+  void ShowOnAConsoleAs(ConsoleText text);
 
   static constexpr std::size_t kCapacity = 64 * 1024;
 
@@ -80,6 +90,9 @@ class OutputWriter {
 
   int fd_;
   std::string* capture_ = nullptr;
+  ConsoleText consoleText_ = ConsoleText::kBytes;
+  // A console takes whole characters: the start of one that a drain cut off waits here.
+  std::string cut_;
   std::size_t end_ = 0;
   char buffer_[kCapacity];
 };
@@ -152,5 +165,9 @@ void WriteToTerminal(std::string_view text);
 // Sends what WriteErrorMessage writes to `sink` (appended) instead of standard error; nullptr
 // restores it. Lets in-process runs of a whole walk see its messages.
 void CaptureErrorsTo(std::string* sink);
+
+// What the messages and the terminal's lines are from now on, for a console behind standard
+// error (ConsoleText); each is whole characters.
+void ShowErrorsOnAConsoleAs(ConsoleText text);
 
 }  // namespace quarn

@@ -2,12 +2,12 @@
 """Mutation check: plants one slip at a time in production sources, rebuilds, runs the tests
 and lists the slips that no test noticed.
 
-    tools/mutate.py core/src/text.cpp --label core --max 50 --seed 1
-    tools/mutate.py --changed-since main
+    tools/mutate/mutate.py core/src/text.cpp --label core --max 50 --seed 1
+    tools/mutate/mutate.py --changed-since main
 
 Each mutant changes one place of one line. A mutant whose build fails is killed by the
 compiler; one whose tests fail or overrun the time limit is killed; the rest survive and are
-printed as FILE:LINE: CHANGE. tools/mutate-equivalent.txt lists the survivors that cannot
+printed as FILE:LINE: CHANGE. tools/mutate/mutate-equivalent.txt lists the survivors that cannot
 change behaviour, by file name, line text and change, so that they are not reported again.
 The source is restored after every mutant, on SIGINT and SIGTERM too; a run killed outright
 leaves FILE.mutate-orig beside the file, which the next run puts back before anything else.
@@ -43,6 +43,8 @@ class Mutant:
     @property
     def change(self):
         at = f" @{self.occurrence}" if self.occurrence > 1 else ""
+        if "\n" in self.old:
+            return f"entry swapped with the next{at}"
         return f"{self.old.strip() or repr(self.old)} -> {self.new.strip() or 'nothing'}{at}"
 
 
@@ -50,9 +52,9 @@ class Mutant:
 
 # Operators with blanks on both sides, as clang-format writes a binary operator (a template's
 # angle brackets and a reference's & have none), and what each becomes.
+COMPARISONS = ["==", "!=", "<", "<=", ">", ">="]
 BINARY = {
-    "==": ["!="], "!=": ["=="],
-    "<": ["<=", ">="], "<=": ["<", ">"], ">": [">=", "<="], ">=": [">", "<"],
+    **{op: [other for other in COMPARISONS if other != op] for op in COMPARISONS},
     "+": ["-"], "-": ["+"], "*": ["/"], "/": ["*"], "%": ["/"],
     "&&": ["||"], "||": ["&&"], "&": ["|"], "|": ["&"], "^": ["|"],
     "<<": [">>"], ">>": ["<<"],
@@ -63,6 +65,8 @@ BINARY_RE = re.compile(r"(?<= )(" + "|".join(
 INCREMENT_RE = re.compile(r"\+\+|--")
 NOT_RE = re.compile(r"!(?=[\w(])")
 BOOL_RE = re.compile(r"\b(true|false)\b")
+LOGICAL_RE = re.compile(r"(?<= )(&&|\|\|)(?= )")
+QUESTION_RE = re.compile(r"(?<= )\?(?= )")
 NUMBER_RE = re.compile(r"(?<![\w.'])(0[xX][0-9a-fA-F']+|\d[\d']*)([uUlL]*)(?![\w.'])")
 IF_RE = re.compile(r"\b(if|while) \(")
 DECLARATION_RE = re.compile(r"(const )?[\w:<>]+[ &*]+\w+ = |[^;)]*;")  # if (auto x = f())
@@ -73,16 +77,21 @@ CALL_OR_ASSIGNMENT_RE = re.compile(
     r"^(\+\+|--)?[A-Za-z_][\w:]*((\.|->)[A-Za-z_]\w*|\[[^\]]*\]|\([^;]*\))*"
     r"\s*(\(.*\)|(\+\+|--)|[-+*/%|&^]?= (?!default;|delete;).*|(<<|>>)= .*);$")
 TABLE_ENTRY_RE = re.compile(r"^\{.*\},$")
+RETURN_RE = re.compile(r"\breturn( ([^;]+))?;(?=$| \}$)")  # { return x; } too
+DEFAULT_VALUES = {"{}", "0", "0u", "false", "nullptr", "std::nullopt", '""', "std::string()"}
+TRUTH_RE = re.compile(r"^!|[=!<>]=| [<>] |&&|\|\|")  # a returned value that is a truth
 SKIPPED_LINE_RE = re.compile(r"^\s*(#|static_assert\b|template\b|namespace\b|using\b|assert\()")
 
 
-def code_only(lines):
+def code_only(lines, literals=None):
     """Each line with string and character literals and comments blanked out, so that only
-    code is mutated; a block comment may span lines."""
+    code is mutated; a block comment may span lines. `literals` gets, per line, the (begin,
+    end) of each ordinary string literal."""
     in_block = False
     result = []
     for line in lines:
         out = []
+        strings = []
         i = 0
         while i < len(line):
             if in_block:
@@ -114,11 +123,15 @@ def code_only(lines):
                 while j < len(line) and line[j] != c:
                     j += 2 if line[j] == "\\" else 1
                 out.append(" " * (min(j + 1, len(line)) - i))
+                if c == '"' and j < len(line):
+                    strings.append((i, j + 1))
                 i = j + 1
                 continue
             out.append(c)
             i += 1
         result.append("".join(out))
+        if literals is not None:
+            literals.append(strings)
     return result
 
 
@@ -168,11 +181,128 @@ def closing_paren(code, open_at):
     return -1
 
 
-def bumped(number, suffix):
+def numbers_for(number, suffix):
+    """What a number is mistyped as: 0, doubled, one more and one less, each once."""
     digits = number.replace("'", "")
-    value = int(digits, 16 if digits[:2].lower() == "0x" else 10)
-    new = value + 1 if value != 1 else 0
-    return (f"0x{new:X}" if digits[:2].lower() == "0x" else str(new)) + suffix
+    hexadecimal = digits[:2].lower() == "0x"
+    value = int(digits, 16 if hexadecimal else 10)
+    news = dict.fromkeys(n for n in (value + 1, 0, value * 2, value - 1) if n >= 0 and n != value)
+    return [(f"0x{n:X}" if hexadecimal else str(n)) + suffix for n in news]
+
+
+OPEN, CLOSE = "([{", ")]}"
+# Where an operand of && or || ends: what binds more loosely, and && ends no operand of ||.
+OPERAND_ENDS = {"&&": (" && ", " || ", " ? ", " : ", ", ", " = ", "return "),
+                "||": (" || ", " ? ", " : ", ", ", " = ", "return ")}
+
+
+def operand_start(code, at, ends):
+    """Where the operand before the operator at `at` begins."""
+    depth = 0
+    i = at
+    while i > 0:
+        c = code[i - 1]
+        if c in CLOSE:
+            depth += 1
+        elif c in OPEN:
+            if depth == 0:
+                return i
+            depth -= 1
+        elif depth == 0 and any(code.endswith(end, 0, i) for end in ends):
+            return i
+        i -= 1
+    return len(code) - len(code.lstrip())
+
+
+def operand_end(code, at, ends):
+    """Where the operand after the operator ending at `at` ends."""
+    depth = 0
+    for i in range(at, len(code)):
+        c = code[i]
+        if c in OPEN:
+            depth += 1
+        elif c in CLOSE:
+            if depth == 0:
+                return i
+            depth -= 1
+        elif depth == 0 and (c == ";" or any(code.startswith(end, i) for end in ends)):
+            return i
+    return len(code.rstrip())
+
+
+def logical_mutants(code):
+    """Each operand of && and || dropped in turn, with its operator."""
+    for m in LOGICAL_RE.finditer(code):
+        ends = OPERAND_ENDS[m.group(1)]
+        begin, end = operand_start(code, m.start() - 1, ends), operand_end(code, m.end() + 1, ends)
+        if begin < m.start() - 1 and end > m.end() + 1:
+            yield begin, m.end() + 1, ""
+            yield m.start() - 1, end, ""
+
+
+def ternary_mutants(code):
+    """The arms of a ?: swapped, where the whole of it is on the line."""
+    for m in QUESTION_RE.finditer(code):
+        colon = arm_end(code, m.end() + 1)
+        if colon is None or not code.startswith(" : ", colon):
+            continue
+        first = code[m.end() + 1:colon]
+        end = operand_end(code, colon + 3, (" ? ", " : ", ", ", " && ", " || "))
+        second = code[colon + 3:end]
+        if first.strip() and second.strip() and first != second:
+            yield m.end() + 1, end, f"{second} : {first}"
+
+
+def arm_end(code, at):
+    """Where the first arm of a ?: that begins at `at` ends: its own colon, past those of the
+    ?: inside it."""
+    depth = nested = 0
+    for i in range(at, len(code)):
+        c = code[i]
+        if c in OPEN:
+            depth += 1
+        elif c in CLOSE:
+            depth -= 1
+            if depth < 0:
+                return None
+        elif depth == 0 and code.startswith(" ? ", i):
+            nested += 1
+        elif depth == 0 and code.startswith(" : ", i):
+            if nested == 0:
+                return i
+            nested -= 1
+    return None
+
+
+def return_mutants(code, line, indent, end, previous):
+    """A return dropped, and its value replaced: by its type's default, and a truth by its
+    opposite."""
+    m = RETURN_RE.search(code, indent, end)
+    if not m or (m.start() == indent and not starts_statement(previous)):
+        return
+    body = m.group(0)
+    if body.count("(") != body.count(")"):
+        return
+    if m.start() == indent or code[:m.start()].rstrip().endswith((")", "else")):
+        yield m.start(), end, "{}"
+    if m.group(2) is None:
+        return
+    value = line[m.start(2):m.end(2)]
+    if value not in DEFAULT_VALUES:
+        yield m.start(2), m.end(2), "{}"
+    if TRUTH_RE.search(m.group(2)):
+        yield m.start(2), m.end(2), f"!({value})"
+
+
+def string_mutants(line, literals):
+    """Each string of a table's entry emptied, and shortened by its last character."""
+    for begin, end in literals:
+        quote = line.index('"', begin)
+        content = line[quote + 1:end - 1]
+        if content:
+            yield quote, end, '""'
+        if len(content) > 1 and "\\" not in content:
+            yield quote, end, f'"{content[:-1]}"'
 
 
 def starts_statement(previous):
@@ -191,7 +321,7 @@ def removable(statement):
              bool(CALL_OR_ASSIGNMENT_RE.match(statement))))
 
 
-def line_mutants(code, previous=""):
+def line_mutants(code, previous="", line="", literals=()):
     """(start, end, new) of every mutant of one line of code; new is the replacement, or a
     function of the replaced text."""
     stripped = code.strip()
@@ -203,6 +333,8 @@ def line_mutants(code, previous=""):
         yield indent, end, "{}"
     if TABLE_ENTRY_RE.match(stripped):
         yield indent, end, ""
+    if stripped.startswith("{"):
+        yield from string_mutants(line, literals)
     for m in IF_RE.finditer(code):
         close = closing_paren(code, m.end() - 1)
         if close > 0 and not DECLARATION_RE.match(code, m.end()):
@@ -210,9 +342,12 @@ def line_mutants(code, previous=""):
             body = code[close + 1:end].strip()
             if removable(body):
                 yield end - len(body), end, "{}"
+    yield from return_mutants(code, line, indent, end, previous)
     for m in BINARY_RE.finditer(code):
         for new in BINARY[m.group(1)]:
             yield m.start(), m.end(), new
+    yield from logical_mutants(code)
+    yield from ternary_mutants(code)
     for m in INCREMENT_RE.finditer(code):
         yield m.start(), m.end(), "--" if m.group(0) == "++" else "++"
     for m in NOT_RE.finditer(code):
@@ -220,24 +355,31 @@ def line_mutants(code, previous=""):
     for m in BOOL_RE.finditer(code):
         yield m.start(), m.end(), "false" if m.group(1) == "true" else "true"
     for m in NUMBER_RE.finditer(code):
-        yield m.start(), m.end(), bumped(m.group(1), m.group(2))
+        for new in numbers_for(m.group(1), m.group(2)):
+            yield m.start(), m.end(), new
 
 
 def file_mutants(path, wanted_lines=None):
     lines = source_text(path).split("\n")
+    literals = []
+    codes = code_only(lines, literals)
     mutants = []
     previous = ""
-    for number, (line, code, built) in enumerate(
-            zip(lines, code_only(lines), compiled(lines)), start=1):
+    for number, (line, code, built) in enumerate(zip(lines, codes, compiled(lines)), start=1):
         before, previous = previous, code if code.strip() else previous
         if not built or (wanted_lines is not None and number not in wanted_lines):
             continue
         seen = {}
-        for start, end, new in line_mutants(code, before):
-            old = line[start:end]
-            new = new(old) if callable(new) else new
+
+        def add(start, old, new):
             seen[(old, new)] = seen.get((old, new), 0) + 1
             mutants.append(Mutant(path, number, start, old, new, seen[(old, new)]))
+
+        for start, end, new in line_mutants(code, before, line, literals[number - 1]):
+            old = line[start:end]
+            add(start, old, new(old) if callable(new) else new)
+        if number < len(lines) and all(TABLE_ENTRY_RE.match(c.strip()) for c in codes[number - 1:number + 1]):
+            add(0, f"{line}\n{lines[number]}", f"{lines[number]}\n{line}")
     return mutants
 
 
@@ -247,10 +389,11 @@ def source_text(path):
 
 
 def mutated_text(text, mutant):
+    """The text with the mutant's change, which may span lines (a swap of two entries)."""
     lines = text.split("\n")
-    line = lines[mutant.line - 1]
-    lines[mutant.line - 1] = line[:mutant.start] + mutant.new + line[mutant.start + len(mutant.old):]
-    return "\n".join(lines)
+    at = sum(len(line) + 1 for line in lines[:mutant.line - 1]) + mutant.start
+    assert text[at:at + len(mutant.old)] == mutant.old
+    return text[:at] + mutant.new + text[at + len(mutant.old):]
 
 
 def changed_lines(ref, root):
@@ -471,6 +614,9 @@ def parse_args(argv):
     p.add_argument("--test-command", help="instead of ctest; status 0 means the tests passed")
     p.add_argument("--max", type=int, help="a sample of at most N mutants")
     p.add_argument("--seed", type=int, default=1, help="of the sample (default 1)")
+    p.add_argument("--shard", metavar="K/N", type=shard,
+                   help="only the Kth of every N mutants chosen, for N runs side by side, each "
+                        "in its own copy of the tree and build")
     p.add_argument("--equivalents", type=Path, default=DEFAULT_EQUIVALENTS)
     p.add_argument("--only", type=Path, metavar="FILE",
                    help="only the mutants FILE names, in lines as --list or a run prints them")
@@ -480,6 +626,13 @@ def parse_args(argv):
         p.error("name the files to mutate, or --changed-since REF")
     args.root = args.root.resolve()
     return args
+
+
+def shard(text):
+    m = re.fullmatch(r"(\d+)/(\d+)", text)
+    if not m or not 1 <= int(m.group(1)) <= int(m.group(2)):
+        raise argparse.ArgumentTypeError(f"not K/N with 1 <= K <= N: {text!r}")
+    return int(m.group(1)), int(m.group(2))
 
 
 def chosen_mutants(args):
@@ -500,6 +653,9 @@ def chosen_mutants(args):
     if args.max is not None and args.max < len(mutants):
         picked = sorted(random.Random(args.seed).sample(range(len(mutants)), args.max))
         mutants = [mutants[i] for i in picked]
+    if args.shard:
+        k, n = args.shard
+        mutants = mutants[k - 1::n]
     return mutants
 
 

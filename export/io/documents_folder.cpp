@@ -1,0 +1,44 @@
+#include "io/documents_folder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shlobj.h>
+#else
+#include <cstdlib>
+#include <system_error>
+#endif
+
+namespace quarn::exporter {
+
+#ifdef _WIN32
+
+std::filesystem::path DocumentsFolder() {
+  PWSTR folder = nullptr;
+  std::filesystem::path documents;
+  if (::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &folder) == S_OK) {
+    documents = folder;
+  }
+  ::CoTaskMemFree(folder);
+  return documents;
+}
+
+#else
+
+std::filesystem::path DocumentsFolder() {
+  if (const char* documents = std::getenv("XDG_DOCUMENTS_DIR"); documents && *documents) {
+    return documents;
+  }
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return {};
+  std::error_code error;
+  if (std::filesystem::path documents = std::filesystem::path(home) / "Documents";
+      std::filesystem::is_directory(documents, error)) {
+    return documents;
+  }
+  return home;
+}
+
+#endif
+
+}  // namespace quarn::exporter

@@ -1,0 +1,283 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "base/messages.h"
+#include "base/quote.h"
+#include "io/ending_signals.h"
+#include "io/output_file.h"
+#include "io/output_platform.h"
+#include "quarn/output.h"
+
+namespace quarn::exporter {
+namespace {
+
+// What is no regular file, written as it is: a FIFO without a reader is refused (ENXIO) rather
+// than waited for, and once open is written as the shell's `>` writes it, waiting for room.
+int OpenDirectly(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fd;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    const int reason = errno;
+    close(fd);
+    errno = reason;
+    return -1;
+  }
+  return fd;
+}
+
+// A new file of a name not taken, beside the target and hidden, opened for writing with the
+// permissions that the umask leaves of 0666, as for any new file.
+int NewTemporary(std::string& name, const std::string& target) {
+  const std::filesystem::path path(target);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    // Appended, not "." + name: GCC 12 warns of an overlap (-Wrestrict) in the prepending.
+    std::string hidden = std::string(".")
+                             .append(path.filename().string())
+                             .append(".quarn-")
+                             .append(std::to_string(getpid()))
+                             .append("-")
+                             .append(std::to_string(attempt));
+    // A target whose name is about as long as a name may be still gets its temporary: the
+    // start of its name gives way.
+    if (hidden.size() > NAME_MAX) hidden.erase(1, hidden.size() - NAME_MAX);
+    name = (path.parent_path() / hidden).string();
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool IsStandardInput(const std::string& path) {
+  struct stat input;
+  struct stat file;
+  return fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode) &&
+         stat(path.c_str(), &file) == 0 && input.st_dev == file.st_dev &&
+         input.st_ino == file.st_ino;
+}
+
+// An existing target's owner (where this process may set it) and mode go to its replacement.
+void KeepPermissions(int fd, const std::string& target) {
+  struct stat info;
+  if (stat(target.c_str(), &info) != 0) return;
+  [[maybe_unused]] const int owned = fchown(fd, info.st_uid, info.st_gid);
+  fchmod(fd, info.st_mode & 07777);
+}
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// A folder that anyone may write to and whose sticky bit keeps each file to its owner, as /tmp.
+bool OpenToAll(const std::string& folder, struct stat& info) {
+  return stat(folder.c_str(), &info) == 0 &&
+         (info.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+}
+
+// In a folder open to all, what another user owns is theirs: the kernel's protections
+// (fs.protected_symlinks, fs.protected_regular) follow no such link and open no such file for
+// writing, unless it is the folder owner's. quarn keeps to that whether they are on or not, and
+// also as root, whom the sticky bit does not stop from replacing a file.
+void RefuseWhatIsAnothersIn(const std::string& path, uid_t owner, const char* refusal) {
+  struct stat folder;
+  if (OpenToAll(FolderOf(path), folder) && owner != geteuid() && owner != folder.st_uid) {
+    throw OutputOpenError(Say(refusal, {Quote(path)}));
+  }
+}
+
+// Whether `folder` is of /proc, whose links name no path but what a process has open
+// (/proc/self/fd/1 is standard output, a pipe as well as a file): such a link is opened, never
+// followed by name.
+bool OfProcesses(const std::string& folder) {
+  constexpr long kProcFileSystem = 0x9fa0;  // PROC_SUPER_MAGIC: not every C library has it
+  struct statfs info;
+  return statfs(folder.c_str(), &info) == 0 && info.f_type == kProcFileSystem;
+}
+
+// The descriptor of this process that `name` in `folder` of /proc stands for: none where the
+// folder is not this process's folder of descriptors.
+std::optional<int> OwnDescriptor(const std::string& folder, const std::string& name) {
+  char real[PATH_MAX];
+  if (realpath(folder.c_str(), real) == nullptr ||
+      real != "/proc/" + std::to_string(getpid()) + "/fd") {
+    return std::nullopt;
+  }
+  int number = 0;
+  const char* end = name.data() + name.size();
+  const std::from_chars_result read = std::from_chars(name.data(), end, number);
+  if (read.ec != std::errc() || read.ptr != end) return std::nullopt;
+  return number;
+}
+
+// A copy of `descriptor` that writes where and as it does: at its offset, appending where it
+// was opened to append.
+int CopyForWriting(const std::string& target, int descriptor) {
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags < 0) CannotOpen(target, errno);
+  if ((flags & O_ACCMODE) == O_RDONLY) CannotOpen(target, EBADF);
+  const int copy = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) CannotOpen(target, errno);
+  return copy;
+}
+
+// What the link at `path` in `folder` leads to, as a path.
+std::string LinkTarget(const std::string& target, const std::string& path,
+                       const std::string& folder) {
+  char link[PATH_MAX];
+  const ssize_t size = readlink(path.c_str(), link, sizeof link);
+  if (size < 0) CannotOpen(target, errno);
+  if (static_cast<std::size_t>(size) == sizeof link) CannotOpen(target, ENAMETOOLONG);
+  const std::string next(link, static_cast<std::size_t>(size));
+  return next.front() == '/' ? next : folder + "/" + next;
+}
+
+constexpr int kMostLinks = 40;  // the kernel's limit
+
+// Refuses the file opened as `fd` where it is not the one `found` describes: the name was
+// given to another in between.
+void RefuseIfChanged(const std::string& target, int fd, const struct stat& found) {
+  struct stat opened;
+  if (fstat(fd, &opened) == 0 && opened.st_dev == found.st_dev && opened.st_ino == found.st_ino) {
+    return;
+  }
+  close(fd);
+  throw OutputOpenError(Say("{0} changed while it was opened", {Quote(target)}));
+}
+
+}  // namespace
+
+// The file that `target` names, its links followed one by one as the kernel follows them with
+// its protections on; then the kernel opens it as the shell's `>` would, only without
+// truncating it, and so has the last word on the links and on the permission to write.
+Destination Locate(const std::string& target) {
+  std::string path = target;
+  struct stat info;
+  for (int links = 0;; ++links) {
+    if (lstat(path.c_str(), &info) != 0) {
+      // A link to nothing makes no file through the link.
+      if (errno != ENOENT || links > 0) CannotOpen(target, errno);
+      struct stat folder;
+      return {path, false, OpenToAll(FolderOf(path), folder), -1};
+    }
+    if (!S_ISLNK(info.st_mode)) break;
+    if (links == kMostLinks) CannotOpen(target, ELOOP);
+    const std::string folder = FolderOf(path);
+    if (OfProcesses(folder)) {
+      const std::optional<int> own =
+          OwnDescriptor(folder, std::filesystem::path(path).filename().string());
+      const int fd = own ? CopyForWriting(target, *own) : OpenDirectly(target);
+      if (fd < 0) CannotOpen(target, errno);
+      return {path, true, false, fd};
+    }
+    RefuseWhatIsAnothersIn(path, info.st_uid,
+                           "not following the link {0}: another user's, in a folder open to all");
+    path = LinkTarget(target, path, folder);
+  }
+  if (S_ISDIR(info.st_mode)) CannotOpen(target, EISDIR);
+  if (!S_ISREG(info.st_mode)) {
+    // A device or a pipe cannot be replaced, nor need it be; another's in a folder open to all
+    // is theirs, as their file is (fs.protected_fifos rules so of FIFOs).
+    RefuseWhatIsAnothersIn(path, info.st_uid,
+                           "not writing to {0}: another user's, in a folder open to all");
+    const int fd = OpenDirectly(target);
+    if (fd < 0) CannotOpen(target, errno);
+    RefuseIfChanged(target, fd, info);
+    return {path, true, false, fd};
+  }
+  RefuseWhatIsAnothersIn(path, info.st_uid,
+                         "not replacing {0}: another user's file, in a folder open to all");
+  const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) CannotOpen(target, errno);
+  RefuseIfChanged(target, fd, info);
+  close(fd);
+  return {path, true, false, -1};
+}
+
+// The files put in a folder are synced with it (SyncFileSystem) where `now` is false.
+bool MadeDurable(int fd, bool now) {
+  return !now || fsync(fd) == 0 || errno == EINVAL;
+}
+
+// With `keepExisting` the last step itself refuses a name that is taken (EEXIST), so that no
+// file made during the export is replaced: renameat2's RENAME_NOREPLACE; where the file system
+// lacks it (some FUSE and network ones), a hard link, which fails on a taken name, then the
+// temporary name removed; where it has neither (FAT through FUSE), a look just before the
+// rename, which a file made in between would still escape.
+bool PutInPlace(const std::string& temporary, const std::string& target, bool keepExisting) {
+  const char* from = temporary.c_str();
+  const char* to = target.c_str();
+  if (!keepExisting) return std::rename(from, to) == 0;
+#ifdef RENAME_NOREPLACE  // not in Emscripten's C library
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+#endif
+  if (link(from, to) == 0) {
+    unlink(from);  // the file is in place, whether or not its temporary name goes
+    return true;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return false;
+  struct stat taken;
+  if (lstat(to, &taken) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from, to) == 0;
+}
+
+bool Close(int fd) {
+  return close(fd) == 0;
+}
+
+namespace {
+
+// The whole file system of `folder` synced: syncfs where the C library has it (Linux's, not
+// Emscripten's), else sync, which reports no failure.
+bool SyncedFileSystem(int folder) {
+#ifdef __linux__
+  return syncfs(folder) == 0;
+#else
+  (void)folder;
+  sync();
+  return true;
+#endif
+}
+
+}  // namespace
+
+void SyncFileSystem(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || !SyncedFileSystem(fd) || fsync(fd) != 0) {
+    const OutputError failure;
+    if (fd >= 0) close(fd);
+    throw failure;
+  }
+  close(fd);
+}
+
+int CreateTemporary(std::string& name, const std::string& target) {
+  [[maybe_unused]] const EndingSignalsHeld held;
+  const int fd = NewTemporary(name, target);
+  const int reason = errno;
+  if (fd >= 0) RemoveOnSignals(name);
+  errno = reason;
+  return fd;
+}
+
+}  // namespace quarn::exporter

@@ -1,0 +1,95 @@
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <share.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "io/output_platform.h"
+#include "quarn/file_path.h"
+
+namespace quarn::exporter {
+namespace {
+
+// Names are UTF-8 (see RunTool): files open by their wide-character names.
+int OpenDirectly(const std::string& path) {
+  int fd = -1;
+  _wsopen_s(&fd, FileSystemPath(path).c_str(), _O_WRONLY | _O_BINARY | _O_TRUNC, _SH_DENYNO,
+            _S_IWRITE);
+  return fd;
+}
+
+}  // namespace
+
+// A new file of a name not taken, opened for writing. No handler of quarn's removes it on a
+// signal.
+int CreateTemporary(std::string& name, const std::string& target) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    name = target + ".quarn-" + std::to_string(_getpid()) + "-" + std::to_string(attempt);
+    int fd = -1;
+    _wsopen_s(&fd, FileSystemPath(name).c_str(), _O_WRONLY | _O_BINARY | _O_CREAT | _O_EXCL,
+              _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+void KeepPermissions(int, const std::string&) {}
+
+// Not checked here: the C runtime's fstat gives no file identity on Windows.
+bool IsStandardInput(const std::string&) {
+  return false;
+}
+
+// The file that `target` names: a link's own target, so that the link stays. Windows knows no
+// folder whose links the kernel guards.
+Destination Locate(const std::string& target) {
+  std::error_code error;
+  std::string path = target;
+  if (std::filesystem::is_symlink(FileSystemPath(target), error)) {
+    const std::filesystem::path resolved =
+        std::filesystem::canonical(FileSystemPath(target), error);
+    if (!error) path = PathName(resolved);
+  }
+  const std::filesystem::file_status status = std::filesystem::status(FileSystemPath(path), error);
+  if (std::filesystem::is_directory(status)) CannotOpen(target, EISDIR);
+  const bool exists = std::filesystem::exists(status);
+  if (exists && !std::filesystem::is_regular_file(status)) {
+    // A device cannot be replaced, nor need it be.
+    const int fd = OpenDirectly(path);
+    if (fd < 0) CannotOpen(target, errno);
+    return {path, true, false, fd};
+  }
+  return {path, exists, false, -1};
+}
+
+// Windows syncs no folder as a whole: each file is made durable as it is put in place.
+bool MadeDurable(int fd, bool) {
+  return _commit(fd) == 0;
+}
+
+// Without MOVEFILE_REPLACE_EXISTING the move itself refuses a name that is taken.
+bool PutInPlace(const std::string& temporary, const std::string& target, bool keepExisting) {
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (keepExisting ? 0 : MOVEFILE_REPLACE_EXISTING);
+  if (MoveFileExW(FileSystemPath(temporary).c_str(), FileSystemPath(target).c_str(), flags)) {
+    return true;
+  }
+  const DWORD error = GetLastError();
+  errno = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : EACCES;
+  return false;
+}
+
+bool Close(int fd) {
+  return _close(fd) == 0;
+}
+
+void SyncFileSystem(const std::string&) {}
+
+void KeepOnSignals(const std::string&) {}
+
+}  // namespace quarn::exporter
