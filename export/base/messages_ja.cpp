@@ -54,6 +54,18 @@ constexpr Translated kCatalogue[] = {
     {"{0}: not converted: {1}", "{0}: 変換しませんでした: {1}"},
     {"{0}: skipped: {1}", "{0}: 飛ばしました: {1}"},
     {"the exports are in {0}", "書き出したファイルは {0} にあります"},
+    {"the exports are in {0}, in the documents folder: {1}",
+     "書き出したファイルはドキュメントのフォルダーの {0} にあります: {1}"},
+    {"{0} is the top of its drive, with no folder beside it",
+     "{0} はドライブのいちばん上で、隣にフォルダーを作れません"},
+    {"cannot write in {0}: {1}", "{0} に書き込めません: {1}"},
+    {"found the device's files in {0}", "装置のファイルが {0} にありました"},
+    {"{0}: looked no further than its first {1} entries",
+     "{0}: 最初の {1} 個の項目より先は探しませんでした"},
+    {"nothing was converted: no card file, address file or document list was found (on the "
+     "device: MEISHI.QDM, ADDRESS.QDM, FILENAME.QDM)",
+     "何も変換しませんでした: 名刺ファイル、住所録ファイル、文書の一覧が見つかりません (装置での"
+     "名前は MEISHI.QDM、ADDRESS.QDM、FILENAME.QDM です)"},
     {"Press Enter to close this window.", "Enter キーを押すと、このウィンドウを閉じます。"},
     {"document list", "文書の一覧"},
     {"card file", "名刺ファイル"},
@@ -147,7 +159,7 @@ constexpr Translated kCatalogue[] = {
     {"extra operand {0}", "余分な引数 {0}"},
     {"{0}: no such file or folder", "{0} というファイルやフォルダーはありません"},
     {"no such command: {0}", "{0} というコマンドはありません"},
-    {"did you mean {0}?", "{0} のことですか？"},
+    {"{0}; did you mean {1}?", "{0}。{1} のことですか？"},
     // The texts of the system's errors that quarn meets most.
     {"No such file or directory", "そのようなファイルやフォルダーはありません"},
     {"Permission denied", "許可がありません"},

@@ -332,7 +332,7 @@ std::string NothingNamed(const std::string& word, std::string_view nothing) {
   std::string message = Say(nothing, {Quote(word)});
   if (PathFromArgument(word).has_parent_path()) return message;  // a path, not a command
   if (const std::optional<std::string_view> command = NearestCommand(word)) {
-    message += "; " + Say("did you mean {0}?", {Quote(*command)});
+    message = Say("{0}; did you mean {1}?", {message, Quote(*command)});
   }
   return message;
 }

@@ -48,7 +48,10 @@ check() {
 
 # command line typed so far | candidates, sorted
 cases=(
-  "quarn |FILENAME.QDM MEISHI.QDM addresses cards convert directory identify inspect notes.txt sub"
+  "quarn |FILENAME.QDM MEISHI.QDM addresses cards convert directory help identify inspect notes.txt sub"
+  "quarn h|help"
+  "quarn help |addresses cards convert directory identify inspect"
+  "quarn help i|identify inspect"
   "quarn i|identify inspect"
   "quarn s|sub"
   "quarn sub -o |sub"

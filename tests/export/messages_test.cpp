@@ -113,6 +113,24 @@ TEST(JapaneseMessagesTest, ConvertBesideNamesTheFolder) {
                 "", 0});
 }
 
+// The device's folder found below the folder given, and a mistyped command, in Japanese.
+TEST(JapaneseMessagesTest, DeviceFoundBelowAndCommandMistyped) {
+  const TempFile place("", "notes.txt");
+  std::filesystem::create_directories(place.dir() + "/drive/dev");
+  std::filesystem::copy_file(SamplePath("MEISHI.QDM"), place.dir() + "/drive/dev/MEISHI.QDM");
+  ExpectResult(RunIn(kJapanese, {"drive"}, place.dir()),
+               {("装置のファイルが drive/dev にありました\n"
+                 "drive/dev/MEISHI.QDM: 名刺ファイル、3 件: drive/dev-quarn/MEISHI.vcf, "
+                 "drive/dev-quarn/MEISHI.csv\n"
+                 "書き出したファイルは drive/dev-quarn にあります\n"),
+                "", 0});
+  ExpectResult(RunIn(kJapanese, {"convrt", "drive"}, place.dir()),
+               {"",
+                "quarn: 'convrt' というファイルやフォルダーはありません。'convert' のことですか？\n"
+                "詳しくは 'quarn --help' を実行してください。\n",
+                1});
+}
+
 #ifndef QUARN_TEST_WINDOWS_PROGRAMS
 // The system's reason for a failure, in Japanese too: here a loop of links on the way to the
 // output.

@@ -760,7 +760,47 @@ INSTANTIATE_TEST_SUITE_P(
                   "vCard lines always end in crlf"},
         UsageCase{"LayoutWithoutCsvForConvert",
                   {"convert", "-f", "tsv,vcard", "--layout=atena", "d"},
-                  "--layout applies to the csv of cards and addresses"}),
+                  "--layout applies to the csv of cards and addresses"},
+        UsageCase{"NoClobberForConvert",
+                  {"convert", "--no-clobber", "-o", "out", "d"},
+                  "--no-clobber applies to directory, cards and addresses"},
+        UsageCase{"NoClobberOfStandardOutput",
+                  {"cards", "--no-clobber", "-o", "-", "f"},
+                  "--no-clobber applies to --output"}),
+    [](const auto& info) { return info.param.name; });
+
+// Options that a format or a command takes, where a slip in the option table would refuse
+// them: each run on the card sample, with what its output shows of the option.
+struct TakenCase {
+  const char* name;
+  std::vector<std::string> args;  // before the sample's path
+  std::string shows;              // in the output
+};
+
+void PrintTo(const TakenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TakenOptionTest : public ::testing::TestWithParam<TakenCase> {};
+
+TEST_P(TakenOptionTest, IsTakenAndShowsInTheOutput) {
+  std::vector<std::string> args = GetParam().args;
+  args.push_back(SamplePath("MEISHI.QDM"));
+  const ProgramResult run = RunProgram(quarn_PATH, args);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find(GetParam().shows), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, TakenOptionTest,
+    ::testing::Values(
+        TakenCase{"NewlineForJson", {"cards", "-f", "json", "--newline=crlf"}, "[\r\n{"},
+        TakenCase{"NewlineForJsonLines", {"cards", "-f", "jsonl", "--newline=crlf"}, "}\r\n{"},
+        TakenCase{"Utf8ForJson", {"cards", "-f", "json", "--encoding=utf-8"}, "{\"file_type\""},
+        TakenCase{"CategoryForTheGoogleLayout",
+                  {"cards", "--layout=google", "--category=展示会"},
+                  "展示会 ::: * myContacts"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CommandLineTest, HelpAndVersionGoToStandardOutput) {
@@ -900,6 +940,17 @@ TEST(ContactsTest, DamageSummaryCountsWhatWasWritten) {
   EXPECT_TRUE(
       contacts.err.ends_with(": 2 records read, 1 written; 1 anomaly: 1 missing end mark\n"))
       << contacts.err;
+  // convert counts so too: a contact format leaves the record out of every output.
+  for (const auto& [formats, written] :
+       {std::pair{"json", "2"}, {"vcard", "1"}, {"csv,vcard4", "1"}}) {
+    const TempFile out("");
+    const ProgramResult converted =
+        RunProgram(quarn_PATH, {"convert", "-f", formats, "-o", out.dir(), input.path()});
+    EXPECT_TRUE(converted.err.ends_with(": 2 records read, " + std::string(written) +
+                                        " written; 1 anomaly: 1 missing end mark\n"))
+        << formats << ": " << converted.err;
+    EXPECT_EQ(converted.status, 2) << formats;
+  }
 }
 
 TEST(ContactsTest, FoldNoneWritesEachPropertyOnOneLine) {
