@@ -349,6 +349,7 @@ int RunConvert(const CommandLine& line) {
     folder = MakeExportFolder(PathFromArgument(line.files.front()));
   } else if (line.output) {
     folder = PathFromArgument(*line.output);
+    RefuseLinksOfOthers(folder);
     std::error_code error;
     MakeFolder(folder, true, error);
     if (error) CannotMakeFolder(folder, error);
