@@ -158,30 +158,32 @@ class ControlCodeReading {
 // for the codes of the grid (with and without attribute bits), as the decoding's plain state
 // reads it, and the control codes, all in the rows 0x00, 0x0D and 0x1F, that keep that state.
 // Every other code takes the steps.
-const std::array<std::uint32_t, 1 << 16>& Utf8OfDeviceCode() {
+const std::uint32_t* BuildUtf8OfDeviceCode() {
   static std::array<std::uint32_t, 1 << 16> table;
-  static const bool kFilled = [] {
-    table.fill(utf8_entry::kBySteps);
-    const std::array<char16_t, 1 << 16>& unicode = UnicodeOfShiftJis();
-    for (unsigned first = 0x21; first <= 0x7E; ++first) {
-      for (unsigned second = 0x21; second <= 0x7E; ++second) {
-        for (const unsigned bits : {0x0000, 0x0080, 0x8000, 0x8080}) {
-          const unsigned code = (first << 8 | second) | bits;
-          table[code] = utf8_entry::OfShiftJis(CharacterTable[code], unicode);
-        }
+  table.fill(utf8_entry::kBySteps);
+  const std::array<char16_t, 1 << 16>& unicode = UnicodeOfShiftJis();
+  for (unsigned first = 0x21; first <= 0x7E; ++first) {
+    for (unsigned second = 0x21; second <= 0x7E; ++second) {
+      for (const unsigned bits : {0x0000, 0x0080, 0x8000, 0x8080}) {
+        const unsigned code = (first << 8 | second) | bits;
+        table[code] = utf8_entry::OfShiftJis(CharacterTable[code], unicode);
       }
     }
-    for (const unsigned row : {0x00, 0x0D, 0x1F}) {
-      for (unsigned second = 0; second < 0x100; ++second) {
-        const auto code = static_cast<std::uint16_t>(row << 8 | second);
-        if (CharacterTable[code] == 0) table[code] = ControlCodeReading(code).Entry();
-      }
+  }
+  for (const unsigned row : {0x00, 0x0D, 0x1F}) {
+    for (unsigned second = 0; second < 0x100; ++second) {
+      const auto code = static_cast<std::uint16_t>(row << 8 | second);
+      if (CharacterTable[code] == 0) table[code] = ControlCodeReading(code).Entry();
     }
-    table[device_code::kFill] = 0;
-    return true;
-  }();
-  static_cast<void>(kFilled);
-  return table;
+  }
+  table[device_code::kFill] = 0;
+  return table.data();
+}
+
+// The table above, built at the first call; a call costs a test.
+inline const std::uint32_t* Utf8OfDeviceCode() {
+  static const std::uint32_t* const kTable = BuildUtf8OfDeviceCode();
+  return kTable;
 }
 
 // The entry of every byte of 1-byte text: fill gives nothing, a character its UTF-8, any other
@@ -293,24 +295,32 @@ struct TableReading {
   char* end;
   std::uint32_t marks;
 };
+// The code stored big-endian at `at`, read as one 2-byte load.
+inline std::uint16_t StoredCode(const std::uint8_t* at) {
+  std::uint16_t code;
+  std::memcpy(&code, at, sizeof code);
+  if constexpr (std::endian::native == std::endian::little) {
+    code = static_cast<std::uint16_t>(code << 8 | code >> 8);
+  }
+  return code;
+}
+
+// With `kWrite` false only the marks are gathered: a check of the field.
+template <bool kWrite>
 TableReading ReadByTable(const std::uint8_t* data, std::int16_t count, StoredText kind, char* at) {
   std::uint32_t marks = 0;
+  const auto take = [&](std::uint32_t entry) {
+    if constexpr (kWrite) at = utf8_entry::Put(at, entry);
+    marks |= entry;
+  };
   if (kind == StoredText::kByte) {
     const std::uint32_t* entries = Utf8OfTextByte().data();
-    for (int i = 0; i < count; ++i) {
-      const std::uint32_t entry = entries[data[i]];
-      at = utf8_entry::Put(at, entry);
-      marks |= entry;
-    }
+    for (int i = 0; i < count; ++i) take(entries[data[i]]);
     return {at, marks};
   }
   if (!InPlainState() || count % 2 != 0) return {at, utf8_entry::kBySteps};
-  const std::uint32_t* entries = Utf8OfDeviceCode().data();
-  for (int i = 0; i + 1 < count; i += 2) {
-    const std::uint32_t entry = entries[data[i] << 8 | data[i + 1]];
-    at = utf8_entry::Put(at, entry);
-    marks |= entry;
-  }
+  const std::uint32_t* entries = Utf8OfDeviceCode();
+  for (int i = 0; i + 1 < count; i += 2) take(entries[StoredCode(data + i)]);
   return {at, marks};
 }
 
@@ -345,7 +355,7 @@ bool AppendDecodedText(Text& text, const std::uint8_t* data, std::int16_t count,
 bool AppendDecodedUtf8(Utf8Text& text, const std::uint8_t* data, std::int16_t count,
                        StoredText kind, std::uint32_t where, Diagnostics& diagnostics) {
   char* const start = text.Room(MostUtf8Bytes(count, kind));
-  const TableReading read = ReadByTable(data, count, kind, start);
+  const TableReading read = ReadByTable<true>(data, count, kind, start);
   if ((read.marks & utf8_entry::kBySteps) == 0) {
     text.Commit(read.end, (read.marks & utf8_entry::kEscapable) != 0);
     return false;
@@ -360,19 +370,13 @@ bool AppendDecodedUtf8(Utf8Text& text, const std::uint8_t* data, std::int16_t co
 
 bool HoldsNoCharacter(const std::uint8_t* data, std::int16_t count, StoredText kind,
                       std::uint32_t where, Diagnostics& diagnostics) {
-  // The codes that the plain state reads as they are, from the start, need no decoding; the
-  // decoding takes over from the first other, in the state it would have reached there.
-  int plain = 0;
-  if (kind == StoredText::kDevice && InPlainState()) {
-    const std::uint32_t* entries = Utf8OfDeviceCode().data();
-    while (plain + 1 < count &&
-           (entries[data[plain] << 8 | data[plain + 1]] & utf8_entry::kBySteps) == 0) {
-      plain += 2;
-    }
+  // A field that the tables read whole holds only characters.
+  if ((ReadByTable<false>(data, count, kind, nullptr).marks & utf8_entry::kBySteps) == 0) {
+    return false;
   }
   NoCharacterCount noCharacter;
   CharSink<KeepNothing> sink({}, noCharacter);
-  Decode(data + plain, static_cast<std::int16_t>(count - plain), kind, sink);
+  Decode(data, count, kind, sink);
   noCharacter.ReportTo(diagnostics, where);
   return noCharacter.Any();
 }
