@@ -383,6 +383,7 @@ int ConvertInto(const CommandLine& line, const std::vector<fs::path>& paths,
     folder = beside->path;
   } else if (line.output) {
     folder = PathFromArgument(*line.output);
+    RefuseLinksOfOthers(folder);
     existing = ExistingAbove(folder);
     std::error_code error;
     MakeFolder(folder, true, error);
