@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/anomalies.h"
+#include "contacts/contact_merge.h"
 #include "read/file_types.h"
 #include "read/records.h"
 #include "writers/record_writer.h"
@@ -42,16 +43,23 @@ class FileExport {
 // offset and the rest counted.
 void WarnOfEmptyRecords(const std::string& file, const EmptyRecords& empty);
 
-// Hands each record to each of several writers: one walk for every output.
+// Hands each record to each of several writers, and to a collector of contacts: one walk for
+// every output.
 class RecordFanOut final : public RecordSink {
  public:
   void Add(RecordWriter& writer) { writers_.push_back(&writer); }
+  void Add(ContactCollector& collector) { collector_ = &collector; }
   void OnRecord(Record&& record) override {
     for (RecordWriter* writer : writers_) writer->Write(record);
+    if (collector_ != nullptr && !collector_->Add(record)) empty_.Add(record.offset);
   }
+  // The records that the collector found without text.
+  EmptyRecords TakeEmpty() { return std::exchange(empty_, {}); }
 
  private:
   std::vector<RecordWriter*> writers_;
+  ContactCollector* collector_ = nullptr;
+  EmptyRecords empty_;
 };
 
 }  // namespace quarn::exporter

@@ -220,9 +220,7 @@ constexpr OptionSpec kOptions[] = {
      nullptr, Given<&CommandLine::category>, kExporting, kVcards | FormatBit(kLayoutFormat),
      "--category applies to vCard and the google layout"},
     {"fold", 0,
-     [](CommandLine& line, const std::string& name) {
-       line.fold = RowNamed(kFolds, name).value;
-     },
+     [](CommandLine& line, const std::string& name) { line.fold = RowNamed(kFolds, name).value; },
      nullptr, Given<&CommandLine::fold>, kExporting, kVcards, "{0} applies to vCard"},
     {"phones", 0,
      [](CommandLine& line, const std::string& name) {
@@ -240,6 +238,8 @@ constexpr OptionSpec kOptions[] = {
      Given<&CommandLine::escapeFormulas>, kExporting, kDelimited, kForDelimited},
     {"force", 0, nullptr, &CommandLine::force, Given<&CommandLine::force>},
     {"recursive", 'r', nullptr, &CommandLine::recursive, Given<&CommandLine::recursive>,
+     CommandBit(Command::kConvert)},
+    {"merge", 0, nullptr, &CommandLine::merge, Given<&CommandLine::merge>,
      CommandBit(Command::kConvert)},
     {"type", 't',
      [](CommandLine& line, const std::string& name) {

@@ -138,7 +138,7 @@ std::string EnglishIn(std::string line, const std::vector<std::string>& paths) {
       "quarn|directory|cards|addresses|convert|identify|inspect|help|QDM|MEISHI|ADDRESS|"
       "FILENAME|CSV|TSV|JSON|vCard|vcard4?|vcf|csv|tsv|jsonl?|UTF|utf|BOM|bom|cp932|Shift|JIS|"
       "GiB|FFFD|UID|ASCII|ascii|ja|lf|crlf|records|google|atena|stored|dialable|none|Excel|"
-      "LibreOffice|Google|Enter|[A-Z]");
+      "LibreOffice|Google|Enter|contacts|merged|[A-Z]");
   std::string english;
   const std::regex word("[A-Za-z][A-Za-z0-9_]*");
   for (auto it = std::sregex_iterator(line.begin(), line.end(), word); it != std::sregex_iterator();
