@@ -81,6 +81,7 @@ void PrepareFolder(const std::string& path) {
 class Discard final : public RecordSink {
  public:
   void OnRecord(Record&&) override {}
+  TextForm Form() const override { return TextForm::kNone; }
 };
 
 void RefuseToShowPasswords(const std::string& file) {

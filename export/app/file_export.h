@@ -55,6 +55,15 @@ class RecordFanOut final : public RecordSink {
   }
   // The records that the collector found without text.
   EmptyRecords TakeEmpty() { return std::exchange(empty_, {}); }
+  // The one form that every writer takes, or Unicode, which they all do and the contacts are
+  // made of.
+  TextForm Form() const override {
+    if (collector_ != nullptr) return TextForm::kUnicode;
+    for (const RecordWriter* writer : writers_) {
+      if (writer->Form() != TextForm::kUtf8) return TextForm::kUnicode;
+    }
+    return TextForm::kUtf8;
+  }
 
  private:
   std::vector<RecordWriter*> writers_;

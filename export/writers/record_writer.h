@@ -28,6 +28,8 @@ class RecordWriter final : public RecordSink {
   // A contact made elsewhere (a merge's) in the writer's vCard or contact layout, in
   // `category`.
   void WriteContact(const Contact& contact, const std::string& uid, std::u32string_view category);
+  // UTF-8, where the output is UTF-8 and writes the stored fields as they are.
+  TextForm Form() const override;
   // The close of the JSON document.
   void End();
 
