@@ -30,6 +30,7 @@ const kTexts = {
     tsv: 'TSV (tab-separated)',
     google: 'CSV for Google Contacts',
     atena: 'CSV for New Year\'s card address programs',
+    outlook: 'CSV for Outlook',
     json: 'JSON',
     vcard3: 'vCard 3.0 (contacts)',
     vcard4: 'vCard 4.0 (contacts)',
@@ -37,12 +38,12 @@ const kTexts = {
     recordsLabel: 'Records',
     sizeLabel: 'Size',
     stateLabel: 'State',
-    directory: 'Document directory',
+    directory: 'Document list',
     cards: 'Business cards',
     addresses: 'Address book',
     notQdm: 'Not a file of the device',
-    notQdmExplained: 'This file is none of the three kinds (document directory, business ' +
-        'cards, address book), so there is nothing to convert.',
+    notQdmExplained: 'This file is none of the three kinds (document list, business cards, ' +
+        'address book), so there is nothing to convert.',
     intact: 'Intact',
     damaged: 'Damaged: partly readable',
     damagedExplained: (count) => `This file is damaged. quarn read what it could; the ` +
@@ -67,6 +68,8 @@ const kTexts = {
     inspectCut: 'Only the beginning is shown.',
     added: (n) => n === 1 ? 'One file added.' : `${n} files added.`,
     ready: (name) => `${name} is ready.`,
+    notQdmStatus: (name) => `${name} is not a file of the device: there is nothing to convert.`,
+    failedStatus: (name) => `${name} could not be read.`,
     downloaded: (name) => `${name} downloaded.`,
     remove: (name) => `Remove ${name} from the list`,
     removed: (name) => `${name} removed.`,
@@ -86,7 +89,7 @@ const kTexts = {
   },
   ja: {
     title: 'quarn: QDM ワープロのファイルを開く',
-    intro: '機械から写したファイル（FILENAME.QDM、名刺、住所録）かフォルダーを、ここにドロップして' +
+    intro: '装置からコピーしたファイル（FILENAME.QDM、名刺、住所録）かフォルダーを、ここにドロップして' +
         'ください。ファイルの中身を表示し、いまのソフトで開ける形式（連絡先の vCard、表計算の CSV、' +
         'JSON）に変換します。',
     private: 'ファイルはこのコンピューターから出ません。このページはネットワークにつながずに動き、' +
@@ -111,6 +114,7 @@ const kTexts = {
     tsv: 'TSV（タブ区切り）',
     google: 'Google コンタクト用 CSV',
     atena: '宛名印刷ソフト用 CSV',
+    outlook: 'Outlook 用 CSV',
     json: 'JSON',
     vcard3: 'vCard 3.0（連絡先）',
     vcard4: 'vCard 4.0（連絡先）',
@@ -121,7 +125,7 @@ const kTexts = {
     directory: '文書の一覧',
     cards: '名刺',
     addresses: '住所録',
-    notQdm: 'この機械のファイルではありません',
+    notQdm: '装置のファイルではありません',
     notQdmExplained: '文書の一覧・名刺・住所録のどれでもないため、変換するものがありません。',
     intact: '正常',
     damaged: '破損：一部を読めました',
@@ -147,11 +151,13 @@ const kTexts = {
     inspectCut: '最初の部分だけを表示しています。',
     added: (n) => `${n} 個のファイルを追加しました。`,
     ready: (name) => `${name} の準備ができました。`,
+    notQdmStatus: (name) => `${name} は装置のファイルではないため、変換するものがありません。`,
+    failedStatus: (name) => `${name} を読めませんでした。`,
     downloaded: (name) => `${name} をダウンロードしました。`,
     remove: (name) => `${name} を一覧から外す`,
     removed: (name) => `${name} を外しました。`,
     zipping: (done, total) => `${total} 個のうち ${done} 個目を変換しています…`,
-    nothingToZip: 'ダウンロードするものがありません。この機械のファイルを追加し、形式を選んでください。',
+    nothingToZip: 'ダウンロードするものがありません。装置のファイルを追加し、形式を選んでください。',
     workerFailed: (message) => `問題が起きました：${message}`,
     kinds: {
       cut: 'ファイルがここで途切れています。続くはずのデータがありません。',
@@ -180,6 +186,8 @@ const kFormats = [
   {id: 'google', format: 'csv', layout: 'google', encoded: true, suffix: '.google.csv',
     contacts: true},
   {id: 'atena', format: 'csv', layout: 'atena', encoded: true, suffix: '.atena.csv',
+    contacts: true},
+  {id: 'outlook', format: 'csv', layout: 'outlook', encoded: true, suffix: '.outlook.csv',
     contacts: true},
   {id: 'json', format: 'json', suffix: '.json'},
   {id: 'vcard3', format: 'vcard', suffix: '.vcf', contacts: true},
@@ -484,7 +492,14 @@ async function addFile(blob, path) {
   }
   renderFile(file);
   updateZipButton();
-  announce(t('ready', file.path));
+  announce(t(statusKey(file), file.path));
+}
+
+// What the status line says of a file once it is read: ready only when there is something to
+// convert.
+function statusKey(file) {
+  if (file.failure || file.result.unreadable) return 'failedStatus';
+  return file.result.kind ? 'ready' : 'notQdmStatus';
 }
 
 async function addFiles(items) {

@@ -74,7 +74,7 @@ class Tally final : public RecordSink {
     }
     if (record.noCharacter) ++garbled;
   }
-  bool TakesText() const override { return false; }
+  TextForm Form() const override { return TextForm::kNone; }
   void OnPacket(const Packet& packet) override {
     ++packets;
     if (packet.kind == kElevenFieldKind || packet.kind == kSixFieldKind) ++entryPackets;

@@ -11,11 +11,13 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "analysis/identify.h"
 #include "app/convert_inputs.h"
 #include "app/convert_report.h"
+#include "app/device_folders.h"
 #include "app/exit_status.h"
 #include "app/export_folder.h"
 #include "app/file_export.h"
@@ -55,7 +57,14 @@ class Converter {
   // place stay, and the run goes on to the next file, since the memory the failed one took is
   // free again.
   Outcome ConvertWithinMemory(const Input& input) {
+    Outcome outcome = ConvertTellingDataFiles(input);
+    outcome.dataFile = dataFile_;
+    return outcome;
+  }
+
+  Outcome ConvertTellingDataFiles(const Input& input) {
     committed_.clear();
+    dataFile_ = false;
     try {
       return Convert(input);
     } catch (const std::bad_alloc&) {
@@ -74,12 +83,18 @@ class Converter {
     if (!input.skipped.empty()) return {Say("{0}: skipped: {1}", {shown, Say(input.skipped)})};
     std::string failure = input.failure;
     if (failure.empty()) failure = LoadFileAt(input.path, file);
-    if (!failure.empty()) return Fail(failure);
+    if (!failure.empty()) {
+      // Said once, on standard error: nothing of the file is to report.
+      progress_.Erase();
+      Complain(failure);
+      return {"", kExitFailure};
+    }
     const Identification found = IdentifyLoadedInput();
     if (!found.type) {
       return {Say("{0}: skipped: {1}", {shown, Say(found.Phrase())}),
               input.named ? kExitDamaged : kExitOk};
     }
+    dataFile_ = true;
     const FileType type = *found.type;
     const std::string kind =
         Say((found.intact ? "" : "damaged ") + std::string(TraitsOf(type).Noun()));
@@ -91,13 +106,17 @@ class Converter {
               damage};
     }
     const std::vector<fs::path> outputs = OutputPaths(input.path, formats);
-    if (const std::optional<Outcome> refused = Refusal(shown, kind, damage, outputs)) {
-      return *refused;
+    if (const std::optional<Outcome> refused = Refusal(shown, kind, outputs)) return *refused;
+    std::vector<Format> missingFormats;
+    std::vector<fs::path> missing;
+    const std::vector<fs::path> kept = Kept(formats, outputs, missingFormats, missing);
+    if (missing.empty()) {
+      return {Say("{0}: {1}, not converted: {2}", {shown, kind, KeptText(kept)}), damage};
     }
     if (!found.intact) progress_.Erase();  // the walk will report the damage
     Counts counts;
     try {
-      counts = Write(file, type, formats, outputs);
+      counts = Write(file, type, missingFormats, missing);
     } catch (const OutputOpenError& error) {
       return Fail(error.message);
     } catch (const OutputError& error) {
@@ -105,13 +124,14 @@ class Converter {
                       {Quote(file), Say(std::strerror(error.reason))}));
     }
     std::string line = Report(shown, kind, counts);
-    if (committed_.size() == outputs.size()) {
+    if (!kept.empty()) line += "; " + KeptText(kept);
+    if (committed_.size() == missing.size()) {
       return {line, counts.anomalies > 0 ? kExitDamaged : damage};
     }
     std::vector<std::string> notWritten;
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (std::size_t i = 0; i < missing.size(); ++i) {
       if (counts.failures[i].empty()) continue;
-      const std::string output = QuoteIfNeeded(ShownPath(outputs[i]));
+      const std::string output = QuoteIfNeeded(ShownPath(missing[i]));
       Complain(Say("cannot write {0}: {1}", {output, counts.failures[i]}));
       notWritten.push_back(output + " (" + counts.failures[i] + ")");
     }
@@ -148,13 +168,11 @@ class Converter {
     return {message, kExitFailure};
   }
 
-  // The line of a file whose outputs may not be written, once on standard output. Outputs that
-  // exist are kept without --force, which is no failure: a second run into the same folder
-  // finds them all, and a script tells it from one by the status. An output that cannot be
-  // written (a name too long, an input, no file) is an error, also said on standard error.
-  std::optional<Outcome> Refusal(const std::string& shown, const std::string& kind, int damage,
+  // The line of a file whose outputs may not be written, once on standard output: an output
+  // that cannot be written (a name too long, an input, no file) is an error, also said on
+  // standard error.
+  std::optional<Outcome> Refusal(const std::string& shown, const std::string& kind,
                                  const std::vector<fs::path>& outputs) {
-    std::vector<fs::path> existing;
     for (const fs::path& output : outputs) {
       const std::string obstacle = Obstacle(output);
       if (!obstacle.empty()) {
@@ -162,16 +180,35 @@ class Converter {
         Complain(Say("{0}: not converted: {1}", {shown, obstacle}));
         return Outcome{Say("{0}: {1}, not converted: {2}", {shown, kind, obstacle}), kExitFailure};
       }
-      std::error_code error;
-      if (!line_.force && fs::exists(fs::status(output, error))) existing.push_back(output);
     }
-    if (existing.empty()) return std::nullopt;
-    // Taken, so that a later input of the same name is told of the outputs it had.
-    for (const fs::path& output : outputs) Claim(output);
-    const std::string_view kept = existing.size() == 1 ? "{0} exists (--force replaces it)"
-                                                       : "{0} exist (--force replaces them)";
-    return Outcome{
-        Say("{0}: {1}, not converted: {2}", {shown, kind, Say(kept, {ListOf(existing)})}), damage};
+    return std::nullopt;
+  }
+
+  // The outputs that exist, which are kept without --force, and the others with their formats
+  // in `missingFormats` and `missing`: a run ended between the outputs of a file is completed
+  // by the next, and a second run into the same folder finds them all, which is no failure.
+  // Each kept output is taken, so that a later input of the same name is told of it.
+  std::vector<fs::path> Kept(const std::vector<Format>& formats,
+                             const std::vector<fs::path>& outputs,
+                             std::vector<Format>& missingFormats, std::vector<fs::path>& missing) {
+    std::vector<fs::path> kept;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      std::error_code error;
+      if (!line_.force && fs::exists(fs::status(outputs[i], error))) {
+        kept.push_back(outputs[i]);
+        Claim(outputs[i]);
+      } else {
+        missingFormats.push_back(formats[i]);
+        missing.push_back(outputs[i]);
+      }
+    }
+    return kept;
+  }
+
+  static std::string KeptText(const std::vector<fs::path>& kept) {
+    return Say(
+        kept.size() == 1 ? "{0} exists (--force replaces it)" : "{0} exist (--force replaces them)",
+        {ListOf(kept)});
   }
 
   // An output written or kept: a later input of the same name takes another.
@@ -274,6 +311,18 @@ class Converter {
     walk.Walk(type, fanOut);
     for (const std::unique_ptr<RecordWriter>& writer : writers) writer->End();
     for (const std::unique_ptr<OutputWriter>& stream : streams) stream->Flush();
+    // Every writer of contacts leaves out the same records: they are warned of once, and not
+    // counted as written. Said before any output is put in place, so that a message that ends
+    // the run (standard error a pipe that is gone) leaves the old outputs as they were.
+    std::size_t unwritten = 0;
+    for (const std::unique_ptr<RecordWriter>& writer : writers) {
+      const EmptyRecords empty = writer->TakeEmpty();
+      if (empty.count == 0) continue;
+      WarnOfEmptyRecords(file, empty);
+      unwritten = empty.count;
+      break;
+    }
+    walk.ReportDamage(unwritten);
     // Everything is written and flushed: each output is now put in place on its own, and one
     // that fails leaves the others standing, each reported as it is.
     std::vector<std::string> failures(files.size());
@@ -287,17 +336,6 @@ class Converter {
         failures[i] = error.message;
       }
     }
-    // Every writer of contacts leaves out the same records: they are warned of once, and not
-    // counted as written.
-    std::size_t unwritten = 0;
-    for (const std::unique_ptr<RecordWriter>& writer : writers) {
-      const EmptyRecords empty = writer->TakeEmpty();
-      if (empty.count == 0) continue;
-      WarnOfEmptyRecords(file, empty);
-      unwritten = empty.count;
-      break;
-    }
-    walk.ReportDamage(unwritten);
     return {walk.records(), walk.anomalies(), std::move(failures)};
   }
 
@@ -309,6 +347,7 @@ class Converter {
   std::set<FileIdentity> written_;
   std::optional<std::set<FileIdentity>> inputFiles_;
   std::vector<fs::path> committed_;  // the current file's outputs in place
+  bool dataFile_ = false;            // the current file reads as one of the device's
 };
 
 std::uintmax_t SizeOf(const fs::path& path) {
@@ -317,31 +356,108 @@ std::uintmax_t SizeOf(const fs::path& path) {
   return error ? 0 : size;
 }
 
-}  // namespace
+// The folders from `folder` up to `kept`, not that one, that the run made and left empty, so
+// that a run that wrote nothing leaves nothing behind.
+void RemoveEmptyFolders(fs::path folder, const fs::path& kept) {
+  std::error_code error;
+  while (folder != kept && fs::is_empty(folder, error) && !error && fs::remove(folder, error)) {
+    folder = folder.parent_path();
+  }
+}
 
-int RunConvert(const CommandLine& line) {
-  const bool beside = line.convertBeside && !line.output;
+// The nearest of `folder` and the folders above it that exists.
+fs::path ExistingAbove(fs::path folder) {
+  std::error_code error;
+  while (!folder.empty() && !fs::exists(folder, error) && folder.has_relative_path()) {
+    folder = folder.parent_path();
+  }
+  return folder;
+}
+
+// One run of convert: the files of `paths` into the folder of -o, or the current folder, or
+// `beside`, the folder of `quarn PATH...`, named at the end.
+int ConvertInto(const CommandLine& line, const std::vector<fs::path>& paths,
+                const ExportFolder* beside) {
   fs::path folder;
+  fs::path existing;
   if (beside) {
-    folder = MakeExportFolder(PathFromArgument(line.files.front()));
+    folder = beside->path;
   } else if (line.output) {
     folder = PathFromArgument(*line.output);
+    existing = ExistingAbove(folder);
     std::error_code error;
     MakeFolder(folder, true, error);
     if (error) CannotMakeFolder(folder, error);
   }
   const std::vector<Input> inputs =
-      CollectInputs(line.files, line.recursive, IdentityOf(folder.empty() ? "." : folder));
+      CollectInputs(paths, line.recursive, IdentityOf(folder.empty() ? "." : folder));
   Progress progress(inputs.size());
   Converter converter(line, folder, inputs, progress);
   ConvertReport report;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     progress.Before(i, SizeOf(inputs[i].path));
-    report.Add(converter.ConvertWithinMemory(inputs[i]));
+    const Outcome outcome = converter.ConvertWithinMemory(inputs[i]);
+    progress.Erase();
+    report.Add(outcome);
   }
-  progress.Erase();
-  if (beside) report.AddFolder(folder);
+  if (beside) {
+    report.AddFolder(*beside);
+  } else if (line.output) {
+    RemoveEmptyFolders(folder, existing);
+  }
   return report.End();
+}
+
+// A run of `quarn PATH...`: its PATHs, which share a folder beside the first, and the line
+// that says how they were found, if they were.
+struct BesideRun {
+  std::vector<fs::path> paths;
+  std::string found;
+};
+
+// The runs of `quarn PATH...`: one of the PATHs as given, and one for each folder of the
+// device's files found a level or two below a PATH that holds none itself (a drop of a backup
+// folder or of a drive, from which no one can pass -r), each into a folder beside it.
+std::vector<BesideRun> BesideRuns(const std::vector<fs::path>& paths, bool recursive) {
+  std::vector<BesideRun> runs(1);
+  for (const fs::path& path : paths) {
+    std::error_code error;
+    const DeviceFolders found = recursive || !fs::is_directory(path, error)
+                                    ? DeviceFolders{{path}, false}
+                                    : FindDeviceFolders(path);
+    std::string said;
+    if (found.cutShort) {
+      said = Say("{0}: looked no further than its first {1} entries",
+                 {QuoteIfNeeded(ShownPath(path)), std::to_string(kMostEntriesSearched)}) +
+             "\n";
+    }
+    if (found.folders.empty() || found.folders == std::vector<fs::path>{path}) {
+      runs.front().paths.push_back(path);
+      runs.front().found += said;
+      continue;
+    }
+    for (const fs::path& folder : found.folders) {
+      said += Say("found the device's files in {0}", {QuoteIfNeeded(ShownPath(folder))}) + "\n";
+      runs.push_back({{folder}, std::exchange(said, "")});
+    }
+  }
+  if (runs.front().paths.empty()) runs.erase(runs.begin());
+  return runs;
+}
+
+}  // namespace
+
+int RunConvert(const CommandLine& line) {
+  std::vector<fs::path> paths;
+  for (const std::string& argument : line.files) paths.push_back(PathFromArgument(argument));
+  if (!line.convertBeside || line.output) return ConvertInto(line, paths, nullptr);
+  int status = kExitOk;
+  for (const BesideRun& run : BesideRuns(paths, line.recursive)) {
+    if (!run.found.empty()) Out.Write(run.found);
+    const ExportFolder folder = MakeExportFolder(run.paths.front());
+    status = Worse(status, ConvertInto(line, run.paths, &folder));
+  }
+  return status;
 }
 
 }  // namespace quarn::exporter

@@ -81,6 +81,7 @@ void PrepareFolder(const std::string& path) {
 class Discard final : public RecordSink {
  public:
   void OnRecord(Record&&) override {}
+  TextForm Form() const override { return TextForm::kNone; }
 };
 
 void RefuseToShowPasswords(const std::string& file) {
@@ -162,10 +163,13 @@ int CheckEveryFile(const CommandLine& line, InputFiles& inputs,
 
 // The records of each file in turn go to `writer` as the walk finishes them, the anomalies to
 // standard error as the walk finds them; `end` runs after the last walk, before its messages;
-// each file's records that gave no vCard are named after its walk. A file walked is freed,
-// but the last, which the run's end releases.
-template <class Writer, class End>
-int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End end) {
+// each file's records that gave no vCard are named after its walk. `commit` runs last, once
+// every message is said, so that a message that ends the run (standard error a pipe that is
+// gone) leaves the output file as it was. A file walked is freed, but the last, which the
+// run's end releases.
+template <class Writer, class End, class Commit>
+int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End end,
+               Commit commit) {
   int status = kExitOk;
   for (std::size_t i = 0; i < line.files.size(); ++i) {
     const std::string& file = line.files[i];
@@ -183,6 +187,7 @@ int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End 
     }
     if (!last) inputs.Drop();
   }
+  commit();
   return status;
 }
 
@@ -198,14 +203,13 @@ int RunExport(const CommandLine& line) {
   if (line.outputDir) {
     PrepareFolder(*line.outputDir);
     VcardFolderWriter folder(line.exported, *line.outputDir, VcardOptionsOf(options));
-    return ExportEach(line, inputs, folder, [&] { SyncFolder(*line.outputDir); });
+    return ExportEach(
+        line, inputs, folder, [] {}, [&] { SyncFolder(*line.outputDir); });
   }
   RecordWriter records(line.exported, columns, options, target.writer());
   records.Begin();
-  return ExportEach(line, inputs, records, [&] {
-    records.End();
-    target.Commit();
-  });
+  return ExportEach(
+      line, inputs, records, [&] { records.End(); }, [&] { target.Commit(); });
 }
 
 }  // namespace quarn::exporter

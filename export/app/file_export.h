@@ -49,6 +49,13 @@ class RecordFanOut final : public RecordSink {
   void OnRecord(Record&& record) override {
     for (RecordWriter* writer : writers_) writer->Write(record);
   }
+  // The one form that every writer takes, or Unicode, which they all do.
+  TextForm Form() const override {
+    for (const RecordWriter* writer : writers_) {
+      if (writer->Form() != TextForm::kUtf8) return TextForm::kUnicode;
+    }
+    return TextForm::kUtf8;
+  }
 
  private:
   std::vector<RecordWriter*> writers_;

@@ -36,6 +36,16 @@ constexpr std::u32string_view kDistrictsNamedWithCity[] = {U"余市郡", U"高�
 constexpr char32_t kDistrict = U'郡';
 constexpr std::size_t kLongestName = 6;  // characters of a city, district or town name
 
+// The dash between the groups of a postal code, also the prolonged sound marks often typed
+// for it, in either width.
+bool IsPostalDash(char32_t c) {
+  return AsciiForm(c) == U'-' || c == U'ー' || c == U'\uFF70';
+}
+
+bool IsBlank(char32_t c) {
+  return IsSpace(c) || c == U'\n';
+}
+
 template <class Names>
 std::optional<std::u32string_view> NameAtStart(std::u32string_view text, const Names& names) {
   for (const std::u32string_view name : names) {
@@ -127,7 +137,7 @@ std::u32string PostalCodeForm(std::u32string_view code) {
     const char32_t ascii = AsciiForm(c);
     if (IsAsciiDigit(ascii)) {
       digits += ascii;
-    } else if ((ascii == U'-' || c == U'ー') && digits.size() == 3 && !dash) {
+    } else if (IsPostalDash(c) && digits.size() == 3 && !dash) {
       dash = true;
     } else if (!(IsSpace(c) || (c == U'〒' && digits.empty()))) {
       return std::u32string(code);
@@ -135,6 +145,25 @@ std::u32string PostalCodeForm(std::u32string_view code) {
   }
   if (digits.size() != 7) return std::u32string(code);
   return digits.substr(0, 3) + U"-" + digits.substr(3);
+}
+
+std::pair<std::u32string, std::u32string> SplitLeadingPostalCode(std::u32string_view address) {
+  std::size_t at = 0;
+  while (at < address.size() && IsBlank(address[at])) ++at;
+  const bool mark = at < address.size() && address[at] == U'〒';
+  if (mark) ++at;
+  while (at < address.size() && IsSpace(address[at])) ++at;
+  const std::size_t start = at;
+  bool dash = false;
+  while (at < address.size() &&
+         (IsAsciiDigit(AsciiForm(address[at])) || IsPostalDash(address[at]))) {
+    dash = dash || IsPostalDash(address[at]);
+    ++at;
+  }
+  const std::u32string code = PostalCodeForm(address.substr(start, at - start));
+  if (!(mark || dash) || code.size() != 8 || code[3] != U'-') return {U"", std::u32string(address)};
+  while (at < address.size() && IsBlank(address[at])) ++at;
+  return {code, std::u32string(address.substr(at))};
 }
 
 }  // namespace quarn::exporter

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quarn::exporter {
 
@@ -22,5 +23,10 @@ AddressParts SplitAddress(std::u32string_view address);
 // A Japanese postal code of seven digits, in any width, with or without "〒", spaces and a dash
 // after the third digit, as "NNN-NNNN" in ASCII digits; any other text as it is.
 std::u32string PostalCodeForm(std::u32string_view code);
+
+// A postal code of seven digits that an address starts with, after "〒" or with its dash, in
+// PostalCodeForm, and the address after it without the spaces and line breaks before it; an
+// empty code and the whole address where it starts with none.
+std::pair<std::u32string, std::u32string> SplitLeadingPostalCode(std::u32string_view address);
 
 }  // namespace quarn::exporter

@@ -64,6 +64,15 @@ std::u32string ToFullWidthKana(std::u32string_view text) {
   return out;
 }
 
+std::u32string KatakanaForm(std::u32string_view text) {
+  constexpr char32_t kHiraganaToKatakana = 0x30A1 - 0x3041;
+  std::u32string out(text);
+  for (char32_t& c : out) {
+    if (c >= 0x3041 && c <= 0x3096) c += kHiraganaToKatakana;
+  }
+  return out;
+}
+
 std::u32string MatchingForm(std::u32string_view original) {
   std::u32string matching;
   bool joinable = false;

@@ -25,6 +25,9 @@ char32_t AsciiForm(char32_t c);
 // Half-width katakana as full-width, a sound mark joined with the kana before it (ｶﾞ → ガ).
 std::u32string ToFullWidthKana(std::u32string_view text);
 
+// Hiragana as katakana, for comparing readings, which are written in either.
+std::u32string KatakanaForm(std::u32string_view text);
+
 // Text in the form that the recognisers match: AsciiForm of each character, half-width
 // katakana full-width.
 std::u32string MatchingForm(std::u32string_view original);

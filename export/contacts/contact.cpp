@@ -32,11 +32,11 @@ bool Shows(std::u32string_view text) {
   return std::any_of(text.begin(), text.end(), [](char32_t c) { return !IsBlank(c); });
 }
 
-// The types of a recognised number: its label words', else a mobile's by its prefix, else the
-// field's.
+// The types of a recognised number: its label words', else the field's; a mobile's prefix makes
+// it a mobile whatever its label says, of the place the label names ("自宅 090-…": HOME,CELL).
 unsigned TelephoneTypes(const ContactField& field, unsigned fieldTypes) {
-  if (field.types != 0) return field.types;
-  return IsMobileNumber(field.value) ? kCell : fieldTypes;
+  if (!IsMobileNumber(field.value)) return field.types != 0 ? field.types : fieldTypes;
+  return (field.types & ~kVoice) | kCell;
 }
 
 // The e-mail, web addresses and telephone numbers of a free text or telephone field; the text
@@ -108,19 +108,19 @@ Contact AddressContact(const Record& record) {
   return contact;
 }
 
-// The words that make a name an organisation's, in AsciiForm.
+// The words that make a name an organisation's, in AsciiForm: the legal forms, their bracketed
+// abbreviations and the enclosed characters that stand for them (of which Shift-JIS holds ㈱
+// and ㈲ alone).
 constexpr std::u32string_view kOrganisationForms[] = {U"株式会社",
                                                       U"有限会社",
                                                       U"合同会社",
                                                       U"合資会社",
                                                       U"合名会社",
-                                                      U"(株)",
-                                                      U"(有)",
-                                                      U"(同)",
-                                                      U"(資)",
-                                                      U"㈱",
-                                                      U"㈲",
-                                                      U"㈾",
+                                                      U"相互会社",
+                                                      U"一般社団法人",
+                                                      U"一般財団法人",
+                                                      U"公益社団法人",
+                                                      U"公益財団法人",
                                                       U"社団法人",
                                                       U"財団法人",
                                                       U"学校法人",
@@ -130,7 +130,87 @@ constexpr std::u32string_view kOrganisationForms[] = {U"株式会社",
                                                       U"特定非営利活動法人",
                                                       U"NPO法人",
                                                       U"独立行政法人",
-                                                      U"協同組合"};
+                                                      U"国立大学法人",
+                                                      U"税理士法人",
+                                                      U"弁護士法人",
+                                                      U"監査法人",
+                                                      U"司法書士法人",
+                                                      U"行政書士法人",
+                                                      U"社会保険労務士法人",
+                                                      U"特許業務法人",
+                                                      U"土地家屋調査士法人",
+                                                      U"有限責任事業組合",
+                                                      U"協同組合",
+                                                      U"信用金庫",
+                                                      U"信用組合",
+                                                      U"労働金庫",
+                                                      U"(株)",
+                                                      U"(有)",
+                                                      U"(同)",
+                                                      U"(資)",
+                                                      U"(名)",
+                                                      U"(合)",
+                                                      U"(社)",
+                                                      U"(財)",
+                                                      U"(一社)",
+                                                      U"(一財)",
+                                                      U"(公社)",
+                                                      U"(公財)",
+                                                      U"(医)",
+                                                      U"(学)",
+                                                      U"(福)",
+                                                      U"(宗)",
+                                                      U"(特非)",
+                                                      U"(独)",
+                                                      U"(税)",
+                                                      U"(弁)",
+                                                      U"(監)",
+                                                      U"(司)",
+                                                      U"(行)",
+                                                      U"(協)",
+                                                      U"㈱",
+                                                      U"㈲",
+                                                      U"㈾"};
+
+// The readings of the legal forms, in katakana, which a company is not sorted by: the address
+// books of Japan file 株式会社大和商事 under ヤ.
+constexpr std::u32string_view kLegalFormReadings[] = {U"カブシキガイシャ",
+                                                      U"カブシキカイシャ",
+                                                      U"ユウゲンガイシャ",
+                                                      U"ユウゲンカイシャ",
+                                                      U"ゴウドウガイシャ",
+                                                      U"ゴウドウカイシャ",
+                                                      U"ゴウシガイシャ",
+                                                      U"ゴウメイガイシャ",
+                                                      U"ソウゴガイシャ",
+                                                      U"イッパンシャダンホウジン",
+                                                      U"イッパンザイダンホウジン",
+                                                      U"コウエキシャダンホウジン",
+                                                      U"コウエキザイダンホウジン",
+                                                      U"シャダンホウジン",
+                                                      U"ザイダンホウジン",
+                                                      U"ガッコウホウジン",
+                                                      U"イリョウホウジン",
+                                                      U"シュウキョウホウジン",
+                                                      U"シャカイフクシホウジン",
+                                                      U"トクテイヒエイリカツドウホウジン",
+                                                      U"エヌピーオーホウジン",
+                                                      U"ドクリツギョウセイホウジン",
+                                                      U"ゼイリシホウジン",
+                                                      U"ベンゴシホウジン",
+                                                      U"カンサホウジン",
+                                                      U"シホウショシホウジン",
+                                                      U"ギョウセイショシホウジン",
+                                                      U"キョウドウクミアイ",
+                                                      U"シンヨウキンコ",
+                                                      U"シンヨウクミアイ",
+                                                      U"ロウドウキンコ"};
+
+// The forms of address of an organisation, or of a group: the entry is not a person's.
+constexpr std::u32string_view kGroupHonorifics[] = {U"御中", U"各位"};
+// The forms of address of a person, which a joint name may end with as well.
+constexpr std::u32string_view kPersonHonorifics[] = {U"様",   U"さま", U"殿",     U"先生",
+                                                     U"さん", U"くん", U"ちゃん", U"君"};
 
 std::u32string AsciiForms(std::u32string_view text) {
   std::u32string out(text.size(), U' ');
@@ -148,10 +228,22 @@ std::size_t OrganisationFormAt(std::u32string_view name) {
   return first;
 }
 
+template <std::size_t kCount>
+bool IsOneOf(std::u32string_view text, const std::u32string_view (&words)[kCount]) {
+  return std::find(std::begin(words), std::end(words), text) != std::end(words);
+}
+
+// The word of `words` that `text` ends with, or empty.
+template <std::size_t kCount>
+std::u32string_view EndingOf(std::u32string_view text, const std::u32string_view (&words)[kCount]) {
+  for (const std::u32string_view word : words) {
+    if (text.size() > word.size() && text.ends_with(word)) return word;
+  }
+  return {};
+}
+
 bool IsOrganisationForm(std::u32string_view word) {
-  const std::u32string ascii = AsciiForms(word);
-  return std::find(std::begin(kOrganisationForms), std::end(kOrganisationForms), ascii) !=
-         std::end(kOrganisationForms);
+  return IsOneOf(AsciiForms(word), kOrganisationForms);
 }
 
 // A name given to an organisation cut into its name and the department after it: the words up
@@ -180,11 +272,68 @@ void Join(std::u32string& text, std::u32string_view more) {
   text += more;
 }
 
+// The label of a column in the notes: its Japanese name in the file's type.
+std::u32string ColumnLabel(FileType type, CardColumn card, AddressColumn address) {
+  const int column = type == FileType::kCards ? ColumnIndex(card) : ColumnIndex(address);
+  return ToUnicode(TextFromUtf8(TraitsOf(type).japaneseColumns[column]));
+}
+
+// The name as stored, in the notes, where a decision below takes a part of it elsewhere.
+void KeepStoredName(FileType type, Contact& c, const std::u32string& stored) {
+  c.notes.push_back(NoteLine(ColumnLabel(type, CardColumn::kName, AddressColumn::kName), stored));
+}
+
+// 御中 or 各位 typed at the end of the name: the honorific, not part of the name.
+void TakeTrailingHonorific(FileType type, Contact& c) {
+  const std::u32string_view name = TrimSpaces(c.name);
+  const std::u32string_view honorific = EndingOf(name, kGroupHonorifics);
+  if (honorific.empty()) return;
+  const std::u32string stored = std::exchange(
+      c.name, std::u32string(TrimSpaces(name.substr(0, name.size() - honorific.size()))));
+  KeepStoredName(type, c, stored);
+  c.honorific = honorific;
+}
+
+// A person's name with the company after it in parentheses ("山田　太郎（㈱大和商事）"): the
+// person is the name, the company the organisation, unless a company is given of its own.
+void TakeBracketedCompany(FileType type, Contact& c) {
+  const std::u32string ascii = AsciiForms(TrimSpaces(c.name));
+  if (!ascii.ends_with(U')')) return;
+  std::size_t open = ascii.size() - 1;
+  for (int depth = 0; open-- > 0;) {
+    if (ascii[open] == U')') ++depth;
+    if (ascii[open] == U'(' && depth-- == 0) break;
+  }
+  if (open == std::u32string::npos || open == 0) return;
+  const std::u32string_view name = TrimSpaces(c.name);
+  const std::u32string_view person = TrimSpaces(name.substr(0, open));
+  const std::u32string_view company = TrimSpaces(name.substr(open + 1, name.size() - open - 2));
+  if (OrganisationFormAt(company) == std::u32string::npos ||
+      OrganisationFormAt(person) != std::u32string::npos || !Shows(person)) {
+    return;
+  }
+  if (!Shows(c.company)) c.company = company;
+  const std::u32string stored = std::exchange(c.name, std::u32string(person));
+  KeepStoredName(type, c, stored);
+}
+
+// A company and a person's name after it, addressed as a person ("有限会社山田工務店　山田　太郎"
+// 様): the person is the name, the company the organisation, unless one is given of its own.
+void TakePersonAtCompany(FileType type, Contact& c) {
+  if (!IsOneOf(TrimSpaces(c.honorific), kPersonHonorifics)) return;
+  if (OrganisationFormAt(c.name) == std::u32string::npos) return;
+  auto [company, person] = SplitOrganisation(c.name);
+  if (!Shows(person)) return;
+  if (!Shows(c.company)) c.company = std::move(company);
+  const std::u32string stored = std::exchange(c.name, std::move(person));
+  KeepStoredName(type, c, stored);
+}
+
 // Addressed 御中, named in an organisation's form, or a company without a name: on a card also
 // without a name's reading, which says a person's name is missing, where an address entry's one
 // reading is of whatever it names.
 bool IsOrganisation(FileType type, const Contact& c) {
-  if (type == FileType::kAddresses && TrimSpaces(c.honorific) == U"御中") return true;
+  if (IsOneOf(TrimSpaces(c.honorific), kGroupHonorifics)) return true;
   if (OrganisationFormAt(c.name) != std::u32string::npos) return true;
   return !Shows(c.name) && Shows(c.company) &&
          (type == FileType::kAddresses || c.nameReading.empty());
@@ -215,20 +364,67 @@ void MakeOrganisation(FileType type, Contact& c) {
   if (!nameIsDepartment && c.companyReading.empty()) {
     c.companyReading = std::move(c.nameReading);
   } else if (!c.nameReading.empty()) {
-    const int reading = type == FileType::kCards ? ColumnIndex(CardColumn::kNameReading)
-                                                 : ColumnIndex(AddressColumn::kReading);
-    const Text label = TextFromUtf8(TraitsOf(type).japaneseColumns[reading]);
-    c.notes.push_back(NoteLine(ToUnicode(label), c.nameReading));
+    c.notes.push_back(NoteLine(ColumnLabel(type, CardColumn::kNameReading, AddressColumn::kReading),
+                               c.nameReading));
   }
   c.nameReading.clear();
 }
 
-// A business contact's numbers are of work, but for its home numbers and mobiles.
+// A business contact's numbers, its mobiles too, are of work, but for its home numbers.
 void TypeWorkNumbers(Contact& c) {
   if (!c.business) return;
   for (Telephone& telephone : c.telephones) {
-    if ((telephone.types & (kHome | kCell)) == 0) telephone.types |= kWork;
+    if ((telephone.types & kHome) == 0) telephone.types |= kWork;
   }
+}
+
+// A postal code at the start of the address, where no postal code is stored: the code's.
+void TakePostalCode(Contact& c) {
+  if (!c.postalCode.empty()) return;
+  auto [code, rest] = SplitLeadingPostalCode(c.address);
+  if (code.empty()) return;
+  c.postalCode = std::move(code);
+  c.address = std::move(rest);
+}
+
+// The honorific that every joint name ends with, for an entry that has none of its own
+// ("花子様・健様"); CompleteContact takes it off the joint names.
+void TakeJointHonorific(Contact& c) {
+  if (!c.honorific.empty()) return;
+  const std::vector<std::u32string> names = SplitJointNames(c.jointNames);
+  if (names.empty()) return;
+  const std::u32string_view honorific = EndingOf(names.front(), kPersonHonorifics);
+  const auto endsWithIt = [&](const std::u32string& name) {
+    return EndingOf(name, kPersonHonorifics) == honorific;
+  };
+  if (!honorific.empty() && std::all_of(names.begin(), names.end(), endsWithIt)) {
+    c.honorific = honorific;
+  }
+}
+
+// A joint name without the contact's honorific at its end, which the honorific column says.
+std::u32string WithoutHonorific(const std::u32string& name, std::u32string_view honorific) {
+  const std::u32string_view trimmed = TrimSpaces(honorific);
+  if (trimmed.empty() || name.size() <= trimmed.size() || !name.ends_with(trimmed)) return name;
+  return std::u32string(
+      TrimSpaces(std::u32string_view(name).substr(0, name.size() - trimmed.size())));
+}
+
+// The company's reading without the legal form's at its start or end, which a company is not
+// sorted by; hiragana and katakana alike.
+std::u32string CompanySortKey(const std::u32string& reading) {
+  const std::u32string katakana = KatakanaForm(reading);
+  for (const std::u32string_view form : kLegalFormReadings) {
+    if (katakana.size() <= form.size()) continue;
+    if (katakana.starts_with(form)) {
+      return std::u32string(TrimSpaces(std::u32string_view(reading).substr(form.size())));
+    }
+    if (katakana.ends_with(form)) {
+      return std::u32string(
+          TrimSpaces(std::u32string_view(reading).substr(0, reading.size() - form.size())));
+    }
+  }
+  return reading;
 }
 
 }  // namespace
@@ -236,6 +432,11 @@ void TypeWorkNumbers(Contact& c) {
 Contact ContactOf(FileType type, const Record& record) {
   Contact contact = type == FileType::kCards ? CardContact(record) : AddressContact(record);
   contact.postalCode = PostalCodeForm(contact.postalCode);
+  TakePostalCode(contact);
+  TakeTrailingHonorific(type, contact);
+  TakeBracketedCompany(type, contact);
+  TakePersonAtCompany(type, contact);
+  TakeJointHonorific(contact);
   if (IsOrganisation(type, contact)) MakeOrganisation(type, contact);
   TypeWorkNumbers(contact);
   CompleteContact(contact);
@@ -249,9 +450,11 @@ void CompleteContact(Contact& c) {
   // The reading of what the display name shows: the company's where it shows the company, or a
   // company's reading where nothing else is read.
   const bool byCompany = c.name.empty() && (!c.company.empty() || c.nameReading.empty());
-  c.displayReading = byCompany ? c.companyReading : c.nameReading;
+  c.companySortKey = CompanySortKey(c.companyReading);
+  c.displayReading = byCompany ? c.companySortKey : c.nameReading;
   c.note = NoteText(c);
   c.jointNameList = SplitJointNames(c.jointNames);
+  for (std::u32string& name : c.jointNameList) name = WithoutHonorific(name, c.honorific);
   c.hasAddress = !c.address.empty() || !c.postalCode.empty();
   c.postal.parts = SplitAddress(c.address);
   std::tie(c.postal.number, c.postal.building) = SplitBuilding(c.postal.parts.street);

@@ -64,8 +64,9 @@ struct Contact {
   NameParts readings;                         // NameReadings
   std::u32string displayName;                 // DisplayName
   std::u32string displayReading;              // the reading of what the display name shows
+  std::u32string companySortKey;              // companyReading without the legal form's
   std::u32string note;                        // NoteText
-  std::vector<std::u32string> jointNameList;  // SplitJointNames
+  std::vector<std::u32string> jointNameList;  // SplitJointNames, without the honorific
   bool hasAddress = false;                    // a postal code or an address
   ContactAddress postal;
 };

@@ -189,15 +189,31 @@ class Recogniser {
     return best;
   }
 
-  // Label words name the number after them; one after a number without a label names it
-  // ("090-1234-5678（携帯）").
+  // A label word that follows an unlabelled number closely (touching it, or opening a bracket
+  // after it: "090-1234-5678（携帯）") names that number; other label words name the number
+  // after them, and one left after an unlabelled number at the end names it.
+  bool FollowsClosely(std::size_t numberEnd, std::size_t label) const {
+    static constexpr std::u32string_view kOpening = U"([<\u3008\u300A\u300C\u300E\u3010\u3014";
+    bool opened = false;
+    for (std::size_t i = numberEnd; i < label; ++i) {
+      if (kOpening.find(text_[i]) != std::u32string_view::npos) {
+        opened = true;
+      } else if (!IsSpace(text_[i])) {
+        return false;
+      }
+    }
+    return opened || numberEnd == label;
+  }
+
   void FindTelephones() {
     struct Pending {
       unsigned types = 0;
+      bool closely = false;  // FollowsClosely the unlabelled number
       std::vector<std::pair<std::size_t, std::size_t>> spans;
     } pending;
     constexpr std::size_t kNone = SIZE_MAX;
     std::size_t unlabelled = kNone;  // the number just before, with only separators since
+    std::size_t unlabelledEnd = 0;
     bool addressLabels = false;
     const auto settle = [&] {
       if (pending.types != 0 && unlabelled != kNone) {
@@ -216,6 +232,9 @@ class Recogniser {
       if (const std::optional<LabelWord> label = LabelAt(at)) {
         const std::size_t end = at + label->word.size();
         if (label->of == LabelOf::kTelephone) {
+          if (pending.types == 0) {
+            pending.closely = unlabelled != kNone && FollowsClosely(unlabelledEnd, at);
+          }
           pending.types |= label->types;
           pending.spans.emplace_back(at, end);
         } else {
@@ -227,12 +246,14 @@ class Recogniser {
       }
       const bool anyLength = telephoneField_ || pending.types != 0;
       if (const std::size_t length = TelephoneNumberLength(text_, at, anyLength)) {
+        if (pending.closely) settle();
         const unsigned types = pending.types;
         for (const auto& [begin, end] : pending.spans) Use(begin, end);
         pending = {};
         Add(at, at + length, ContactField::Kind::kTelephone,
             DialableForm(std::u32string_view(text_).substr(at, length)), types);
         unlabelled = types == 0 ? found_.size() - 1 : kNone;
+        unlabelledEnd = at + length;
         at += length;
         continue;
       }

@@ -11,6 +11,18 @@ bool IsGroupSeparator(char32_t c) {
   return c == U'-' || c == kProlongedSoundMark || c == U'.' || c == U' ';
 }
 
+// The trunk prefix that an international number shows in parentheses for those who dial it
+// at home ("+81 (0)90-…"), which cannot be dialled after the country code.
+void DropTrunkPrefix(std::string& dialable) {
+  const std::size_t trunk = dialable.find("(0)");
+  if (!dialable.starts_with('+') || trunk == std::string::npos) return;
+  const bool between = trunk > 0 && trunk + 3 < dialable.size() &&
+                       IsAsciiDigit(static_cast<unsigned char>(dialable[trunk - 1])) &&
+                       IsAsciiDigit(static_cast<unsigned char>(dialable[trunk + 3]));
+  dialable.erase(trunk, 3);
+  if (between) dialable.insert(trunk, 1, '-');
+}
+
 }  // namespace
 
 std::size_t TelephoneNumberLength(std::u32string_view text, std::size_t start, bool anyLength) {
@@ -90,6 +102,7 @@ std::string DialableForm(std::u32string_view number) {
       separator = true;
     }
   }
+  DropTrunkPrefix(out);
   return out;
 }
 

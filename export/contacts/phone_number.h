@@ -16,7 +16,8 @@ std::size_t TelephoneNumberLength(std::u32string_view text, std::size_t start, b
 
 // A telephone number as ASCII digits, '+', '-', '(' and ')': full-width digits and signs as
 // ASCII, each run of other separators (spaces, dots, dashes of any width) as one '-', none
-// beside a parenthesis or at either end; other characters left out.
+// beside a parenthesis or at either end; other characters left out, and the trunk prefix "(0)"
+// after a country code too.
 std::string DialableForm(std::u32string_view number);
 
 // A number in DialableForm that is a Japanese mobile's: 070, 080 or 090 and eight digits, also

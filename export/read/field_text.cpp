@@ -1,7 +1,8 @@
 #include "read/field_text.h"
 
+#include <algorithm>
 #include <array>
-#include <bitset>
+#include <bit>
 
 #include "base/messages.h"
 #include "quarn/output.h"
@@ -79,20 +80,126 @@ bool InPlainState() {
          HostCodePage == kShiftJisCodePage;
 }
 
-// The stored codes that the plain state reads as a character of code page 932, and fill, which
-// it drops: a bit each, so that a check of a field reads a table that stays in the nearest
-// cache. None of them changes the state.
-const std::bitset<1 << 16>& PlainCharacterCodes() {
-  static const std::bitset<1 << 16> kKnown = [] {
-    const std::array<char16_t, 1 << 16>& unicode = UnicodeOfShiftJis();
-    std::bitset<1 << 16> known;
-    for (unsigned code = 0; code < known.size(); ++code) {
-      const std::uint16_t sj = CharacterTable[code];
-      known[code] = code == device_code::kFill || (sj != 0 && unicode[sj] != 0);
+// What a stored code gives in the plain state, as one 4-byte store writes it: up to three bytes
+// of UTF-8 (the characters of code page 932 all lie in the Basic Multilingual Plane), their
+// count, whether the character MayBeEscaped, and kBySteps for the codes that the table does not
+// read: those that are no character, and those that leave the plain state.
+namespace utf8_entry {
+constexpr std::uint32_t kLengthShift = 24;
+constexpr std::uint32_t kEscapable = 1u << 26;
+constexpr std::uint32_t kBySteps = 1u << 27;
+
+constexpr std::uint32_t Of(char32_t cp) {
+  std::uint32_t bytes = 0;
+  int length = 0;
+  if (cp < 0x80) {
+    bytes = cp;
+    length = 1;
+  } else if (cp < 0x800) {
+    bytes = (0xC0 | cp >> 6) | (0x80 | (cp & 0x3F)) << 8;
+    length = 2;
+  } else {
+    bytes = (0xE0 | cp >> 12) | (0x80 | (cp >> 6 & 0x3F)) << 8 | (0x80 | (cp & 0x3F)) << 16;
+    length = 3;
+  }
+  return bytes | static_cast<std::uint32_t>(length) << kLengthShift |
+         (MayBeEscaped(cp) ? kEscapable : 0);
+}
+
+// The entry of the Shift-JIS code `sj`, or kBySteps where code page 932 has no character for it.
+std::uint32_t OfShiftJis(std::uint16_t sj, const std::array<char16_t, 1 << 16>& unicode) {
+  return sj != 0 && unicode[sj] != 0 ? Of(unicode[sj]) : kBySteps;
+}
+
+// Writes the entry's bytes at `at`, which has room for four; returns their end.
+inline char* Put(char* at, std::uint32_t entry) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &entry, sizeof entry);
+  } else {
+    for (int i = 0; i < 3; ++i) at[i] = static_cast<char>(entry >> (8 * i));
+  }
+  return at + (entry >> kLengthShift & 3);
+}
+}  // namespace utf8_entry
+
+// What a control code gives by the decoding's own steps, when they leave the state as it was.
+class ControlCodeReading {
+ public:
+  explicit ControlCodeReading(std::uint16_t code) {
+    const std::int16_t bit15 = halfWidthFromBit15;
+    const std::int16_t bit7 = halfWidthFromBit7;
+    halfWidthFromBit15 = halfWidthFromBit7 = 0;
+    control_ = DecodeControlCode(code, *this);
+    stays_ = (halfWidthFromBit15 | halfWidthFromBit7) == 0;
+    halfWidthFromBit15 = bit15;
+    halfWidthFromBit7 = bit7;
+  }
+  // The entry of the control code, or kBySteps for a code that is none or changes the state.
+  std::uint32_t Entry() const {
+    if (!control_ || !stays_) return utf8_entry::kBySteps;
+    return chars_ == 0 ? 0 : utf8_entry::Of(cp_);
+  }
+
+  void Char(std::uint16_t sj) { Take(ShiftJisToUnicode(sj)); }
+  void LineBreak() { Take(U'\n'); }
+
+ private:
+  void Take(char32_t cp) {
+    cp_ = cp;
+    ++chars_;
+  }
+  bool control_ = false;
+  bool stays_ = true;
+  int chars_ = 0;
+  char32_t cp_ = 0;
+};
+
+// The entry of every stored code of device text in the plain state: what CharacterTable holds
+// for the codes of the grid (with and without attribute bits), as the decoding's plain state
+// reads it, and the control codes, all in the rows 0x00, 0x0D and 0x1F, that keep that state.
+// Every other code takes the steps.
+const std::uint32_t* BuildUtf8OfDeviceCode() {
+  static std::array<std::uint32_t, 1 << 16> table;
+  table.fill(utf8_entry::kBySteps);
+  const std::array<char16_t, 1 << 16>& unicode = UnicodeOfShiftJis();
+  for (unsigned first = 0x21; first <= 0x7E; ++first) {
+    for (unsigned second = 0x21; second <= 0x7E; ++second) {
+      for (const unsigned bits : {0x0000, 0x0080, 0x8000, 0x8080}) {
+        const unsigned code = (first << 8 | second) | bits;
+        table[code] = utf8_entry::OfShiftJis(CharacterTable[code], unicode);
+      }
     }
-    return known;
+  }
+  for (const unsigned row : {0x00, 0x0D, 0x1F}) {
+    for (unsigned second = 0; second < 0x100; ++second) {
+      const auto code = static_cast<std::uint16_t>(row << 8 | second);
+      if (CharacterTable[code] == 0) table[code] = ControlCodeReading(code).Entry();
+    }
+  }
+  table[device_code::kFill] = 0;
+  return table.data();
+}
+
+// The table above, built at the first call; a call costs a test.
+inline const std::uint32_t* Utf8OfDeviceCode() {
+  static const std::uint32_t* const kTable = BuildUtf8OfDeviceCode();
+  return kTable;
+}
+
+// The entry of every byte of 1-byte text: fill gives nothing, a character its UTF-8, any other
+// byte takes the steps.
+const std::array<std::uint32_t, 256>& Utf8OfTextByte() {
+  static const std::array<std::uint32_t, 256> kTable = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (unsigned byte = 1; byte < table.size(); ++byte) {
+      table[byte] =
+          IsByteTextChar(static_cast<std::uint8_t>(byte))
+              ? utf8_entry::OfShiftJis(static_cast<std::uint16_t>(byte), UnicodeOfShiftJis())
+              : utf8_entry::kBySteps;
+    }
+    return table;
   }();
-  return kKnown;
+  return kTable;
 }
 
 // The most characters that `count` stored bytes decode to: one per code, and one for a last
@@ -103,21 +210,47 @@ std::size_t MostChars(std::int16_t count, StoredText kind) {
                                    : static_cast<std::size_t>(count + 1) / 2;
 }
 
-// Collects the pieces of one field as Unicode at `at`, which has room for MostChars, or with
-// `kKeepText` false only checks them. The codes that are no character go to a count apart, so
-// that the sink itself can live in registers while the decoding runs.
-template <bool kKeepText>
-class UnicodeSink {
+// The most bytes of UTF-8 that `count` stored bytes decode to, and one more for the last
+// character's 4-byte store.
+std::size_t MostUtf8Bytes(std::int16_t count, StoredText kind) {
+  return 3 * MostChars(count, kind) + 1;
+}
+
+// What the decoding keeps of each character: nothing (a check), the characters, or their UTF-8.
+struct KeepNothing {
+  void Keep(char32_t, std::uint16_t) {}
+};
+
+struct KeepChars {
+  void Keep(char32_t cp, std::uint16_t sj) { *at++ = {cp, sj}; }
+  TextChar* at;
+};
+
+// `at` has room for four bytes more than the characters kept take.
+struct KeepUtf8 {
+  void Keep(char32_t cp, std::uint16_t) {
+    const std::uint32_t entry = utf8_entry::Of(cp);
+    at = utf8_entry::Put(at, entry);
+    escapable = escapable || (entry & utf8_entry::kEscapable) != 0;
+  }
+  char* at;
+  bool escapable = false;
+};
+
+// Collects the pieces of one field into `keep`. The codes that are no character go to a count
+// apart, so that the sink itself can live in registers while the decoding runs.
+template <class Keeper>
+class CharSink {
  public:
   using Why = NoCharacterCount::Why;
-  UnicodeSink(TextChar* at, NoCharacterCount& count) : at_(at), count_(count) {}
+  CharSink(Keeper keep, NoCharacterCount& count) : keep(keep), count_(count) {}
 
   void Char(std::uint16_t sj) {
     const char16_t cp = unicode_[sj];
     if (cp == 0) {
       Replace(Why::kNoCp932, sj);
-    } else if constexpr (kKeepText) {
-      *at_++ = {cp, sj};
+    } else {
+      keep.Keep(cp, sj);
     }
   }
   // Codes of the grid, as Char would take them one by one: the decoding's plain state gives
@@ -129,23 +262,20 @@ class UnicodeSink {
     }
     return n;
   }
-  void LineBreak() {
-    if constexpr (kKeepText) *at_++ = {U'\n', '\n'};
-  }
+  void LineBreak() { keep.Keep(U'\n', '\n'); }
   void BadCode(std::uint8_t first, std::uint8_t second) {
     Replace(Why::kBadCode, static_cast<unsigned>(first << 8 | second));
   }
   void BadByte(std::uint8_t byte) { Replace(Why::kBadByte, byte); }
 
-  TextChar* end() const { return at_; }
+  Keeper keep;
 
  private:
   void Replace(Why why, unsigned code) {
     count_.Count(why, code);
-    if constexpr (kKeepText) *at_++ = {kReplacementChar, kReplacementSjis};
+    keep.Keep(kReplacementChar, kReplacementSjis);
   }
 
-  TextChar* at_;
   NoCharacterCount& count_;
   const char16_t* unicode_ = UnicodeOfShiftJis().data();
 };
@@ -157,6 +287,41 @@ void Decode(const std::uint8_t* data, std::int16_t count, StoredText kind, Sink&
   } else {
     DecodeByteText(data, count, sink);
   }
+}
+
+// The field's UTF-8 at `at` by the tables, a code at a time, with the marks of the entries
+// gathered; kBySteps among them when the steps must decode the field instead.
+struct TableReading {
+  char* end;
+  std::uint32_t marks;
+};
+// The code stored big-endian at `at`, read as one 2-byte load.
+inline std::uint16_t StoredCode(const std::uint8_t* at) {
+  std::uint16_t code;
+  std::memcpy(&code, at, sizeof code);
+  if constexpr (std::endian::native == std::endian::little) {
+    code = static_cast<std::uint16_t>(code << 8 | code >> 8);
+  }
+  return code;
+}
+
+// With `kWrite` false only the marks are gathered: a check of the field.
+template <bool kWrite>
+TableReading ReadByTable(const std::uint8_t* data, std::int16_t count, StoredText kind, char* at) {
+  std::uint32_t marks = 0;
+  const auto take = [&](std::uint32_t entry) {
+    if constexpr (kWrite) at = utf8_entry::Put(at, entry);
+    marks |= entry;
+  };
+  if (kind == StoredText::kByte) {
+    const std::uint32_t* entries = Utf8OfTextByte().data();
+    for (int i = 0; i < count; ++i) take(entries[data[i]]);
+    return {at, marks};
+  }
+  if (!InPlainState() || count % 2 != 0) return {at, utf8_entry::kBySteps};
+  const std::uint32_t* entries = Utf8OfDeviceCode();
+  for (int i = 0; i + 1 < count; i += 2) take(entries[StoredCode(data + i)]);
+  return {at, marks};
 }
 
 }  // namespace
@@ -180,25 +345,38 @@ bool AppendDecodedText(Text& text, const std::uint8_t* data, std::int16_t count,
   const std::size_t start = text.size();
   text.resize(start + MostChars(count, kind));
   NoCharacterCount noCharacter;
-  UnicodeSink<true> sink(text.data() + start, noCharacter);
+  CharSink<KeepChars> sink({text.data() + start}, noCharacter);
   Decode(data, count, kind, sink);
-  text.resize(static_cast<std::size_t>(sink.end() - text.data()));
+  text.resize(static_cast<std::size_t>(sink.keep.at - text.data()));
+  noCharacter.ReportTo(diagnostics, where);
+  return noCharacter.Any();
+}
+
+bool AppendDecodedUtf8(Utf8Text& text, const std::uint8_t* data, std::int16_t count,
+                       StoredText kind, std::uint32_t where, Diagnostics& diagnostics) {
+  char* const start = text.Room(MostUtf8Bytes(count, kind));
+  const TableReading read = ReadByTable<true>(data, count, kind, start);
+  if ((read.marks & utf8_entry::kBySteps) == 0) {
+    text.Commit(read.end, (read.marks & utf8_entry::kEscapable) != 0);
+    return false;
+  }
+  NoCharacterCount noCharacter;
+  CharSink<KeepUtf8> sink({start}, noCharacter);
+  Decode(data, count, kind, sink);
+  text.Commit(sink.keep.at, sink.keep.escapable);
   noCharacter.ReportTo(diagnostics, where);
   return noCharacter.Any();
 }
 
 bool HoldsNoCharacter(const std::uint8_t* data, std::int16_t count, StoredText kind,
                       std::uint32_t where, Diagnostics& diagnostics) {
-  // The codes that the plain state reads as they are, from the start, need no decoding; the
-  // decoding takes over from the first other, in the state it would have reached there.
-  int plain = 0;
-  if (kind == StoredText::kDevice && InPlainState()) {
-    const std::bitset<1 << 16>& known = PlainCharacterCodes();
-    while (plain + 1 < count && known[data[plain] << 8 | data[plain + 1]]) plain += 2;
+  // A field that the tables read whole holds only characters.
+  if ((ReadByTable<false>(data, count, kind, nullptr).marks & utf8_entry::kBySteps) == 0) {
+    return false;
   }
   NoCharacterCount noCharacter;
-  UnicodeSink<false> sink(nullptr, noCharacter);
-  Decode(data + plain, static_cast<std::int16_t>(count - plain), kind, sink);
+  CharSink<KeepNothing> sink({}, noCharacter);
+  Decode(data, count, kind, sink);
   noCharacter.ReportTo(diagnostics, where);
   return noCharacter.Any();
 }
@@ -253,6 +431,14 @@ Text TextFromAscii(std::string_view ascii) {
   for (const char c : ascii)
     text.push_back({static_cast<unsigned char>(c), static_cast<unsigned char>(c)});
   return text;
+}
+
+void Utf8Text::Grow(std::size_t least) {
+  const std::size_t capacity = std::max(least, 2 * capacity_);
+  auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ != 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+  bytes_ = std::move(bytes);
+  capacity_ = capacity;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

@@ -5,9 +5,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/anomalies.h"
@@ -37,11 +39,82 @@ inline void AppendText(Text& text, const Text& more) {
   if (!more.empty()) std::memcpy(text.data() + size, more.data(), more.size() * sizeof(TextChar));
 }
 
-// How a stored field is encoded.
 // The text's characters alone.
 std::u32string ToUnicode(const Text& text);
 
+// How a stored field is encoded.
 enum class StoredText { kDevice, kByte };
+
+// The ASCII characters that some text format writes otherwise than as they stand: the control
+// characters, DEL, the quotation mark and the backslash. UTF-8 of any other character is
+// written as it is.
+constexpr bool MayBeEscaped(char32_t c) {
+  return c < 0x20 || c == 0x7F || c == U'"' || c == U'\\';
+}
+
+// UTF-8 text, and whether a character of it MayBeEscaped.
+struct Utf8Span {
+  std::string_view bytes;
+  bool escapable = false;
+};
+
+// Field text as UTF-8, the form that the outputs in UTF-8 write whole: its bytes, and whether a
+// character among them MayBeEscaped. The room grows without being set first and is kept when
+// the text is cleared.
+class Utf8Text {
+ public:
+  Utf8Text() = default;
+  Utf8Text(const Utf8Text& other) { *this = other; }
+  Utf8Text& operator=(const Utf8Text& other) {
+    if (this != &other) {
+      clear();
+      Append(other.view(), other.escapable());
+    }
+    return *this;
+  }
+  Utf8Text(Utf8Text&& other) noexcept { *this = std::move(other); }
+  Utf8Text& operator=(Utf8Text&& other) noexcept {
+    bytes_ = std::move(other.bytes_);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    escapable_ = std::exchange(other.escapable_, false);
+    return *this;
+  }
+
+  std::string_view view() const { return {bytes_.get(), size_}; }
+  Utf8Span span() const { return {view(), escapable_}; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  bool escapable() const { return escapable_; }
+  std::size_t capacity() const { return capacity_; }
+
+  void clear() {
+    size_ = 0;
+    escapable_ = false;
+  }
+  // Room for `count` bytes at the end; Commit tells where the writing stopped.
+  char* Room(std::size_t count) {
+    if (count > capacity_ - size_) Grow(size_ + count);
+    return bytes_.get() + size_;
+  }
+  void Commit(const char* end, bool escapable) {
+    size_ = static_cast<std::size_t>(end - bytes_.get());
+    escapable_ = escapable_ || escapable;
+  }
+  void Append(std::string_view bytes, bool escapable) {
+    char* at = Room(bytes.size());
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    Commit(at + bytes.size(), escapable);
+  }
+
+ private:
+  void Grow(std::size_t least);
+
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  bool escapable_ = false;
+};
 
 // Decodes a field's stored bytes. Codes that are no character become U+FFFD (written as "?" in
 // code page 932), each reported to `diagnostics` against `where`, the offset of the field.
@@ -51,6 +124,9 @@ Text DecodeText(const std::uint8_t* data, std::int16_t count, StoredText kind, s
 // The same, appended to `text`; true when a code is no character.
 bool AppendDecodedText(Text& text, const std::uint8_t* data, std::int16_t count, StoredText kind,
                        std::uint32_t where, Diagnostics& diagnostics);
+// The same as UTF-8, appended to `text`.
+bool AppendDecodedUtf8(Utf8Text& text, const std::uint8_t* data, std::int16_t count,
+                       StoredText kind, std::uint32_t where, Diagnostics& diagnostics);
 // Whether the field holds a code that is no character, reported as DecodeText reports it; no
 // text is made.
 bool HoldsNoCharacter(const std::uint8_t* data, std::int16_t count, StoredText kind,

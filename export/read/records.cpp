@@ -71,21 +71,36 @@ WalkSummary NewSummary(FileType type, std::span<const std::string_view> columns)
 // the room it once had.
 class ReusedRecord {
  public:
+  explicit ReusedRecord(TextForm form) : form_(form) {}
+
   // The next record, with `columns` cells, none filled.
   Record& Start(std::size_t columns, std::uint32_t offset, std::uint32_t length, int kind = -1,
                 std::uint32_t packet = 0) {
-    for (Item& item : record.items) GiveBack(item.text);
+    if (form_ == TextForm::kUnicode) {
+      for (Item& item : record.items) GiveBack(item.text);
+    }
     for (std::optional<Text>& cell : record.cells) {
-      if (cell) GiveBack(*cell);
+      if (form_ == TextForm::kUnicode && cell) GiveBack(*cell);
       cell.reset();
     }
+    for (Utf8Cell& cell : record.utf8Cells) {
+      if (cell.text.capacity() > kSpareBytes) cell.text = {};
+      cell.text.clear();
+      cell.filled = false;
+    }
+    filled_ = 0;
+    record.form = form_;
     record.offset = offset;
     record.length = length;
     record.kind = kind;
     record.packet = packet;
     record.noCharacter = false;
     record.items.clear();
-    record.cells.resize(columns);
+    if (form_ == TextForm::kUtf8) {
+      record.utf8Cells.resize(columns);
+    } else {
+      record.cells.resize(columns);
+    }
     return record;
   }
   // An empty text, with the room of an earlier one where there is one.
@@ -97,10 +112,52 @@ class ReusedRecord {
     text.clear();
     return text;
   }
-  // Fills `cell` with a copy of `text`.
+  // Fills `cell` with a copy of `text`, or with kNone an empty text.
   void Fill(std::optional<Text>& cell, const Text& text) {
+    if (form_ == TextForm::kNone) {
+      cell.emplace();
+      return;
+    }
     cell.emplace(NewText());
     AppendText(*cell, text);
+  }
+  // Whether a field has filled the cell of `column`.
+  bool Filled(int column) const { return (filled_ >> column & 1) != 0; }
+  // The text of `item` (whose text is empty) from `data`, added to the cell of its column, after
+  // a line feed where a field has filled it already; true when a code is no character.
+  bool ReadItem(Item& item, const std::uint8_t* data, std::int16_t count, StoredText kind,
+                Diagnostics& diagnostics) {
+    const bool repeated = Filled(item.column);
+    filled_ |= 1u << item.column;
+    if (form_ == TextForm::kNone)
+      return HoldsNoCharacter(data, count, kind, item.offset, diagnostics);
+    if (form_ == TextForm::kUtf8) {
+      Utf8Cell& cell = record.utf8Cells[item.column];
+      if (repeated) cell.text.Append("\n", true);
+      cell.filled = true;
+      item.utf8Begin = static_cast<std::uint32_t>(cell.text.size());
+      const bool noCharacter =
+          AppendDecodedUtf8(cell.text, data, count, kind, item.offset, diagnostics);
+      item.utf8Size = static_cast<std::uint32_t>(cell.text.size() - item.utf8Begin);
+      return noCharacter;
+    }
+    item.text = NewText();
+    const bool noCharacter =
+        AppendDecodedText(item.text, data, count, kind, item.offset, diagnostics);
+    std::optional<Text>& cell = record.cells[item.column];
+    if (!repeated) {
+      Fill(cell, item.text);
+    } else {
+      cell->push_back({U'\n', '\n'});
+      AppendText(*cell, item.text);
+    }
+    return noCharacter;
+  }
+  // A field's text into `text`, or with kNone only checked; true when a code is no character.
+  bool ReadText(Text& text, const std::uint8_t* data, std::int16_t count, StoredText kind,
+                std::uint32_t where, Diagnostics& diagnostics) const {
+    return form_ != TextForm::kNone ? AppendDecodedText(text, data, count, kind, where, diagnostics)
+                                    : HoldsNoCharacter(data, count, kind, where, diagnostics);
   }
 
   Record record;
@@ -117,17 +174,11 @@ class ReusedRecord {
     spare_.push_back(std::move(text));
   }
 
+  TextForm form_;
+  std::uint32_t filled_ = 0;  // the columns that a field has filled, a bit each
   std::vector<Text> spare_;
   std::size_t spareBytes_ = 0;  // the room of the texts in spare_
 };
-
-// A field's text into `text`, or with `withText` false only checked; true when a code is no
-// character.
-bool ReadText(Text& text, bool withText, const std::uint8_t* data, std::int16_t count,
-              StoredText kind, std::uint32_t where, Diagnostics& diagnostics) {
-  return withText ? AppendDecodedText(text, data, count, kind, where, diagnostics)
-                  : HoldsNoCharacter(data, count, kind, where, diagnostics);
-}
 
 // A column as the messages name it: in Japanese by the name the device's programs gave it.
 std::string_view ColumnInMessages(FileType type, int column) {
@@ -136,25 +187,22 @@ std::string_view ColumnInMessages(FileType type, int column) {
   return (japanese ? traits.japaneseColumns : traits.columns)[column];
 }
 
-void AddToCell(ReusedRecord& reused, const Item& item, bool withText, Diagnostics& diagnostics) {
-  std::optional<Text>& cell = reused.record.cells[item.column];
-  if (!cell) {
-    reused.Fill(cell, item.text);
-    return;
-  }
+void ReportRepeatedColumn(const Item& item, Diagnostics& diagnostics) {
   diagnostics.Report(AnomalyKind::kRepeatedColumn, item.offset, [&] {
     return Say("item type {0} repeats the column {1}; the texts are joined with a line break",
                {Hex(item.type), ColumnInMessages(FileType::kCards, item.column)});
   });
-  if (!withText) return;
-  cell->push_back({U'\n', '\n'});
-  AppendText(*cell, item.text);
+}
+
+// The directory's records are in Text, or none.
+TextForm DirectoryForm(const RecordSink& sink) {
+  return sink.Form() == TextForm::kNone ? TextForm::kNone : TextForm::kUnicode;
 }
 
 class DirectoryCollector final : public DirectoryVisitor {
  public:
   DirectoryCollector(WalkSummary& summary, Diagnostics& diagnostics, RecordSink& sink)
-      : summary_(summary), diagnostics_(diagnostics), sink_(sink), withText_(sink.TakesText()) {}
+      : summary_(summary), diagnostics_(diagnostics), sink_(sink), reused_(DirectoryForm(sink)) {}
 
   void OnEntry(const DirectoryEntry& entry) override {
     if (entry.kind == kEmptySlot) {
@@ -163,12 +211,7 @@ class DirectoryCollector final : public DirectoryVisitor {
     }
     ++summary_.recordsRead;
     reused_.Start(std::size(kDirectoryColumnNames), entry.offset, kDirectorySlotSize, entry.kind);
-    std::optional<Text>& kind = reused_.record.Cell(DirectoryColumn::kKind);
-    if (withText_) {
-      reused_.Fill(kind, KindText(entry.kind));
-    } else {
-      kind.emplace(reused_.NewText());
-    }
+    reused_.Fill(reused_.record.Cell(DirectoryColumn::kKind), KindText(entry.kind));
     RunSettings.mask = 0;
     ReadField(DirectoryColumn::kName, entry.Name(), kDirectoryNameSize, entry.offset + 1);
     RunSettings.mask = 1;
@@ -191,7 +234,7 @@ class DirectoryCollector final : public DirectoryVisitor {
                  std::uint32_t offset) {
     std::optional<Text>& cell = reused_.record.Cell(column);
     cell.emplace(reused_.NewText());
-    if (ReadText(*cell, withText_, data, size, StoredText::kDevice, offset, diagnostics_)) {
+    if (reused_.ReadText(*cell, data, size, StoredText::kDevice, offset, diagnostics_)) {
       reused_.record.noCharacter = true;
     }
   }
@@ -206,7 +249,6 @@ class DirectoryCollector final : public DirectoryVisitor {
   WalkSummary& summary_;
   Diagnostics& diagnostics_;
   RecordSink& sink_;
-  bool withText_;
   ReusedRecord reused_;
   std::array<std::optional<Text>, 256> kindTexts_;
 };
@@ -214,7 +256,7 @@ class DirectoryCollector final : public DirectoryVisitor {
 class CardCollector final : public CardVisitor {
  public:
   CardCollector(WalkSummary& summary, Diagnostics& diagnostics, RecordSink& sink)
-      : summary_(summary), diagnostics_(diagnostics), sink_(sink), withText_(sink.TakesText()) {}
+      : summary_(summary), diagnostics_(diagnostics), sink_(sink), reused_(sink.Form()) {}
 
   void OnCardBegin(std::uint32_t offset, std::uint16_t length, std::uint64_t end) override {
     ++summary_.recordsRead;
@@ -226,9 +268,9 @@ class CardCollector final : public CardVisitor {
   void OnCardItem(std::uint32_t offset, const ItemField& field) override {
     const int type = field.itemType;
     const StoredText stored = IsReadingItemType(type) ? StoredText::kByte : StoredText::kDevice;
-    Item item{offset, type, CardItemColumn(type), field.totalLength, reused_.NewText()};
-    if (ReadText(item.text, withText_, field.Payload(), field.payloadLength, stored, offset,
-                 diagnostics_)) {
+    Item item{offset, type, CardItemColumn(type), field.totalLength, {}};
+    const bool repeated = reused_.Filled(item.column);
+    if (reused_.ReadItem(item, field.Payload(), field.payloadLength, stored, diagnostics_)) {
       reused_.record.noCharacter = true;
     }
     if (!IsCardItemType(type)) {
@@ -244,7 +286,7 @@ class CardCollector final : public CardVisitor {
                    {std::to_string(itemEnd - recordEnd_), std::to_string(recordEnd_)});
       });
     }
-    AddToCell(reused_, item, withText_, diagnostics_);
+    if (repeated) ReportRepeatedColumn(item, diagnostics_);
     reused_.record.items.push_back(std::move(item));
     sink_.OnCardItem(reused_.record.items.back());
   }
@@ -263,7 +305,6 @@ class CardCollector final : public CardVisitor {
   WalkSummary& summary_;
   Diagnostics& diagnostics_;
   RecordSink& sink_;
-  bool withText_;
   ReusedRecord reused_;
   std::uint64_t recordEnd_ = 0;
 };
@@ -275,7 +316,7 @@ class AddressCollector final : public AddressVisitor {
       : summary_(summary),
         diagnostics_(diagnostics),
         sink_(sink),
-        withText_(sink.TakesText()),
+        reused_(sink.Form()),
         size_(InputSize()),
         dataEnd_(dataEnd),
         dataEndReported_(dataEndReported) {}
@@ -322,12 +363,11 @@ class AddressCollector final : public AddressVisitor {
         continue;
       }
       const std::uint32_t fieldOffset = FieldOffset(entry, column);
-      Item item{fieldOffset, field.itemType, column, field.totalLength, reused_.NewText()};
-      if (ReadText(item.text, withText_, field.Payload(), field.payloadLength, StoredText::kDevice,
-                   fieldOffset, diagnostics_)) {
+      Item item{fieldOffset, field.itemType, column, field.totalLength, {}};
+      if (reused_.ReadItem(item, field.Payload(), field.payloadLength, StoredText::kDevice,
+                           diagnostics_)) {
         reused_.record.noCharacter = true;
       }
-      reused_.Fill(reused_.record.cells[column], item.text);
       reused_.record.items.push_back(std::move(item));
     }
     if (!cut && BytesConsumed > packetEnd_) {
@@ -399,7 +439,6 @@ class AddressCollector final : public AddressVisitor {
   WalkSummary& summary_;
   Diagnostics& diagnostics_;
   RecordSink& sink_;
-  bool withText_;
   ReusedRecord reused_;
   std::uint32_t size_;
   std::uint32_t dataEnd_;

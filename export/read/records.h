@@ -14,13 +14,30 @@
 
 namespace quarn::exporter {
 
+// The form in which a walk hands on the records' text.
+enum class TextForm {
+  kNone,     // no text: the fields are only checked for codes that are no character
+  kUnicode,  // Text, in the items and the cells
+  kUtf8,     // UTF-8, in the record's utf8Cells: cards and address entries only
+};
+
 // One stored text field of a card or an address entry.
 struct Item {
   std::uint32_t offset;  // of its 4 header bytes
   int type;              // the item type byte
   int column;            // its column among the file type's columns
   int totalLength;       // the stated total length, header included
-  Text text;
+  Text text;             // TextForm::kUnicode
+  // TextForm::kUtf8: where its text lies in the cell of its column, which joins the texts of
+  // the items of one column with a line feed.
+  std::uint32_t utf8Begin = 0;
+  std::uint32_t utf8Size = 0;
+};
+
+// A cell of the UTF-8 form: `filled` when a field gave it text, even none.
+struct Utf8Cell {
+  Utf8Text text;
+  bool filled = false;
 };
 
 struct Record {
@@ -30,8 +47,18 @@ struct Record {
   int kind = -1;             // the directory slot's kind byte or the address packet's kind
   std::uint32_t packet = 0;  // an address entry's packet
   std::vector<Item> items;   // cards and address entries, in file order
-  std::vector<std::optional<Text>> cells;  // by column (cards: all 16); empty: no such field
-  bool noCharacter = false;                // a field holds a code that is no character
+  TextForm form = TextForm::kUnicode;
+  // By column (cards: all 16); empty: no such field. TextForm::kUnicode; with kNone each cell
+  // that a field fills is there, without text.
+  std::vector<std::optional<Text>> cells;
+  std::vector<Utf8Cell> utf8Cells;  // the same, TextForm::kUtf8
+  bool noCharacter = false;         // a field holds a code that is no character
+
+  // The UTF-8 form's text of `item`, escapable where its cell is.
+  Utf8Span Utf8Of(const Item& item) const {
+    const Utf8Text& cell = utf8Cells[item.column].text;
+    return {cell.view().substr(item.utf8Begin, item.utf8Size), cell.escapable()};
+  }
 
   template <class Column>
   const std::optional<Text>& Cell(Column column) const {
@@ -91,9 +118,10 @@ class RecordSink {
   virtual ~RecordSink() = default;
   // The sink may take the record's room; what it leaves there the walk reuses for the next.
   virtual void OnRecord(Record&& record) = 0;
-  // False when the sink needs no text: the fields are then only checked for codes that are no
-  // character, and each item's text is empty and so is each cell that a field fills.
-  virtual bool TakesText() const { return true; }
+  // The form of the text that the sink takes. A walk may hand on kUnicode for kUtf8 (the
+  // directory does); with kNone the records hold no text: each item's is empty, and a cell is
+  // empty or not there.
+  virtual TextForm Form() const { return TextForm::kUnicode; }
   // The header of a card or address file has been read (the summary holds the data end).
   virtual void OnFileHeader(const WalkSummary&) {}
   // A card as its record begins, then each of its items as it is read: the record itself

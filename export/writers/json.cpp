@@ -40,7 +40,8 @@ constexpr auto kJsonEscapes = [] {
   return escapes;
 }();
 
-void WriteJsonString(const Text& text, TextOutput& out) {
+template <class Chars>
+void WriteJsonString(const Chars& text, TextOutput& out) {
   out.Raw('"');
   out.Escaped(text, [](char32_t c) { return c < kJsonEscapes.size() ? kJsonEscapes[c] : ""; });
   out.Raw('"');
@@ -77,12 +78,17 @@ void WriteJsonRecord(FileType type, std::span<const std::string_view> columns, c
   }
   out.Raw(",\"fields\":{");
   bool first = true;
+  const bool utf8 = record.form == TextForm::kUtf8;
   for (std::size_t column = 0; column < columns.size(); ++column) {
-    if (!record.cells[column]) continue;
+    if (utf8 ? !record.utf8Cells[column].filled : !record.cells[column]) continue;
     if (!first) out.Raw(',');
     first = false;
     WriteJsonName(columns[column], out);
-    WriteJsonString(*record.cells[column], out);
+    if (utf8) {
+      WriteJsonString(record.utf8Cells[column].text.span(), out);
+    } else {
+      WriteJsonString(*record.cells[column], out);
+    }
   }
   out.Raw('}');
   if (type != FileType::kDirectory) {
@@ -97,7 +103,11 @@ void WriteJsonRecord(FileType type, std::span<const std::string_view> columns, c
       out.Raw(",\"field\":\"");
       out.Raw(columns[item.column]);
       out.Raw("\",\"text\":");
-      WriteJsonString(item.text, out);
+      if (utf8) {
+        WriteJsonString(record.Utf8Of(item), out);
+      } else {
+        WriteJsonString(item.text, out);
+      }
       out.Raw('}');
     }
     out.Raw(']');

@@ -85,6 +85,13 @@ void RecordWriter::WriteHeader() {
   out_.Raw(options_.newline);
 }
 
+TextForm RecordWriter::Form() const {
+  const bool utf8 = options_.encoding != Encoding::kCp932;
+  const bool stored = options_.layout == Layout::kRecords && !options_.dialablePhones &&
+                      FamilyOf(options_.format) != FormatFamily::kVcard;
+  return utf8 && stored ? TextForm::kUtf8 : TextForm::kUnicode;
+}
+
 void RecordWriter::Write(const Record& stored) {
   if (layout_.row != nullptr) {
     WriteContactRow(stored);

@@ -24,6 +24,8 @@ class RecordWriter final : public RecordSink {
   void Begin();
   void Write(const Record& record);
   void OnRecord(Record&& record) override { Write(record); }
+  // UTF-8, where the output is UTF-8 and writes the stored fields as they are.
+  TextForm Form() const override;
   // The close of the JSON document.
   void End();
 

@@ -25,7 +25,9 @@ class TextOutput {
   // or UTF-8 in the formats that are UTF-8 only.
   void Raw(std::string_view text) { out_.Write(text); }
   void Raw(char c) { out_.Put(c); }
-  void Char(const TextChar& c) { Chars(&c, &c + 1); }
+  // Whether the encoding is UTF-8, which text of the UTF-8 form is already.
+  bool utf8() const { return encoding_ != Encoding::kCp932; }
+  void Chars(const Text& text) { Chars(text.data(), text.data() + text.size()); }
   // The characters from `c` to `end`.
   void Chars(const TextChar* c, const TextChar* end) {
     Escaped(c, end, [](char32_t) { return std::string_view(); });
@@ -35,6 +37,24 @@ class TextOutput {
   template <class Escape>
   void Escaped(const Text& text, Escape escape) {
     Escaped(text.data(), text.data() + text.size(), escape);
+  }
+
+  // UTF-8 text, as the other Escaped writes its characters; only in the encodings of UTF-8.
+  // Text without a character that MayBeEscaped is copied whole.
+  template <class Escape>
+  void Escaped(Utf8Span text, Escape escape) {
+    if (!text.escapable) {
+      if (!text.bytes.empty()) out_.Write(text.bytes);
+      return;
+    }
+    const auto* c = reinterpret_cast<const unsigned char*>(text.bytes.data());
+    const auto ascii = [&](char32_t byte) {
+      return byte < 0x80 ? std::string_view(escape(byte)) : std::string_view();
+    };
+    Write(c, c + text.bytes.size(), ascii, [](char* at, unsigned char byte) {
+      *at = static_cast<char>(byte);
+      return at + 1;
+    });
   }
 
   static constexpr std::size_t kLongestEscape = 6;
@@ -49,14 +69,17 @@ class TextOutput {
     }
   }
 
-  // One pass over the characters, with one check for room per stretch of them.
-  template <class Escape, class Put>
-  void Write(const TextChar* c, const TextChar* end, Escape escape, Put put) {
+  static char32_t CharOf(const TextChar& c) { return c.cp; }
+  static char32_t CharOf(unsigned char byte) { return byte; }
+
+  // One pass over the characters or bytes, with one check for room per stretch of them.
+  template <class Char, class Escape, class Put>
+  void Write(const Char* c, const Char* end, Escape escape, Put put) {
     while (c != end) {
-      const TextChar* stretchEnd = c + std::min<std::size_t>(end - c, kStretch);
+      const Char* stretchEnd = c + std::min<std::size_t>(end - c, kStretch);
       char* at = out_.Reserve(kMostBytes * kStretch);
       for (; c != stretchEnd; ++c) {
-        const std::string_view replacement = escape(c->cp);
+        const std::string_view replacement = escape(CharOf(*c));
         if (replacement.empty()) {
           at = put(at, *c);
         } else {

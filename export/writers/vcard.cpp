@@ -151,7 +151,7 @@ class VcardWriter {
   void WriteOrganisation(const Contact& c) {
     if (!c.company.empty() || !c.department.empty()) {
       Begin("ORG");
-      if (version4() && !c.companyReading.empty()) Add(";SORT-AS=").Quoted(c.companyReading);
+      if (version4() && !c.companySortKey.empty()) Add(";SORT-AS=").Quoted(c.companySortKey);
       Add(":").Value(c.company);
       if (!c.department.empty()) Add(";").Value(c.department);
       End();

@@ -106,6 +106,19 @@ TEST_P(DecodeTextTest, CheckWithoutTextReportsAsTheDecodingDoes) {
   EXPECT_EQ(diagnostics.Any() ? diagnostics.First().message : "", GetParam().warning);
 }
 
+// The UTF-8 form is the same text, with the same report.
+TEST_P(DecodeTextTest, Utf8FormIsTheSameText) {
+  testing::CapturedOutput program;
+  Diagnostics diagnostics;
+  Utf8Text text;
+  const bool noCharacter = AppendDecodedUtf8(
+      text, reinterpret_cast<const std::uint8_t*>(GetParam().stored.data()),
+      static_cast<std::int16_t>(GetParam().stored.size()), GetParam().kind, 100, diagnostics);
+  EXPECT_EQ(testing::Escaped(std::string(text.view())), testing::Escaped(GetParam().utf8));
+  EXPECT_EQ(noCharacter, !GetParam().warning.empty());
+  EXPECT_EQ(diagnostics.Any() ? diagnostics.First().message : "", GetParam().warning);
+}
+
 constexpr StoredText kDevice = StoredText::kDevice;
 constexpr StoredText kByte = StoredText::kByte;
 
@@ -189,6 +202,99 @@ TEST(DecodeTextTest, CheckOfMaskedTextFindsNoCharacterMissing) {
   RunSettings.mask = 0;
   EXPECT_FALSE(noCharacter);
   EXPECT_FALSE(diagnostics.Any());
+}
+
+// What the decoding leaves behind for the next field: the half-width requests.
+std::pair<int, int> PendingHalfWidth() {
+  return {halfWidthFromBit15, halfWidthFromBit7};
+}
+
+// Every stored code, in each state a field can begin in and between two characters, decodes to
+// the same UTF-8 in both forms, with the same report and the same state left for the next field;
+// and the UTF-8 form says it may need an escape exactly where a character does.
+TEST(Utf8FormTest, EveryCodeInEveryStateAsTheUnicodeForm) {
+  testing::CapturedOutput program;
+  struct State {
+    const char* name;
+    int mask, bit15, bit7;
+  };
+  const State states[] = {{"plain", 0, 0, 0},
+                          {"bit 15 pending", 0, 1, 0},
+                          {"bit 7 pending", 0, 0, 1},
+                          {"masked", 1, 0, 0}};
+  for (const State& state : states) {
+    for (unsigned code = 0; code <= 0xFFFF; ++code) {
+      const std::string stored = Codes({0x2422, static_cast<std::uint16_t>(code), 0x3021});
+      const auto* data = reinterpret_cast<const std::uint8_t*>(stored.data());
+      const auto count = static_cast<std::int16_t>(stored.size());
+      const auto start = [&] {
+        RunSettings.mask = state.mask;
+        halfWidthFromBit15 = static_cast<std::int16_t>(state.bit15);
+        halfWidthFromBit7 = static_cast<std::int16_t>(state.bit7);
+      };
+      start();
+      Diagnostics unicodeReport;
+      const Text unicode = DecodeText(data, count, kDevice, 0, unicodeReport);
+      const auto unicodeLeft = PendingHalfWidth();
+      start();
+      Diagnostics utf8Report;
+      Utf8Text utf8;
+      AppendDecodedUtf8(utf8, data, count, kDevice, 0, utf8Report);
+      bool escapable = false;
+      for (const TextChar& c : unicode) escapable = escapable || MayBeEscaped(c.cp);
+      ASSERT_EQ(utf8.view(), ToUtf8(unicode)) << state.name << " " << std::hex << code;
+      ASSERT_EQ(utf8.escapable(), escapable) << state.name << " " << std::hex << code;
+      ASSERT_EQ(utf8Report.Any() ? utf8Report.First().message : "",
+                unicodeReport.Any() ? unicodeReport.First().message : "")
+          << state.name << " " << std::hex << code;
+      ASSERT_EQ(PendingHalfWidth(), unicodeLeft) << state.name << " " << std::hex << code;
+    }
+  }
+  RunSettings.mask = 0;
+  halfWidthFromBit15 = halfWidthFromBit7 = 0;
+}
+
+// 1-byte text, every byte between two characters, and a field of a byte alone.
+TEST(Utf8FormTest, EveryByteOfByteTextAsTheUnicodeForm) {
+  testing::CapturedOutput program;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (const std::string& stored : {std::string(1, static_cast<char>(byte)),
+                                      "A" + std::string(1, static_cast<char>(byte)) + "\xB1"}) {
+      const auto* data = reinterpret_cast<const std::uint8_t*>(stored.data());
+      const auto count = static_cast<std::int16_t>(stored.size());
+      Diagnostics unicodeReport;
+      const Text unicode = DecodeText(data, count, kByte, 0, unicodeReport);
+      Diagnostics utf8Report;
+      Utf8Text utf8;
+      AppendDecodedUtf8(utf8, data, count, kByte, 0, utf8Report);
+      bool escapable = false;
+      for (const TextChar& c : unicode) escapable = escapable || MayBeEscaped(c.cp);
+      EXPECT_EQ(utf8.view(), ToUtf8(unicode)) << std::hex << byte;
+      EXPECT_EQ(utf8.escapable(), escapable) << std::hex << byte;
+      EXPECT_EQ(utf8Report.Count(), unicodeReport.Count()) << std::hex << byte;
+    }
+  }
+}
+
+// Appended texts keep what came before through the growth of the room, and a copy is its own.
+TEST(Utf8FormTest, TextsGrowAndCopy) {
+  Utf8Text text;
+  std::string expected;
+  for (int i = 0; i < 100; ++i) {
+    const std::string piece = std::to_string(i) + "あ";
+    text.Append(piece, i == 50);
+    expected += piece;
+  }
+  EXPECT_EQ(text.view(), expected);
+  EXPECT_TRUE(text.escapable());
+  Utf8Text copy = text;
+  text.clear();
+  EXPECT_TRUE(text.empty());
+  EXPECT_FALSE(text.escapable());
+  EXPECT_EQ(copy.view(), expected);
+  Utf8Text moved = std::move(copy);
+  EXPECT_EQ(moved.view(), expected);
+  EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved text is empty
 }
 
 TEST(TextFromShiftJisTest, ReadsLabelsOfBothWidths) {

@@ -237,7 +237,7 @@ TEST(VcardTest, FreeItemsBecomeTelephonesEmailsAndUrlsAndTheRestStaysANote) {
   const std::vector<std::string> three = CardLines(card);
   const std::vector<std::string> expected3 = {
       "TEL;TYPE=WORK,VOICE:03-3123-4567",
-      "TEL;TYPE=CELL:090-1234-5678",
+      "TEL;TYPE=WORK,CELL:090-1234-5678",
       "TEL;TYPE=WORK,FAX:03-3123-4568",
       "EMAIL;TYPE=INTERNET,WORK:sato@example.jp",
       "URL:http://www.example.jp/",
@@ -245,7 +245,7 @@ TEST(VcardTest, FreeItemsBecomeTelephonesEmailsAndUrlsAndTheRestStaysANote) {
   EXPECT_EQ(std::vector<std::string>(three.end() - 7, three.end() - 1), expected3);
   const std::vector<std::string> four = CardLines(card, Format::kVcard4);
   EXPECT_TRUE(Has(four, "TEL;TYPE=work,voice:03-3123-4567"));
-  EXPECT_TRUE(Has(four, "TEL;TYPE=cell:090-1234-5678"));
+  EXPECT_TRUE(Has(four, "TEL;TYPE=work,cell:090-1234-5678"));
   EXPECT_TRUE(Has(four, "EMAIL;TYPE=work:sato@example.jp"));
 }
 
@@ -394,6 +394,10 @@ TEST(VcardTest, FoldsNeverRightBeforeASpaceAndNotAtAllWhenAsked) {
     EXPECT_TRUE(std::none_of(unfoldedLines.begin(), unfoldedLines.end(),
                              [](const std::string& line) { return line.starts_with(" "); }));
   }
+  // A line of exactly 75 octets is not folded: no empty continuation after it.
+  const std::vector<std::string> exact = PhysicalLines(CardVcard({{3, kanji}}, Format::kVcard3));
+  EXPECT_TRUE(Has(exact, "FN:" + kanji));
+  EXPECT_FALSE(Has(exact, " "));
   // Nothing but spaces: the line is still folded within 75 octets.
   const std::vector<std::string> spaces =
       PhysicalLines(CardVcard({{3, std::string(200, ' ')}}, Format::kVcard3));

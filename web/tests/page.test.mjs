@@ -44,6 +44,7 @@ const inputs = {
   damaged: path.join(work, 'DAMAGED.QDM'),
   unknown: path.join(work, 'UNKNOWN.QDM'),
   other: path.join(work, 'notes.txt'),
+  photo: path.join(work, 'photo.png'),
 };
 const kinds = {cards: 'cards', directory: 'directory', addresses: 'addresses', large: 'cards',
   damaged: 'cards', unknown: 'cards'};
@@ -56,6 +57,8 @@ const formats = [
     encoded: true, contacts: true},
   {label: 'CSV for New Year\'s card address programs', format: 'csv', layout: 'atena',
     suffix: '.atena.csv', encoded: true, contacts: true},
+  {label: 'CSV for Outlook', format: 'csv', layout: 'outlook', suffix: '.outlook.csv',
+    encoded: true, contacts: true},
   {label: 'JSON', format: 'json', suffix: '.json'},
   {label: 'vCard 3.0 (contacts)', format: 'vcard', suffix: '.vcf', contacts: true},
   {label: 'vCard 4.0 (contacts)', format: 'vcard4', suffix: '.v4.vcf', contacts: true},
@@ -76,6 +79,7 @@ before(async () => {
   fs.writeFileSync(inputs.unknown, Buffer.concat([Buffer.alloc(62),
     Buffer.from([items.length + 2, 0]), items, Buffer.from([0, 0])]));
   fs.writeFileSync(inputs.other, 'Shopping list\nmilk\nbread\n');
+  fs.writeFileSync(inputs.photo, Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex'));
   browser = await launchChromium();
 });
 
@@ -188,12 +192,13 @@ describe('the page opened from disk', () => {
   test('identifies each file with its kind, record count and state', async () => {
     const expected = {
       cards: {Kind: 'Business cards', State: 'Intact'},
-      directory: {Kind: 'Document directory', State: 'Intact'},
+      directory: {Kind: 'Document list', State: 'Intact'},
       addresses: {Kind: 'Address book', State: 'Intact'},
       large: {Kind: 'Business cards', State: 'Intact'},
       damaged: {Kind: 'Business cards', State: 'Damaged: partly readable'},
       unknown: {Kind: 'Business cards', State: 'Damaged: partly readable'},
       other: {Kind: '—', State: 'Not a file of the device'},
+      photo: {Kind: '—', State: 'Not a file of the device'},
     };
     for (const [key, want] of Object.entries(expected)) {
       if (kinds[key]) {
@@ -404,6 +409,53 @@ describe('the page for each reader', () => {
       assert.deepEqual(unnamed, [], language);
     }
     await page.context().close();
+  });
+
+  test('says of each file, as it is read, whether there is anything to convert', async () => {
+    for (const [locale, ready, nothing] of [
+      ['en-US', 'MEISHI.QDM is ready.',
+        'photo.png is not a file of the device: there is nothing to convert.'],
+      ['ja-JP', 'MEISHI.QDM の準備ができました。',
+        'photo.png は装置のファイルではないため、変換するものがありません。']]) {
+      const {page} = await openPage(locale);
+      for (const [file, said] of [[inputs.cards, ready], [inputs.photo, nothing]]) {
+        await drop(page, [file]);
+        await waitForFiles(page, [path.basename(file)]);
+        assert.equal(await page.locator('#status').textContent(), said, locale);
+      }
+      await page.context().close();
+    }
+  });
+
+  // A phone's width: nothing scrolls sideways, the encoding menu fits, and each format's
+  // checkbox stands on the first line of its label, just before it.
+  test('fits a phone at 320, 360 and 390 px in both languages', async () => {
+    for (const width of [320, 360, 390]) {
+      for (const locale of ['en-US', 'ja-JP']) {
+        const {page} = await openPage(locale, {width, height: 800});
+        await drop(page, [inputs.cards, inputs.damaged, inputs.photo]);
+        await waitForFiles(page, ['MEISHI.QDM', 'DAMAGED.QDM', 'photo.png']);
+        const layout = await page.evaluate(() => {
+          const select = document.getElementById('encoding').getBoundingClientRect();
+          const apart = [...document.querySelectorAll('#formats input')].filter((box) => {
+            const label = document.querySelector(`label[for="${box.id}"]`).getClientRects()[0];
+            const at = box.getBoundingClientRect();
+            const middle = (at.top + at.bottom) / 2;
+            return middle < label.top || middle > label.bottom || label.left < at.right ||
+                label.left - at.right > 16 || label.right > innerWidth;
+          });
+          return {page: document.documentElement.scrollWidth, window: innerWidth,
+            select: select.right, apart: apart.map((box) => box.id)};
+        });
+        const where = `${locale} at ${width} px`;
+        assert.ok(layout.page <= layout.window, `${where}: the page is ${layout.page} px wide`);
+        assert.ok(layout.select <= layout.window, `${where}: the menu ends at ${layout.select} px`);
+        assert.deepEqual(layout.apart, [], where);
+        await page.screenshot({path: path.join(screenshots, `phone-${width}-${locale}.png`),
+          fullPage: true});
+        await page.context().close();
+      }
+    }
   });
 
   test('stays whole at 200 % zoom: nothing wider than the window', async () => {

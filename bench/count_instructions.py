@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Counts the instructions each legacy program spends on a directory slot or a card item.
+
+Instructions, unlike time on a shared machine, do not vary from run to run: each program runs
+under callgrind on generated files of every kind of content and on random bytes, and on an
+empty file for its start-up, which is subtracted; what is left is divided by the file's slots
+(every 27 bytes, empty ones included) or card items (as the walk finds them).
+
+    count_instructions.py --bin-dir BUILD [--sizes 1M,4M] [--seed 7] [--report FILE]
+
+Needs valgrind; qdmgen is taken from BUILD.
+"""
+
+import argparse
+import os
+import random
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+
+CONTENTS = ["realistic", "kanji", "tiny", "random"]
+PROGRAMS = [("BOSTRAN", "directory/BOSTRAN", [], "directory"),
+            ("TAVIK", "card/TAVIK", [], "card"),
+            ("TAVIK -v", "card/TAVIK", ["-v"], "card"),
+            ("RUMEL", "address/RUMEL", [], "address")]
+SLOT_SIZE = 27
+CARD_HEADER_SIZE = 62
+ITEM_HEADER_SIZE = 4
+
+
+def instructions(command):
+    """The instructions callgrind counts for one run, standard output to /dev/null."""
+    with open(os.devnull, "wb") as null:
+        result = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"]
+                                + command, stdout=null, stderr=subprocess.PIPE, check=False)
+    match = re.search(rb"Collected : (\d+)", result.stderr)
+    if match is None:
+        sys.exit("no count from callgrind: " + result.stderr.decode(errors="replace"))
+    return int(match.group(1))
+
+
+def card_items(data):
+    """The items TAVIK's walk reads: records of a length word and items, up to a length of 0."""
+    items = 0
+    position = CARD_HEADER_SIZE
+    while position + 2 <= len(data):
+        (length,) = struct.unpack_from("<H", data, position)
+        if length == 0:
+            break
+        end = position + length
+        position += 2
+        while position < end and position < len(data):
+            total = data[position]
+            position += ITEM_HEADER_SIZE + max(total - ITEM_HEADER_SIZE, 0)
+            if position <= len(data):
+                items += 1
+    return items
+
+
+def units(file_format, data):
+    """What the cost is counted per, and how many of them the file holds."""
+    if file_format == "directory":
+        return "slot", len(data) // SLOT_SIZE
+    if file_format == "card":
+        return "item", card_items(data)
+    return "file", 1
+
+
+def make_input(bin_dir, directory, file_format, content, size, seed):
+    path = os.path.join(directory, f"{file_format}-{content}-{size}")
+    if content == "random":
+        with open(path, "wb") as out:
+            out.write(random.Random(seed).randbytes(size))
+    else:
+        subprocess.run([os.path.join(bin_dir, "tools", "qdmgen"), f"--content={content}",
+                        file_format, str(size), str(seed), path], check=True)
+    if file_format == "directory":
+        # Whole slots only, so that every slot counted is listed.
+        os.truncate(path, size - size % SLOT_SIZE)
+    return path
+
+
+def parse_size(text):
+    scale = {"K": 1 << 10, "M": 1 << 20}.get(text[-1:].upper(), 1)
+    return int(text.rstrip("KkMm")) * scale
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--bin-dir", required=True)
+    parser.add_argument("--sizes", default="1M,4M")
+    parser.add_argument("--seed", type=int, default=7)
+    parser.add_argument("--report")
+    args = parser.parse_args()
+    sizes = [parse_size(size) for size in args.sizes.split(",")]
+    lines = ["| program | content | size | million instructions | per unit | units |",
+             "|---|---|---:|---:|---:|---:|"]
+    with tempfile.TemporaryDirectory() as directory:
+        empty = os.path.join(directory, "empty")
+        open(empty, "wb").close()
+        for name, program, options, file_format in PROGRAMS:
+            command = [os.path.join(args.bin_dir, program)] + options
+            start_up = instructions(command + [empty])
+            for size in sizes:
+                for content in CONTENTS:
+                    if file_format == "address" and content != "realistic":
+                        continue  # RUMEL reads at most the 64 KiB its header announces
+                    path = make_input(args.bin_dir, directory, file_format, content, size,
+                                      args.seed)
+                    with open(path, "rb") as f:
+                        unit, count = units(file_format, f.read())
+                    total = instructions(command + [path]) - start_up
+                    per = total / count if count else float("nan")
+                    lines.append(f"| {name} | {content} | {size >> 20} MiB | {total / 1e6:.2f} | "
+                                 f"{per:,.0f} a {unit} | {count:,} |")
+                    print(lines[-1], flush=True)
+    if args.report:
+        with open(args.report, "w", encoding="utf-8") as out:
+            out.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()
