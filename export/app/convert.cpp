@@ -11,11 +11,13 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "analysis/identify.h"
 #include "app/convert_inputs.h"
 #include "app/convert_report.h"
+#include "app/device_folders.h"
 #include "app/exit_status.h"
 #include "app/export_folder.h"
 #include "app/file_export.h"
@@ -55,7 +57,14 @@ class Converter {
   // place stay, and the run goes on to the next file, since the memory the failed one took is
   // free again.
   Outcome ConvertWithinMemory(const Input& input) {
+    Outcome outcome = ConvertTellingDataFiles(input);
+    outcome.dataFile = dataFile_;
+    return outcome;
+  }
+
+  Outcome ConvertTellingDataFiles(const Input& input) {
     committed_.clear();
+    dataFile_ = false;
     try {
       return Convert(input);
     } catch (const std::bad_alloc&) {
@@ -74,12 +83,18 @@ class Converter {
     if (!input.skipped.empty()) return {Say("{0}: skipped: {1}", {shown, Say(input.skipped)})};
     std::string failure = input.failure;
     if (failure.empty()) failure = LoadFileAt(input.path, file);
-    if (!failure.empty()) return Fail(failure);
+    if (!failure.empty()) {
+      // Said once, on standard error: nothing of the file is to report.
+      progress_.Erase();
+      Complain(failure);
+      return {"", kExitFailure};
+    }
     const Identification found = IdentifyLoadedInput();
     if (!found.type) {
       return {Say("{0}: skipped: {1}", {shown, Say(found.Phrase())}),
               input.named ? kExitDamaged : kExitOk};
     }
+    dataFile_ = true;
     const FileType type = *found.type;
     const std::string kind =
         Say((found.intact ? "" : "damaged ") + std::string(TraitsOf(type).Noun()));
@@ -332,6 +347,7 @@ class Converter {
   std::set<FileIdentity> written_;
   std::optional<std::set<FileIdentity>> inputFiles_;
   std::vector<fs::path> committed_;  // the current file's outputs in place
+  bool dataFile_ = false;            // the current file reads as one of the device's
 };
 
 std::uintmax_t SizeOf(const fs::path& path) {
@@ -340,21 +356,41 @@ std::uintmax_t SizeOf(const fs::path& path) {
   return error ? 0 : size;
 }
 
-}  // namespace
+// The folders from `folder` up to `kept`, not that one, that the run made and left empty, so
+// that a run that wrote nothing leaves nothing behind.
+void RemoveEmptyFolders(fs::path folder, const fs::path& kept) {
+  std::error_code error;
+  while (folder != kept && fs::is_empty(folder, error) && !error && fs::remove(folder, error)) {
+    folder = folder.parent_path();
+  }
+}
 
-int RunConvert(const CommandLine& line) {
-  const bool beside = line.convertBeside && !line.output;
+// The nearest of `folder` and the folders above it that exists.
+fs::path ExistingAbove(fs::path folder) {
+  std::error_code error;
+  while (!folder.empty() && !fs::exists(folder, error) && folder.has_relative_path()) {
+    folder = folder.parent_path();
+  }
+  return folder;
+}
+
+// One run of convert: the files of `paths` into the folder of -o, or the current folder, or
+// `beside`, the folder of `quarn PATH...`, named at the end.
+int ConvertInto(const CommandLine& line, const std::vector<fs::path>& paths,
+                const ExportFolder* beside) {
   fs::path folder;
+  fs::path existing;
   if (beside) {
-    folder = MakeExportFolder(PathFromArgument(line.files.front()));
+    folder = beside->path;
   } else if (line.output) {
     folder = PathFromArgument(*line.output);
+    existing = ExistingAbove(folder);
     std::error_code error;
     MakeFolder(folder, true, error);
     if (error) CannotMakeFolder(folder, error);
   }
   const std::vector<Input> inputs =
-      CollectInputs(line.files, line.recursive, IdentityOf(folder.empty() ? "." : folder));
+      CollectInputs(paths, line.recursive, IdentityOf(folder.empty() ? "." : folder));
   Progress progress(inputs.size());
   Converter converter(line, folder, inputs, progress);
   ConvertReport report;
@@ -364,8 +400,64 @@ int RunConvert(const CommandLine& line) {
     progress.Erase();
     report.Add(outcome);
   }
-  if (beside) report.AddFolder(folder);
+  if (beside) {
+    report.AddFolder(*beside);
+  } else if (line.output) {
+    RemoveEmptyFolders(folder, existing);
+  }
   return report.End();
+}
+
+// A run of `quarn PATH...`: its PATHs, which share a folder beside the first, and the line
+// that says how they were found, if they were.
+struct BesideRun {
+  std::vector<fs::path> paths;
+  std::string found;
+};
+
+// The runs of `quarn PATH...`: one of the PATHs as given, and one for each folder of the
+// device's files found a level or two below a PATH that holds none itself (a drop of a backup
+// folder or of a drive, from which no one can pass -r), each into a folder beside it.
+std::vector<BesideRun> BesideRuns(const std::vector<fs::path>& paths, bool recursive) {
+  std::vector<BesideRun> runs(1);
+  for (const fs::path& path : paths) {
+    std::error_code error;
+    const DeviceFolders found = recursive || !fs::is_directory(path, error)
+                                    ? DeviceFolders{{path}, false}
+                                    : FindDeviceFolders(path);
+    std::string said;
+    if (found.cutShort) {
+      said = Say("{0}: looked no further than its first {1} entries",
+                 {QuoteIfNeeded(ShownPath(path)), std::to_string(kMostEntriesSearched)}) +
+             "\n";
+    }
+    if (found.folders.empty() || found.folders == std::vector<fs::path>{path}) {
+      runs.front().paths.push_back(path);
+      runs.front().found += said;
+      continue;
+    }
+    for (const fs::path& folder : found.folders) {
+      said += Say("found the device's files in {0}", {QuoteIfNeeded(ShownPath(folder))}) + "\n";
+      runs.push_back({{folder}, std::exchange(said, "")});
+    }
+  }
+  if (runs.front().paths.empty()) runs.erase(runs.begin());
+  return runs;
+}
+
+}  // namespace
+
+int RunConvert(const CommandLine& line) {
+  std::vector<fs::path> paths;
+  for (const std::string& argument : line.files) paths.push_back(PathFromArgument(argument));
+  if (!line.convertBeside || line.output) return ConvertInto(line, paths, nullptr);
+  int status = kExitOk;
+  for (const BesideRun& run : BesideRuns(paths, line.recursive)) {
+    if (!run.found.empty()) Out.Write(run.found);
+    const ExportFolder folder = MakeExportFolder(run.paths.front());
+    status = Worse(status, ConvertInto(line, run.paths, &folder));
+  }
+  return status;
 }
 
 }  // namespace quarn::exporter

@@ -93,11 +93,10 @@ void CollectFolder(fs::path::string_type& folder, bool recursive,
 
 }  // namespace
 
-std::vector<Input> CollectInputs(const std::vector<std::string>& paths, bool recursive,
+std::vector<Input> CollectInputs(const std::vector<fs::path>& paths, bool recursive,
                                  const std::optional<FileIdentity>& outputFolder) {
   std::vector<Input> inputs;
-  for (const std::string& argument : paths) {
-    const fs::path path = PathFromArgument(argument);
+  for (const fs::path& path : paths) {
     std::error_code error;
     if (fs::is_directory(path, error)) {
       const std::size_t before = inputs.size();

@@ -27,7 +27,7 @@ struct Input {
 // and names them alike; with `recursive` those of its folders too, but not of a link to a
 // folder, which could lead round in a circle, nor of `outputFolder`, whose earlier exports are
 // no inputs.
-std::vector<Input> CollectInputs(const std::vector<std::string>& paths, bool recursive,
+std::vector<Input> CollectInputs(const std::vector<std::filesystem::path>& paths, bool recursive,
                                  const std::optional<FileIdentity>& outputFolder);
 
 }  // namespace quarn::exporter

@@ -218,11 +218,9 @@ constexpr OptionSpec kOptions[] = {
      "{0} applies to vCard"},
     {"category", 0, [](CommandLine& line, const std::string& name) { line.category = name; },
      nullptr, Given<&CommandLine::category>, kExporting, kVcards | FormatBit(kLayoutFormat),
-     "--category applies to vCard and the google layout"},
+     "--category applies to vCard and the google and outlook layouts"},
     {"fold", 0,
-     [](CommandLine& line, const std::string& name) {
-       line.fold = RowNamed(kFolds, name).value;
-     },
+     [](CommandLine& line, const std::string& name) { line.fold = RowNamed(kFolds, name).value; },
      nullptr, Given<&CommandLine::fold>, kExporting, kVcards, "{0} applies to vCard"},
     {"phones", 0,
      [](CommandLine& line, const std::string& name) {
@@ -334,7 +332,7 @@ std::string NothingNamed(const std::string& word, std::string_view nothing) {
   std::string message = Say(nothing, {Quote(word)});
   if (PathFromArgument(word).has_parent_path()) return message;  // a path, not a command
   if (const std::optional<std::string_view> command = NearestCommand(word)) {
-    message += "; " + Say("did you mean {0}?", {Quote(*command)});
+    message = Say("{0}; did you mean {1}?", {message, Quote(*command)});
   }
   return message;
 }

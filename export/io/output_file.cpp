@@ -68,7 +68,7 @@ OutputFile::OutputFile(const std::string& target, const std::vector<std::string>
                               {Quote(target), Say(std::strerror(reason))}));
   }
   if (fd_ < 0) CannotOpen(target, reason);
-  if (destination.exists) KeepPermissions(fd_, target_);
+  inPlace_ = destination.exists && !CarriesOver(fd_, target_);
 }
 
 OutputFile::~OutputFile() {
@@ -93,7 +93,7 @@ void OutputFile::Commit(bool syncNow) {
     throw failure;
   }
   if (!Close(fd)) throw OutputError();
-  if (!PutInPlace(temporary_, target_, keepExisting_)) {
+  if (!PutInPlace(temporary_, target_, keepExisting_, inPlace_)) {
     if (keepExisting_ && errno == EEXIST) RefuseToReplace(shown_);
     throw OutputError();
   }

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,10 +9,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/messages.h"
 #include "base/quote.h"
@@ -70,12 +73,41 @@ bool IsStandardInput(const std::string& path) {
          input.st_ino == file.st_ino;
 }
 
-// An existing target's owner (where this process may set it) and mode go to its replacement.
-void KeepPermissions(int fd, const std::string& target) {
+namespace {
+
+// The extended attributes of `target` given to `fd`: the ACL (system.posix_acl_access), the
+// security labels and the user's own. False where one cannot be read or set.
+bool CopyAttributes(int fd, const std::string& target) {
+  const ssize_t size = listxattr(target.c_str(), nullptr, 0);
+  if (size < 0) return errno == ENOTSUP;  // a file system without them
+  std::vector<char> names(static_cast<std::size_t>(size));
+  const ssize_t listed = listxattr(target.c_str(), names.data(), names.size());
+  if (listed < 0) return false;
+  std::vector<char> value;
+  for (const char* name = names.data(); name < names.data() + listed;
+       name += std::strlen(name) + 1) {
+    const ssize_t length = getxattr(target.c_str(), name, nullptr, 0);
+    if (length < 0) return false;
+    value.resize(static_cast<std::size_t>(length));
+    const ssize_t read = getxattr(target.c_str(), name, value.data(), value.size());
+    if (read < 0 || fsetxattr(fd, name, value.data(), static_cast<std::size_t>(read), 0) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// The owner and group, the mode, then the ACL and the other attributes, which set the group's
+// bits of the mode to the ACL's mask. A file of other names (hard links), one whose owner this
+// process may not give, or whose attributes it cannot copy, is written in place.
+bool CarriesOver(int fd, const std::string& target) {
   struct stat info;
-  if (stat(target.c_str(), &info) != 0) return;
-  [[maybe_unused]] const int owned = fchown(fd, info.st_uid, info.st_gid);
-  fchmod(fd, info.st_mode & 07777);
+  if (stat(target.c_str(), &info) != 0) return true;  // gone: the rename makes it anew
+  if (info.st_nlink > 1) return false;
+  if (fchown(fd, info.st_uid, info.st_gid) != 0) return false;
+  return fchmod(fd, info.st_mode & 07777) == 0 && CopyAttributes(fd, target);
 }
 
 namespace {
@@ -220,10 +252,53 @@ bool MadeDurable(int fd, bool now) {
 // lacks it (some FUSE and network ones), a hard link, which fails on a taken name, then the
 // temporary name removed; where it has neither (FAT through FUSE), a look just before the
 // rename, which a file made in between would still escape.
-bool PutInPlace(const std::string& temporary, const std::string& target, bool keepExisting) {
+namespace {
+
+// The bytes of the finished `temporary` written into `target` itself, which keeps its inode
+// and so its other names, its mount, owner, ACL and attributes, as the shell's `>` does; then
+// the temporary removed. The target is cut short while this runs.
+bool WriteInPlace(const std::string& temporary, const std::string& target) {
+  const int from = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) return false;
+  const int to = open(target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  bool written = to >= 0;
+  std::vector<char> buffer(written ? 1 << 16 : 0);
+  while (written) {
+    const ssize_t size = read(from, buffer.data(), buffer.size());
+    if (size <= 0) {
+      written = size == 0 && fsync(to) == 0;
+      break;
+    }
+    for (ssize_t done = 0; written && done < size;) {
+      const ssize_t part = write(to, buffer.data() + done, static_cast<std::size_t>(size - done));
+      written = part > 0;
+      done += part;
+    }
+  }
+  const int reason = errno;
+  close(from);
+  if (to >= 0 && close(to) != 0 && written) return false;
+  if (!written) {
+    errno = reason;
+    return false;
+  }
+  unlink(temporary.c_str());
+  return true;
+}
+
+}  // namespace
+
+// A target that a rename cannot replace, as a file bind-mounted over (EBUSY), is written in
+// place too.
+bool PutInPlace(const std::string& temporary, const std::string& target, bool keepExisting,
+                bool inPlace) {
   const char* from = temporary.c_str();
   const char* to = target.c_str();
-  if (!keepExisting) return std::rename(from, to) == 0;
+  if (inPlace) return WriteInPlace(temporary, target);
+  if (!keepExisting) {
+    if (std::rename(from, to) == 0) return true;
+    return errno == EBUSY && WriteInPlace(temporary, target);
+  }
 #ifdef RENAME_NOREPLACE  // not in Emscripten's C library
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;

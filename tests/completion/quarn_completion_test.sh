@@ -48,7 +48,10 @@ check() {
 
 # command line typed so far | candidates, sorted
 cases=(
-  "quarn |FILENAME.QDM MEISHI.QDM addresses cards convert directory identify inspect notes.txt sub"
+  "quarn |FILENAME.QDM MEISHI.QDM addresses cards convert directory help identify inspect notes.txt sub"
+  "quarn h|help"
+  "quarn help |addresses cards convert directory identify inspect"
+  "quarn help i|identify inspect"
   "quarn i|identify inspect"
   "quarn s|sub"
   "quarn sub -o |sub"
@@ -56,7 +59,7 @@ cases=(
   "quarn -|--help --version -V -h"
   "quarn cards --|--all-anomalies --category= --encoding= --escape-formulas --fold= --force --format= --header= --help --layout= --max-anomalies= --newline= --no-clobber --no-header --output-dir= --output= --phones= --strict"
   "quarn directory --l|"
-  "quarn cards --layout=|atena google records"
+  "quarn cards --layout=|atena google outlook records"
   "quarn addresses --layout g|google"
   "quarn cards -f vcard --fold=|75 none"
   "quarn addresses --phones |dialable stored"

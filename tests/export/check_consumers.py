@@ -2,7 +2,7 @@
 """quarn's contacts read by the programs people import them into: the vCards by the vobject
 library, ical.js, the khard address book (a scratch configuration over a folder of one card
 per contact), abook and the CardDAV servers Radicale and Xandikos (each on 127.0.0.1 over a
-scratch folder); the Google and address-label CSV layouts by LibreOffice Calc. On the
+scratch folder); the Google, address-label and Outlook CSV layouts by LibreOffice Calc. On the
 samples, on generated files and on fixtures of free-item and address shapes, each contact is
 checked field by field: every stored text of its record appears in some property or cell, and
 every property uploaded to a server comes back.
@@ -490,6 +490,38 @@ GOOGLE_HEADER = (["First Name", "Middle Name", "Last Name", "Phonetic First Name
 ATENA_HEADER = ["姓", "名", "姓よみ", "名よみ", "敬称", "郵便番号", "都道府県", "市区町村", "番地",
                 "建物名", "会社名", "部署", "役職", "電話", "携帯電話", "FAX", "メール", "連名1",
                 "連名2", "連名3", "連名4", "連名5", "備考"]
+# The columns of Microsoft's sample file for Outlook's import of contacts from CSV, in its order,
+# and Outlook's Categories.
+OUTLOOK_HEADER = ["First Name", "Middle Name", "Last Name", "Title", "Suffix", "Nickname",
+                  "Given Yomi", "Surname Yomi", "E-mail Address", "E-mail 2 Address",
+                  "E-mail 3 Address", "Home Phone", "Home Phone 2", "Business Phone",
+                  "Business Phone 2", "Mobile Phone", "Car Phone", "Other Phone", "Primary Phone",
+                  "Pager", "Business Fax", "Home Fax", "Other Fax", "Company Main Phone",
+                  "Callback", "Radio Phone", "Telex", "TTY/TDD Phone", "IMAddress", "Job Title",
+                  "Department", "Company", "Office Location", "Manager's Name",
+                  "Assistant's Name", "Assistant's Phone", "Company Yomi", "Business Street",
+                  "Business City", "Business State", "Business Postal Code",
+                  "Business Country/Region", "Home Street", "Home City", "Home State",
+                  "Home Postal Code", "Home Country/Region", "Other Street", "Other City",
+                  "Other State", "Other Postal Code", "Other Country/Region", "Personal Web Page",
+                  "Spouse", "Schools", "Hobby", "Location", "Web Page", "Birthday", "Anniversary",
+                  "Notes", "Categories"]
+
+
+
+def outlook_addresses(row, header):
+    """The addresses of an Outlook row, its parts in the order a Japanese address writes them;
+    none of another layout's."""
+    if header != OUTLOOK_HEADER:
+        return []
+    return ["".join(row[header.index(f"{kind} {part}")]
+                    for part in ("State", "City", "Street", "Postal Code"))
+            for kind in ("Business", "Home")]
+
+
+HEADERS = {"google": GOOGLE_HEADER, "atena": ATENA_HEADER, "outlook": OUTLOOK_HEADER}
+# The layouts whose programs read UTF-8 only after a byte order mark.
+MARKED = {"atena", "outlook"}
 # Calc's CSV filter: comma, double quote, the character set, from line 1.
 CALC_CHARSETS = {"utf-8": 76, "cp932": 64}
 
@@ -515,9 +547,9 @@ def calc_rows(paths, charset, work):
 class CalcLayoutTest(Checks):
     def test_every_contact_opens_in_its_row_with_every_text(self):
         # The Google layout in UTF-8; the address-label layout in its UTF-8 with a byte order
-        # mark, and in code page 932 for the older programs.
+        # mark, and in code page 932 for the older programs; Outlook's in UTF-8 with the mark.
         variants = [("google", "utf-8", []), ("atena", "utf-8", []),
-                    ("atena", "cp932", ["--encoding=cp932"])]
+                    ("atena", "cp932", ["--encoding=cp932"]), ("outlook", "utf-8", [])]
         with tempfile.TemporaryDirectory() as work:
             for layout, charset, options in variants:
                 paths = []
@@ -527,8 +559,8 @@ class CalcLayoutTest(Checks):
                         warnings=True)
                 with open(paths[0], "rb") as written:
                     self.assertEqual(written.read(3) == b"\xef\xbb\xbf",
-                                     layout == "atena" and charset == "utf-8")
-                header = GOOGLE_HEADER if layout == "google" else ATENA_HEADER
+                                     layout in MARKED and charset == "utf-8")
+                header = HEADERS[layout]
                 for (command, path), rows in zip(FILES.files,
                                                  calc_rows(paths, charset, work)):
                     with self.subTest(path=path, layout=layout, charset=charset):
@@ -537,8 +569,11 @@ class CalcLayoutTest(Checks):
                         self.assertEqual(len(rows) - 1, len(records))
                         for record, row in zip(records, rows[1:]):
                             self.assertEqual(len(row), len(header))
-                            # The address is cut into neighbouring columns.
-                            self.assertHoldsEveryText(record, row + ["".join(row)], row[:3])
+                            # The address is cut into neighbouring columns, or in Outlook's
+                            # into its parts, the prefecture last.
+                            self.assertHoldsEveryText(
+                                record, row + ["".join(row)] + outlook_addresses(row, header),
+                                row[:3])
 
 
 if __name__ == "__main__":

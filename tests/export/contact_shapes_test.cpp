@@ -268,6 +268,20 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             {{"Notes", "連名: 花子、 木村　直子・一郎\n次郎　"}},
             {{"連名1", "花子"}, {"連名2", "木村　直子"}, {"連名3", "一郎"}, {"連名4", "次郎"}}},
+        ShapeCase{"empty joint names take no column",
+                  false,
+                  {{1, "山田　太郎"}, {10, "、花子、、 ,次郎、"}},
+                  {},
+                  {},
+                  {},
+                  {{"連名1", "花子"}, {"連名2", "次郎"}, {"連名3", ""}}},
+        ShapeCase{"a telephone without its trunk prefix is a number; 070 is a mobile",
+                  false,
+                  {{1, "山田　太郎"}, {5, "3123-4567"}, {6, "070-1234-5678"}},
+                  {"TEL:3123-4567", "TEL;TYPE=CELL:070-1234-5678", "!NOTE"},
+                  {"TEL;TYPE=cell:070-1234-5678"},
+                  {{"Phone 1 - Value", "3123-4567"}, {"Phone 2 - Label", "Mobile"}},
+                  {{"電話", "3123-4567"}, {"携帯電話", "070-1234-5678"}, {"備考", ""}}},
         ShapeCase{"joint names after ， , / and ;, past the columns into the remarks",
                   false,
                   {{1, "山田　太郎"}, {10, "一，二,三／四;五；六"}},
@@ -295,6 +309,28 @@ INSTANTIATE_TEST_SUITE_P(
             {"KIND:org"},
             {{"Organization Department", "設計部"}},
             {{"会社名", "㈱さくら設計"}}},
+        ShapeCase{
+            "a card named as its company: the department once",
+            true,
+            {{2, "株式会社大和商事"}, {3, "株式会社大和商事"}, {5, "総務部"}},
+            {"X-ABShowAs:COMPANY", "ORG:株式会社大和商事;総務部"},
+            {"ORG:株式会社大和商事;総務部"},
+            {{"Organization Name", "株式会社大和商事"}, {"Organization Department", "総務部"}},
+            {{"会社名", "株式会社大和商事"}, {"部署", "総務部"}}},
+        ShapeCase{"a mistyped postal code stays as typed: a dash after four digits",
+                  true,
+                  {{3, "鈴木"}, {7, "1000-005"}},
+                  {"ADR;TYPE=WORK:;;;;;1000-005;"},
+                  {},
+                  {{"Address 1 - Postal Code", "1000-005"}},
+                  {{"郵便番号", "1000-005"}}},
+        ShapeCase{"a mistyped postal code stays as typed: eight digits",
+                  true,
+                  {{3, "鈴木"}, {7, "12345678"}},
+                  {"ADR;TYPE=WORK:;;;;;12345678;"},
+                  {},
+                  {{"Address 1 - Postal Code", "12345678"}},
+                  {{"郵便番号", "12345678"}}},
         ShapeCase{"a card of a company alone",
                   true,
                   {{2, "東洋物産（株）"}, {9, "会社 0120-123-456"}},
@@ -542,7 +578,8 @@ TEST(ContactCategoryTest, OptionNamesTheCategoryOrLeavesItOff) {
         std::vector<std::string>{"convert", "-f", "json", "--category=x"}}) {
     const testing::ProgramResult result = testing::RunOnBytes(quarn_PATH, file, args);
     EXPECT_EQ(result.err,
-              "quarn: --category applies to vCard and the google layout\n" + std::string(kTryHelp));
+              "quarn: --category applies to vCard and the google and outlook layouts\n" +
+                  std::string(kTryHelp));
     EXPECT_EQ(result.status, 1);
   }
 }

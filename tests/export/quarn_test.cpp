@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         SampleCase{{"cards", "-f", "vcard4"}, "MEISHI.QDM", "cards.4.vcf"},
         SampleCase{{"cards", "-e", "cp932", "--newline=lf"}, "MEISHI.QDM", "cards.cp932.csv"},
         SampleCase{{"cards", "--layout=google"}, "MEISHI.QDM", "cards.google.csv"},
-        SampleCase{{"cards", "--layout", "atena"}, "MEISHI.QDM", "cards.atena.csv"}),
+        SampleCase{{"cards", "--layout", "atena"}, "MEISHI.QDM", "cards.atena.csv"},
+        SampleCase{{"cards", "--layout=outlook"}, "MEISHI.QDM", "cards.outlook.csv"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,6 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         SampleCase{{"addresses", "-e", "utf-8-bom"}, "ADDRESS.QDM", "addresses.bom.csv"},
         SampleCase{{"addresses", "--layout=google"}, "ADDRESS.QDM", "addresses.google.csv"},
         SampleCase{{"addresses", "--layout=atena"}, "ADDRESS.QDM", "addresses.atena.csv"},
+        SampleCase{{"addresses", "--layout=outlook", "--category=友人"},
+                   "ADDRESS.QDM",
+                   "addresses.outlook.csv"},
         SampleCase{{"addresses", "--layout=atena", "-e", "cp932", "--no-header"},
                    "ADDRESS.QDM",
                    "addresses.atena.cp932.csv"},
@@ -722,9 +726,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"PhonesForVcard",
                   {"addresses", "-fvcard4", "--phones=dialable", "f"},
                   "--phones applies to the csv, tsv and json of cards and addresses"},
-        UsageCase{"UnknownLayout",
-                  {"cards", "--layout=outlook", "f"},
-                  "invalid argument 'outlook' for '--layout' (choose records, google, atena)"},
+        UsageCase{
+            "UnknownLayout",
+            {"cards", "--layout=yahoo", "f"},
+            "invalid argument 'yahoo' for '--layout' (choose records, google, atena, outlook)"},
         UsageCase{"LayoutForTsv",
                   {"cards", "-ftsv", "--layout=atena", "f"},
                   "--layout applies to the csv of cards and addresses"},
@@ -755,7 +760,47 @@ INSTANTIATE_TEST_SUITE_P(
                   "vCard lines always end in crlf"},
         UsageCase{"LayoutWithoutCsvForConvert",
                   {"convert", "-f", "tsv,vcard", "--layout=atena", "d"},
-                  "--layout applies to the csv of cards and addresses"}),
+                  "--layout applies to the csv of cards and addresses"},
+        UsageCase{"NoClobberForConvert",
+                  {"convert", "--no-clobber", "-o", "out", "d"},
+                  "--no-clobber applies to directory, cards and addresses"},
+        UsageCase{"NoClobberOfStandardOutput",
+                  {"cards", "--no-clobber", "-o", "-", "f"},
+                  "--no-clobber applies to --output"}),
+    [](const auto& info) { return info.param.name; });
+
+// Options that a format or a command takes, where a slip in the option table would refuse
+// them: each run on the card sample, with what its output shows of the option.
+struct TakenCase {
+  const char* name;
+  std::vector<std::string> args;  // before the sample's path
+  std::string shows;              // in the output
+};
+
+void PrintTo(const TakenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TakenOptionTest : public ::testing::TestWithParam<TakenCase> {};
+
+TEST_P(TakenOptionTest, IsTakenAndShowsInTheOutput) {
+  std::vector<std::string> args = GetParam().args;
+  args.push_back(SamplePath("MEISHI.QDM"));
+  const ProgramResult run = RunProgram(quarn_PATH, args);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find(GetParam().shows), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, TakenOptionTest,
+    ::testing::Values(
+        TakenCase{"NewlineForJson", {"cards", "-f", "json", "--newline=crlf"}, "[\r\n{"},
+        TakenCase{"NewlineForJsonLines", {"cards", "-f", "jsonl", "--newline=crlf"}, "}\r\n{"},
+        TakenCase{"Utf8ForJson", {"cards", "-f", "json", "--encoding=utf-8"}, "{\"file_type\""},
+        TakenCase{"CategoryForTheGoogleLayout",
+                  {"cards", "--layout=google", "--category=展示会"},
+                  "展示会 ::: * myContacts"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CommandLineTest, HelpAndVersionGoToStandardOutput) {
@@ -895,6 +940,17 @@ TEST(ContactsTest, DamageSummaryCountsWhatWasWritten) {
   EXPECT_TRUE(
       contacts.err.ends_with(": 2 records read, 1 written; 1 anomaly: 1 missing end mark\n"))
       << contacts.err;
+  // convert counts so too: a contact format leaves the record out of every output.
+  for (const auto& [formats, written] :
+       {std::pair{"json", "2"}, {"vcard", "1"}, {"csv,vcard4", "1"}}) {
+    const TempFile out("");
+    const ProgramResult converted =
+        RunProgram(quarn_PATH, {"convert", "-f", formats, "-o", out.dir(), input.path()});
+    EXPECT_TRUE(converted.err.ends_with(": 2 records read, " + std::string(written) +
+                                        " written; 1 anomaly: 1 missing end mark\n"))
+        << formats << ": " << converted.err;
+    EXPECT_EQ(converted.status, 2) << formats;
+  }
 }
 
 TEST(ContactsTest, FoldNoneWritesEachPropertyOnOneLine) {

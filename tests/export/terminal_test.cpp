@@ -97,9 +97,27 @@ TerminalRun RunOnATerminal(const std::vector<std::string>& args, const std::stri
   return run;
 }
 
+// The bytes of the UTF-8 character that begins with `byte`, and the cells it takes: two outside
+// ASCII, as the Japanese of the messages takes.
+std::size_t CharLength(unsigned char byte) {
+  return byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+}
+std::size_t CharWidth(unsigned char byte) {
+  return byte < 0x80 ? 1 : 2;
+}
+
+// The cells that `text`, of no line ends, takes on a terminal.
+std::size_t Columns(const std::string& text) {
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < text.size(); i += CharLength(static_cast<unsigned char>(text[i]))) {
+    columns += CharWidth(static_cast<unsigned char>(text[i]));
+  }
+  return columns;
+}
+
 // The lines a terminal shows once `bytes` have been written to it: a carriage return goes back
-// to the start of the line, a character overwrites the cells under it (two for one outside
-// ASCII, as the Japanese of the messages takes), and blanks at the end of a line do not show.
+// to the start of the line, a character overwrites the cells under it, and blanks at the end
+// of a line do not show.
 std::vector<std::string> Shown(const std::string& bytes) {
   std::vector<std::vector<std::string>> rows(1);
   std::size_t column = 0;
@@ -111,8 +129,8 @@ std::vector<std::string> Shown(const std::string& bytes) {
       ++i;
       continue;
     }
-    const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    const std::size_t width = byte < 0x80 ? 1 : 2;
+    const std::size_t length = CharLength(byte);
+    const std::size_t width = CharWidth(byte);
     std::vector<std::string>& row = rows.back();
     if (row.size() < column + width) row.resize(column + width, " ");
     row[column] = bytes.substr(i, length);
@@ -198,6 +216,14 @@ TEST(ProgressTest, ErasedWhole) {
     EXPECT_EQ(shown.status, 0);
     EXPECT_NE(shown.screen.find(progress), std::string::npos) << shown.screen;
     EXPECT_EQ(Shown(shown.screen), std::vector<std::string>()) << shown.screen;
+    // Erased by as many blanks as the line takes columns, and no more: a wider erase wraps
+    // onto the next line of a terminal that the line just fits.
+    const std::size_t text = shown.screen.rfind("\rquarn: ") + 1;
+    const std::size_t erase = shown.screen.find('\r', text);
+    ASSERT_NE(erase, std::string::npos) << shown.screen;
+    EXPECT_EQ(shown.screen.substr(erase),
+              "\r" + std::string(Columns(shown.screen.substr(text, erase - text)), ' ') + "\r")
+        << shown.screen;
   }
 }
 

@@ -394,6 +394,10 @@ TEST(VcardTest, FoldsNeverRightBeforeASpaceAndNotAtAllWhenAsked) {
     EXPECT_TRUE(std::none_of(unfoldedLines.begin(), unfoldedLines.end(),
                              [](const std::string& line) { return line.starts_with(" "); }));
   }
+  // A line of exactly 75 octets is not folded: no empty continuation after it.
+  const std::vector<std::string> exact = PhysicalLines(CardVcard({{3, kanji}}, Format::kVcard3));
+  EXPECT_TRUE(Has(exact, "FN:" + kanji));
+  EXPECT_FALSE(Has(exact, " "));
   // Nothing but spaces: the line is still folded within 75 octets.
   const std::vector<std::string> spaces =
       PhysicalLines(CardVcard({{3, std::string(200, ' ')}}, Format::kVcard3));

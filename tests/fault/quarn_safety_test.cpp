@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -207,17 +208,34 @@ TEST(OutputFileTest, EmptyTargetIsRefusedAtOnce) {
   EXPECT_EQ(Names(input.dir()), std::vector<std::string>{"input.qdm"});
 }
 
+// On every kind of file system: one with renameat2's RENAME_NOREPLACE, one with hard links
+// only, and one with neither, where quarn looks before it renames.
 TEST(OutputFileTest, NoClobberRefusesAnExistingFileOnly) {
   const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")));
-  const std::string old = input.dir() + "/old.csv";
-  WriteFile(old, kOldContent);
-  ExpectResult(RunProgram(quarn_PATH, {"cards", "--no-clobber", "-o", old, input.path()}),
-               {"", "quarn: not replacing '" + old + "': it exists\n", 1});
-  EXPECT_EQ(ReadFileBytes(old), kOldContent);
-  const std::string fresh = input.dir() + "/new.csv";
-  ExpectResult(RunProgram(quarn_PATH, {"cards", "--no-clobber", "-o", fresh, input.path()}),
-               {"", "", 0});
-  EXPECT_EQ(ReadFileBytes(fresh), RunProgram(quarn_PATH, {"cards", input.path()}).out);
+  const std::string preload = "LD_PRELOAD=" FILE_SYSTEM_SHIM_PATH;
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");  // the shim comes before its runtime
+  const std::string asan = "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") +
+                           (sanitizer ? ":" : "") + "verify_asan_link_order=0";
+  for (const std::vector<std::string>& fileSystem :
+       {std::vector<std::string>{},
+        {preload, asan, "QUARN_TEST_NO_NOREPLACE=1"},
+        {preload, asan, "QUARN_TEST_NO_NOREPLACE=1", "QUARN_TEST_NO_LINKS=1"}}) {
+    SCOPED_TRACE(fileSystem.size());
+    RunSetup setup;
+    setup.environment = fileSystem;
+    const std::string old = input.dir() + "/old.csv";
+    WriteFile(old, kOldContent);
+    ExpectResult(RunProgram(quarn_PATH, {"cards", "--no-clobber", "-o", old, input.path()}, setup),
+                 {"", "quarn: not replacing '" + old + "': it exists\n", 1});
+    EXPECT_EQ(ReadFileBytes(old), kOldContent);
+    const std::string fresh = input.dir() + "/new.csv";
+    ExpectResult(
+        RunProgram(quarn_PATH, {"cards", "--no-clobber", "-o", fresh, input.path()}, setup),
+        {"", "", 0});
+    EXPECT_EQ(ReadFileBytes(fresh), RunProgram(quarn_PATH, {"cards", input.path()}).out);
+    EXPECT_EQ(Names(input.dir()), (std::vector<std::string>{"input.qdm", "new.csv", "old.csv"}));
+    std::filesystem::remove(fresh);
+  }
 }
 
 // A standard stream closed at start gets the null device: no file opened later takes its

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -107,6 +108,28 @@ inline char* CopyText(char* out, std::string_view text) {
   }
   return out + text.size();
 }
+
+// A text of at most 8 bytes, such as a separator, copied into reserved room with one 8-byte
+// store: no branch on its length, which a line of several of them would pay for each.
+class ShortText {
+ public:
+  static constexpr std::size_t kRoom = 8;
+
+  explicit ShortText(std::string_view text) : length_(text.size()) {
+    if (text.size() > kRoom) throw std::length_error("a short text of more than 8 bytes");
+    text.copy(bytes_.data(), kRoom);
+  }
+  std::size_t size() const { return length_; }
+  // Copies the text to `out`, which has room for kRoom bytes; returns its end.
+  char* Copy(char* out) const {
+    std::memcpy(out, bytes_.data(), kRoom);
+    return out + length_;
+  }
+
+ private:
+  std::array<char, kRoom> bytes_{};
+  std::size_t length_;
+};
 
 // "%s%02x%s": the label of a byte outside a table of labels.
 inline std::string HexLabel(std::string_view before, std::uint8_t value, std::string_view after) {
