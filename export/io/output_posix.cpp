@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#ifdef __linux__  // Emscripten's C library has no extended attributes
 #include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,6 +80,11 @@ namespace {
 // The extended attributes of `target` given to `fd`: the ACL (system.posix_acl_access), the
 // security labels and the user's own. False where one cannot be read or set.
 bool CopyAttributes(int fd, const std::string& target) {
+#ifndef __linux__
+  (void)fd;
+  (void)target;
+  return true;
+#else
   const ssize_t size = listxattr(target.c_str(), nullptr, 0);
   if (size < 0) return errno == ENOTSUP;  // a file system without them
   std::vector<char> names(static_cast<std::size_t>(size));
@@ -95,6 +102,7 @@ bool CopyAttributes(int fd, const std::string& target) {
     }
   }
   return true;
+#endif
 }
 
 }  // namespace
@@ -182,6 +190,9 @@ std::string LinkTarget(const std::string& target, const std::string& path,
 
 constexpr int kMostLinks = 40;  // the kernel's limit
 
+constexpr const char* kNotFollowing =
+    "not following the link {0}: another user's, in a folder open to all";
+
 // Refuses the file opened as `fd` where it is not the one `found` describes: the name was
 // given to another in between.
 void RefuseIfChanged(const std::string& target, int fd, const struct stat& found) {
@@ -218,8 +229,7 @@ Destination Locate(const std::string& target) {
       if (fd < 0) CannotOpen(target, errno);
       return {path, true, false, fd};
     }
-    RefuseWhatIsAnothersIn(path, info.st_uid,
-                           "not following the link {0}: another user's, in a folder open to all");
+    RefuseWhatIsAnothersIn(path, info.st_uid, kNotFollowing);
     path = LinkTarget(target, path, folder);
   }
   if (S_ISDIR(info.st_mode)) CannotOpen(target, EISDIR);
@@ -318,6 +328,19 @@ bool PutInPlace(const std::string& temporary, const std::string& target, bool ke
 
 bool Close(int fd) {
   return close(fd) == 0;
+}
+
+// Each name on the way is looked at in the folder the names before it lead to, through their
+// links, so that a link of the path's own folders is checked where it stands.
+void RefuseLinksOfOthersOnTheWay(const std::string& path) {
+  std::filesystem::path prefix;
+  for (const std::filesystem::path& name : std::filesystem::path(path)) {
+    prefix /= name;
+    struct stat info;
+    if (lstat(prefix.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+      RefuseWhatIsAnothersIn(prefix.string(), info.st_uid, kNotFollowing);
+    }
+  }
 }
 
 namespace {

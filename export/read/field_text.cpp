@@ -85,9 +85,9 @@ bool InPlainState() {
 // count, whether the character MayBeEscaped, and kBySteps for the codes that the table does not
 // read: those that are no character, and those that leave the plain state.
 namespace utf8_entry {
-constexpr std::uint32_t kLengthShift = 24;
-constexpr std::uint32_t kEscapable = 1u << 26;
-constexpr std::uint32_t kBySteps = 1u << 27;
+constexpr std::uint32_t kEscapable = 1u << 24;
+constexpr std::uint32_t kBySteps = 1u << 25;
+constexpr std::uint32_t kLengthShift = 30;  // the top bits, so that one shift reads the count
 
 constexpr std::uint32_t Of(char32_t cp) {
   std::uint32_t bytes = 0;
@@ -118,7 +118,7 @@ inline char* Put(char* at, std::uint32_t entry) {
   } else {
     for (int i = 0; i < 3; ++i) at[i] = static_cast<char>(entry >> (8 * i));
   }
-  return at + (entry >> kLengthShift & 3);
+  return at + (entry >> kLengthShift);
 }
 }  // namespace utf8_entry
 
@@ -188,17 +188,19 @@ inline const std::uint32_t* Utf8OfDeviceCode() {
 
 // The entry of every byte of 1-byte text: fill gives nothing, a character its UTF-8, any other
 // byte takes the steps.
-const std::array<std::uint32_t, 256>& Utf8OfTextByte() {
-  static const std::array<std::uint32_t, 256> kTable = [] {
-    std::array<std::uint32_t, 256> table{};
-    for (unsigned byte = 1; byte < table.size(); ++byte) {
-      table[byte] =
-          IsByteTextChar(static_cast<std::uint8_t>(byte))
-              ? utf8_entry::OfShiftJis(static_cast<std::uint16_t>(byte), UnicodeOfShiftJis())
-              : utf8_entry::kBySteps;
-    }
-    return table;
-  }();
+const std::uint32_t* BuildUtf8OfTextByte() {
+  static std::array<std::uint32_t, 256> table;
+  for (unsigned byte = 1; byte < table.size(); ++byte) {
+    table[byte] =
+        IsByteTextChar(static_cast<std::uint8_t>(byte))
+            ? utf8_entry::OfShiftJis(static_cast<std::uint16_t>(byte), UnicodeOfShiftJis())
+            : utf8_entry::kBySteps;
+  }
+  return table.data();
+}
+
+inline const std::uint32_t* Utf8OfTextByte() {
+  static const std::uint32_t* const kTable = BuildUtf8OfTextByte();
   return kTable;
 }
 
@@ -313,14 +315,17 @@ TableReading ReadByTable(const std::uint8_t* data, std::int16_t count, StoredTex
     if constexpr (kWrite) at = utf8_entry::Put(at, entry);
     marks |= entry;
   };
+  if (count <= 0) return {at, 0};
   if (kind == StoredText::kByte) {
-    const std::uint32_t* entries = Utf8OfTextByte().data();
-    for (int i = 0; i < count; ++i) take(entries[data[i]]);
+    const std::uint32_t* entries = Utf8OfTextByte();
+    for (const std::uint8_t* end = data + count; data != end; ++data) take(entries[*data]);
     return {at, marks};
   }
   if (!InPlainState() || count % 2 != 0) return {at, utf8_entry::kBySteps};
   const std::uint32_t* entries = Utf8OfDeviceCode();
-  for (int i = 0; i + 1 < count; i += 2) take(entries[StoredCode(data + i)]);
+  for (const std::uint8_t* end = data + count; data != end; data += 2) {
+    take(entries[StoredCode(data)]);
+  }
   return {at, marks};
 }
 
