@@ -239,6 +239,8 @@ constexpr OptionSpec kOptions[] = {
     {"force", 0, nullptr, &CommandLine::force, Given<&CommandLine::force>},
     {"recursive", 'r', nullptr, &CommandLine::recursive, Given<&CommandLine::recursive>,
      CommandBit(Command::kConvert)},
+    {"merge", 0, nullptr, &CommandLine::merge, Given<&CommandLine::merge>,
+     CommandBit(Command::kConvert)},
     {"type", 't',
      [](CommandLine& line, const std::string& name) {
        line.type = RowNamed(kFileTypes, name).type;

@@ -32,6 +32,7 @@ struct CommandLine : OutputChoices {
   bool allAnomalies = false;
   bool force = false;      // export whatever the file reads as; convert: replace existing files
   bool recursive = false;  // convert: walk the folders' folders too
+  bool merge = false;      // convert: one list of contacts for all, each person once
   std::optional<FileType> type;  // --type
   bool help = false;
   bool helpCommand = false;  // quarn help [COMMAND]: the command, if any, is the one to tell of
