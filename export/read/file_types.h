@@ -112,11 +112,17 @@ inline constexpr FileTypeTraits kFileTypes[] = {
      "damaged address file", kAddressColumnNames, kAddressColumnNamesJa},
 };
 
+// `text` is `prefix` followed by `rest`. Of string views alone: libc++ 14, the page's, has no
+// constexpr std::string.
+constexpr bool IsJoined(std::string_view text, std::string_view prefix, std::string_view rest) {
+  return text.starts_with(prefix) && text.substr(prefix.size()) == rest;
+}
+
 // The damaged phrases say the phrase of the type.
 constexpr bool DamagedPhrasesAgree() {
   for (const FileTypeTraits& traits : kFileTypes) {
-    if (traits.damagedPhrase != "a " + std::string(traits.damaged) ||
-        traits.damaged != "damaged " + std::string(traits.Noun())) {
+    if (!IsJoined(traits.damagedPhrase, "a ", traits.damaged) ||
+        !IsJoined(traits.damaged, "damaged ", traits.Noun())) {
       return false;
     }
   }
