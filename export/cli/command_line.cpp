@@ -547,6 +547,14 @@ Format ExportFormat(const CommandLine& line) {
   return line.formats.empty() ? kDefaultFormat : line.formats.front();
 }
 
+std::vector<OptionListing> ListOptions() {
+  std::vector<OptionListing> listing;
+  for (const OptionSpec& option : kOptions) {
+    listing.push_back({option.name, option.shortName, option.TakesArgument(), option.refusal});
+  }
+  return listing;
+}
+
 std::optional<std::size_t> AnomaliesShown(const CommandLine& line) {
   if (line.allAnomalies) return std::nullopt;
   return line.anomaliesShown.value_or(kDefaultAnomaliesShown);

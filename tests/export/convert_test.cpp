@@ -711,23 +711,17 @@ TEST(ConvertBesideTest, DocumentsFolderWhereThePlaceCannotBeWritten) {
   const ProgramResult run =
       device.Run({"locked/device"}, {"XDG_DOCUMENTS_DIR=" + device.Path("documents").string()});
 #ifndef QUARN_TEST_WINDOWS_PROGRAMS
-  // Without XDG_DOCUMENTS_DIR, or with it empty, the Documents folder of HOME.
+  // Without XDG_DOCUMENTS_DIR, or with it empty, the Documents folder of HOME; the last line
+  // says why the exports are not beside the device's folder.
   fs::create_directories(device.Path("home/Documents"));
-  const ProgramResult byHome =
-      device.Run({"locked/device"}, {"XDG_DOCUMENTS_DIR", "HOME=" + device.Path("home").string()});
-  // The last line says why the exports are not beside the device's folder.
   const std::string why =
       ", in the documents folder: cannot write in " + exporter::Quote(locked) + ": ";
-  EXPECT_TRUE(byHome.out.ends_with("the exports are in " +
-                                   device.Path("home/Documents/device-quarn").string() + why +
-                                   "Operation not permitted\n"))
-      << byHome.out << byHome.err;
-
   for (const std::string unset : {"XDG_DOCUMENTS_DIR", "XDG_DOCUMENTS_DIR="}) {
     const ProgramResult byHome =
         device.Run({"locked/device"}, {unset, "HOME=" + device.Path("home").string()});
     EXPECT_TRUE(byHome.out.ends_with("the exports are in " +
-                                     device.Path("home/Documents/device-quarn").string() + "\n"))
+                                     device.Path("home/Documents/device-quarn").string() + why +
+                                     "Operation not permitted\n"))
         << unset << ": " << byHome.out << byHome.err;
     fs::remove_all(device.Path("home/Documents/device-quarn"));
   }
