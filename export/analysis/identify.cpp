@@ -281,7 +281,7 @@ const Candidate* BestReading(const std::vector<Candidate>& candidates) {
 std::string Identification::Phrase() const {
   if (!type) return empty ? "an empty file" : "no card file, address file or document list";
   if (intact) return std::string(TraitsOf(*type).phrase);
-  return "a damaged " + std::string(TraitsOf(*type).Noun());
+  return std::string(TraitsOf(*type).damagedPhrase);
 }
 
 Identification IdentifyLoadedInput() {
@@ -323,10 +323,10 @@ bool IdentifyInput(OutputWriter& out) {
     return true;
   }
   if (best != nullptr) {
-    out.Write(Say("{0}: {1}; the first anomaly at {2}",
-                  {Say("damaged " + std::string(TraitsOf(best->type).Noun())),
-                   best->reading.evidence, best->reading.problem}) +
-              "\n");
+    out.Write(
+        Say("{0}: {1}; the first anomaly at {2}",
+            {Say(TraitsOf(best->type).damaged), best->reading.evidence, best->reading.problem}) +
+        "\n");
     return false;
   }
   if (InputIsEmpty()) {

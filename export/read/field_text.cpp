@@ -527,7 +527,9 @@ const std::uint32_t* Utf8OfPlane0() {
 
 void Utf8Text::Grow(std::size_t least) {
   const std::size_t capacity = std::max(least, 2 * capacity_);
-  auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+  // new char[] leaves the bytes unset as make_unique_for_overwrite would, which the libc++ of
+  // Debian's Emscripten lacks.
+  std::unique_ptr<char[]> bytes(new char[capacity]);
   if (size_ != 0) std::memcpy(bytes.get(), bytes_.get(), size_);
   bytes_ = std::move(bytes);
   capacity_ = capacity;

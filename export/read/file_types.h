@@ -92,6 +92,10 @@ struct FileTypeTraits {
   std::string_view name;
   // The file type in a sentence, with its article.
   std::string_view phrase;
+  // The same of a file read with anomalies, with its article and without: each a message of
+  // its own, which the catalogue translates whole.
+  std::string_view damagedPhrase;
+  std::string_view damaged;
   std::span<const std::string_view> columns;
   std::span<const std::string_view> japaneseColumns;  // the same columns, for --header=ja
 
@@ -100,12 +104,25 @@ struct FileTypeTraits {
 };
 
 inline constexpr FileTypeTraits kFileTypes[] = {
-    {FileType::kDirectory, "directory", "a document list", kDirectoryColumnNames,
-     kDirectoryColumnNamesJa},
-    {FileType::kCards, "cards", "a card file", kCardColumnNames, kCardColumnNamesJa},
-    {FileType::kAddresses, "addresses", "an address file", kAddressColumnNames,
-     kAddressColumnNamesJa},
+    {FileType::kDirectory, "directory", "a document list", "a damaged document list",
+     "damaged document list", kDirectoryColumnNames, kDirectoryColumnNamesJa},
+    {FileType::kCards, "cards", "a card file", "a damaged card file", "damaged card file",
+     kCardColumnNames, kCardColumnNamesJa},
+    {FileType::kAddresses, "addresses", "an address file", "a damaged address file",
+     "damaged address file", kAddressColumnNames, kAddressColumnNamesJa},
 };
+
+// The damaged phrases say the phrase of the type.
+constexpr bool DamagedPhrasesAgree() {
+  for (const FileTypeTraits& traits : kFileTypes) {
+    if (traits.damagedPhrase != "a " + std::string(traits.damaged) ||
+        traits.damaged != "damaged " + std::string(traits.Noun())) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(DamagedPhrasesAgree());
 
 constexpr const FileTypeTraits& TraitsOf(FileType type) {
   for (const FileTypeTraits& traits : kFileTypes) {

@@ -711,9 +711,9 @@ TEST(ConvertBesideTest, DocumentsFolderWhereThePlaceCannotBeWritten) {
   const ProgramResult run =
       device.Run({"locked/device"}, {"XDG_DOCUMENTS_DIR=" + device.Path("documents").string()});
 #ifndef QUARN_TEST_WINDOWS_PROGRAMS
-  // Without XDG_DOCUMENTS_DIR, or with it empty, the Documents folder of HOME.
+  // Without XDG_DOCUMENTS_DIR, or with it empty, the Documents folder of HOME; the last line
+  // says why the exports are not beside the device's folder.
   fs::create_directories(device.Path("home/Documents"));
-  // The last line says why the exports are not beside the device's folder.
   const std::string why =
       ", in the documents folder: cannot write in " + exporter::Quote(locked) + ": ";
   for (const std::string unset : {"XDG_DOCUMENTS_DIR", "XDG_DOCUMENTS_DIR="}) {
