@@ -18,3 +18,7 @@ find_program(QUARN_WINE NAMES wine wine64)
 if(QUARN_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${QUARN_WINE})
 endif()
+
+# The linker stamps a program's header with the time of the link unless told not to; without
+# it, the programs of a release built again are the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--no-insert-timestamp")

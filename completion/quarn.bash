@@ -29,7 +29,7 @@ _quarn_values() {
     --header) echo "ascii ja" ;;
     -t | --type) echo "directory cards addresses" ;;
     --max-anomalies) echo "0 10 100" ;;
-    --layout) echo "records google atena" ;;
+    --layout) echo "records google atena outlook" ;;
     --fold) echo "75 none" ;;
     --phones) echo "stored dialable" ;;
     --category) echo "名刺 住所録" ;;
@@ -44,7 +44,7 @@ _quarn_options() {
       ;;
     convert)
       echo "-f --format= -e --encoding= --newline= --no-header --header= --escape-formulas -o --output=" \
-        "-r --recursive --force --max-anomalies= --all-anomalies -h --help" \
+        "-r --recursive --merge --force --max-anomalies= --all-anomalies -h --help" \
         "--layout= --fold= --phones= --category="
       ;;
     cards | addresses)
@@ -95,9 +95,14 @@ _quarn() {
     fi
   done
 
-  # A first word that names no command is the first PATH of convert.
+  local names="directory cards addresses convert identify inspect help"
+  # A first word that names no command is the first PATH of convert; help takes a command.
   case $command in
     "" | directory | cards | addresses | convert | identify | inspect) ;;
+    help)
+      [[ $cur == -* ]] || mapfile -t COMPREPLY < <(compgen -W "${names% help}" -- "$cur")
+      return
+      ;;
     *) command=convert ;;
   esac
 
@@ -133,7 +138,7 @@ _quarn() {
   _quarn_files
   if [[ -z $command ]]; then
     local commands
-    mapfile -t commands < <(compgen -W "directory cards addresses convert identify inspect" -- "$cur")
+    mapfile -t commands < <(compgen -W "$names" -- "$cur")
     COMPREPLY=("${commands[@]}" "${COMPREPLY[@]}")
   fi
 }

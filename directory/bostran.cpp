@@ -31,14 +31,14 @@ class DirectoryPrinter final : public DirectoryVisitor {
  public:
   void OnEntry(const DirectoryEntry& entry) override {
     if (entry.kind == kEmptySlot) return;
-    char* out = Out.Reserve(lineRoom_);
+    char* out = Out.Reserve(kLineRoom);
     out = openings_.Copy(entry.kind, out);
     RunSettings.mask = 0;
     out = RenderFixedDeviceText<kDirectoryNameSize>(entry.Name(), out);
-    out = CopyText(out, separator_);
+    out = separator_.Copy(out);
     RunSettings.mask = 1;
     out = RenderFixedDeviceText<kDirectoryPasswordSize>(entry.Password(), out);
-    Out.Commit(CopyText(out, lineEnd_));
+    Out.Commit(lineEnd_.Copy(out));
   }
 
   void OnTruncatedEntry(std::uint32_t, std::uint8_t kind, int) override {
@@ -46,12 +46,13 @@ class DirectoryPrinter final : public DirectoryVisitor {
   }
 
  private:
-  const std::string_view separator_ = RunSettings.separator;
-  const std::string_view lineEnd_ = RunSettings.lineEnd;
+  const ShortText separator_{RunSettings.separator};
+  const ShortText lineEnd_{RunSettings.lineEnd};
   // Each kind's label and the separator after it, copied in one store.
-  ByteLabels openings_{[this](std::uint8_t kind) { return AnyKindLabel(kind) += separator_; }};
-  const std::size_t lineRoom_ = ByteLabels::kRoom + separator_.size() + lineEnd_.size() +
-                                RenderedSizeLimit(kDirectoryBodySize);
+  ByteLabels openings_{
+      [](std::uint8_t kind) { return AnyKindLabel(kind) += RunSettings.separator; }};
+  static constexpr std::size_t kLineRoom =
+      ByteLabels::kRoom + 2 * ShortText::kRoom + RenderedSizeLimit(kDirectoryBodySize);
 };
 
 }  // namespace

@@ -46,7 +46,8 @@ std::string AnyKindLabel(std::uint8_t kind) {
 int ListNextEntry(DirectoryVisitor& visitor) {
   DirectoryEntry entry;
   entry.offset = BytesConsumed;
-  // Most slots lie whole inside the current block: read where they lie, and moved past at once.
+  // Every slot but one that reaches the last byte of the data is read where it lies, and moved
+  // past at once.
   MemBinFile* file = InputCursor;
   if (file->InPlaceLimit() > kDirectorySlotSize) {
     const std::uint8_t* slot = file->InPlace();
@@ -59,8 +60,8 @@ int ListNextEntry(DirectoryVisitor& visitor) {
   const std::int16_t kind = ReadByte(InputCursor);
   if (kind < 0) return 0;
   entry.kind = static_cast<std::uint8_t>(kind);
-  const std::uint32_t got = ReadBytes(InputCursor, entry.copy.data(), kDirectoryBodySize);
-  entry.body = entry.copy.data();
+  entry.body = InputCursor->InPlace();
+  const std::uint32_t got = SkipBytes(InputCursor, kDirectoryBodySize);
   if (got < kDirectoryBodySize) {
     visitor.OnTruncatedEntry(entry.offset, entry.kind, static_cast<int>(got));
     return 0;

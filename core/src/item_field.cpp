@@ -2,7 +2,7 @@
 
 namespace quarn {
 
-int ReadItemFieldAcrossBlocks(ItemField& field) {
+int ReadItemFieldAtDataEnd(ItemField& field) {
   // The header in one read; where the data ends inside it, the missing bytes read as -1.
   std::uint8_t header[kItemHeaderSize];
   const std::uint32_t got = ReadBytes(InputCursor, header, kItemHeaderSize);
@@ -14,8 +14,8 @@ int ReadItemFieldAcrossBlocks(ItemField& field) {
   const auto length = static_cast<std::int16_t>(field.totalLength - kItemHeaderSize);
   field.payloadLength = length > 0 ? length : 0;
   const auto wanted = static_cast<std::uint32_t>(field.payloadLength);
-  field.inPlace = nullptr;
-  if (ReadBytes(InputCursor, field.copy.data(), wanted) < wanted) {
+  field.payload = InputCursor->InPlace();
+  if (SkipBytes(InputCursor, wanted) < wanted) {
     field.payloadLength = 0;
     return 0;
   }

@@ -15,23 +15,27 @@ namespace {
 // The Shift-JIS codes of eight grid codes at once, by the arithmetic of JisToShiftJis: each
 // 16-bit lane holds the row in its low byte and the cell in its high one, as loaded from the
 // big-endian codes, and gets the lead byte low and the trail byte high, as they are stored.
+//
+// Byte by byte, with no shift of the lanes but the one that brings the row's parity under the
+// cell: lead = (row + 1) / 2 + 0x70, + 0x40 from row 0x5F on (pavgb with 0 gives (row + 1) / 2);
+// trail = cell + 0x7E in an even row, cell + 0x1F in an odd one, + 1 from cell 0x60 on.
 __m128i ShiftJisOfGridCodes(__m128i codes) {
-  const __m128i one = _mm_set1_epi16(1);
-  const __m128i row = _mm_and_si128(codes, _mm_set1_epi16(0x00FF));
-  const __m128i cell = _mm_srli_epi16(codes, 8);
-  // Lead: (row - 1) / 2 + 0x71, or + 0xB1 from row 0x5F on.
-  __m128i lead = _mm_add_epi16(_mm_srli_epi16(_mm_sub_epi16(row, one), 1), _mm_set1_epi16(0x71));
-  lead = _mm_add_epi16(
-      lead, _mm_and_si128(_mm_cmpgt_epi16(row, _mm_set1_epi16(0x5E)), _mm_set1_epi16(0x40)));
-  // Trail: cell + 0x7E in an even row; in an odd one cell + 0x1F, or + 0x20 from cell 0x60 on.
-  const __m128i odd = _mm_cmpeq_epi16(_mm_and_si128(row, one), one);
-  const __m128i oddTrail =
-      _mm_add_epi16(_mm_add_epi16(cell, _mm_set1_epi16(0x1F)),
-                    _mm_and_si128(_mm_cmpgt_epi16(cell, _mm_set1_epi16(0x5F)), one));
-  const __m128i evenTrail = _mm_add_epi16(cell, _mm_set1_epi16(0x7E));
-  const __m128i trail =
-      _mm_or_si128(_mm_and_si128(odd, oddTrail), _mm_andnot_si128(odd, evenTrail));
-  return _mm_or_si128(lead, _mm_slli_epi16(trail, 8));
+  const __m128i rows = _mm_set1_epi16(0x00FF);
+  const __m128i cells = _mm_set1_epi16(static_cast<short>(0xFF00));
+  const __m128i halfRow = _mm_avg_epu8(codes, _mm_setzero_si128());
+  const __m128i base = _mm_or_si128(_mm_and_si128(halfRow, rows), _mm_and_si128(codes, cells));
+  // Rows from 0x5F on and cells from 0x60 on, and what each adds: 0x40 to the lead, 1 to the
+  // trail of an odd row.
+  const __m128i high =
+      _mm_and_si128(_mm_cmpgt_epi8(codes, _mm_set1_epi16(0x5F5E)), _mm_set1_epi16(0x0140));
+  const __m128i rowBit = _mm_set1_epi16(0x0100);
+  const __m128i oddRow =
+      _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(_mm_slli_epi16(codes, 8), rowBit), rowBit), cells);
+  const __m128i added = _mm_and_si128(high, _mm_or_si128(oddRow, rows));
+  // 0x70 to every lead; 0x7E to an even row's trail, 0x7E - 0x5F = 0x1F to an odd one's.
+  const __m128i offsets =
+      _mm_sub_epi8(_mm_set1_epi16(0x7E70), _mm_and_si128(oddRow, _mm_set1_epi16(0x5F00)));
+  return _mm_add_epi8(_mm_add_epi8(base, added), offsets);
 }
 
 // A bit pair per code of the sixteen bytes, set where the byte lies in 0x21-0x7E (signed

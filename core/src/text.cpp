@@ -136,7 +136,8 @@ constinit const PlainTables kPlain = [] {
     for (unsigned i = 0, code = chunk * kChunkCodes; i < kChunkCodes; ++i, ++code) {
       tables.text[code] = entries[i].text;
       tables.length[code] = entries[i].length;
-      tables.maskedLength[code] = entries[i].maskedLength;
+      tables.maskedLength[rendering::AsLoaded(static_cast<std::uint16_t>(code))] =
+          entries[i].maskedLength;
     }
   };
   [&]<unsigned... kChunk>(std::integer_sequence<unsigned, kChunk...>) {
@@ -192,7 +193,7 @@ char* RenderLongPlainCodes(const std::uint8_t* data, int codes, char* out, unsig
 
 char* RenderMaskedCodes(const std::uint8_t* data, int codes, char* out, unsigned& marks) {
   for (int n = 0; n < codes; ++n)
-    out = rendering::MaskedCode(rendering::StoredCode(data + 2 * n), out, marks);
+    out = rendering::MaskedCode(rendering::LoadedCode(data + 2 * n), out, marks);
   return out;
 }
 

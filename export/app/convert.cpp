@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -11,15 +12,18 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "analysis/identify.h"
 #include "app/convert_inputs.h"
 #include "app/convert_report.h"
+#include "app/device_folders.h"
 #include "app/exit_status.h"
 #include "app/export_folder.h"
 #include "app/file_export.h"
 #include "app/input_files.h"
+#include "app/merged_contacts.h"
 #include "app/progress.h"
 #include "base/file_messages.h"
 #include "base/messages.h"
@@ -55,7 +59,14 @@ class Converter {
   // place stay, and the run goes on to the next file, since the memory the failed one took is
   // free again.
   Outcome ConvertWithinMemory(const Input& input) {
+    Outcome outcome = ConvertTellingDataFiles(input);
+    outcome.dataFile = dataFile_;
+    return outcome;
+  }
+
+  Outcome ConvertTellingDataFiles(const Input& input) {
     committed_.clear();
+    dataFile_ = false;
     try {
       return Convert(input);
     } catch (const std::bad_alloc&) {
@@ -74,18 +85,24 @@ class Converter {
     if (!input.skipped.empty()) return {Say("{0}: skipped: {1}", {shown, Say(input.skipped)})};
     std::string failure = input.failure;
     if (failure.empty()) failure = LoadFileAt(input.path, file);
-    if (!failure.empty()) return Fail(failure);
+    if (!failure.empty()) {
+      // Said once, on standard error: nothing of the file is to report.
+      progress_.Erase();
+      Complain(failure);
+      return {"", kExitFailure};
+    }
     const Identification found = IdentifyLoadedInput();
     if (!found.type) {
       return {Say("{0}: skipped: {1}", {shown, Say(found.Phrase())}),
               input.named ? kExitDamaged : kExitOk};
     }
+    dataFile_ = true;
     const FileType type = *found.type;
-    const std::string kind =
-        Say((found.intact ? "" : "damaged ") + std::string(TraitsOf(type).Noun()));
+    const std::string kind = Say(found.intact ? TraitsOf(type).Noun() : TraitsOf(type).damaged);
     const int damage = found.intact ? kExitOk : kExitDamaged;
-    const std::vector<Format> formats = FormatsOf(type);
-    if (formats.empty()) {
+    std::vector<Format> formats = FormatsOf(type);
+    const bool collected = Collects(type, formats);
+    if (formats.empty() && !collected) {
       return {Say("{0}: {1}, not converted: {2}",
                   {shown, kind, Say("vCard is for cards and addresses")}),
               damage};
@@ -95,13 +112,13 @@ class Converter {
     std::vector<Format> missingFormats;
     std::vector<fs::path> missing;
     const std::vector<fs::path> kept = Kept(formats, outputs, missingFormats, missing);
-    if (missing.empty()) {
+    if (missing.empty() && !collected) {
       return {Say("{0}: {1}, not converted: {2}", {shown, kind, KeptText(kept)}), damage};
     }
     if (!found.intact) progress_.Erase();  // the walk will report the damage
     Counts counts;
     try {
-      counts = Write(file, type, missingFormats, missing);
+      counts = Write(file, type, missingFormats, missing, collected);
     } catch (const OutputOpenError& error) {
       return Fail(error.message);
     } catch (const OutputError& error) {
@@ -122,6 +139,11 @@ class Converter {
     }
     progress_.Erase();
     return {line + "; " + Say("not written: {0}", {Joined(notWritten)}), kExitFailure};
+  }
+
+  // The merged contacts of the run, at its end.
+  Outcome WriteMerged() {
+    return WriteMergedContacts(line_, folder_, mergedFormats_, collector_, collectedFiles_);
   }
 
  private:
@@ -199,7 +221,7 @@ class Converter {
   // An output written or kept: a later input of the same name takes another.
   void Claim(const fs::path& output) {
     names_.Take(output);
-    if (const std::optional<FileIdentity> file = IdentityOf(output)) written_.insert(*file);
+    if (const std::optional<FileIdentity> file = IdentityOf(output)) written_[*file] = output;
   }
 
   // The formats chosen, or those by default, that apply to `type`.
@@ -237,7 +259,11 @@ class Converter {
   bool WrittenHere(const fs::path& path) const {
     if (names_.Taken(path)) return true;
     const std::optional<FileIdentity> file = IdentityOf(path);
-    return file && written_.contains(*file);
+    if (!file) return false;
+    // Only while the output is still at its own name: one that another run replaced has freed
+    // its number, which the system may give to any file made after.
+    const auto found = written_.find(*file);
+    return found != written_.end() && IdentityOf(found->second) == file;
   }
 
   // An output in place: never written again in this run.
@@ -274,8 +300,23 @@ class Converter {
     return "";
   }
 
+  // Whether the file's contacts go to the merged contacts: its merged formats are taken out of
+  // `formats`, and kept for the end of the run.
+  bool Collects(FileType type, std::vector<Format>& formats) {
+    const auto merged = [&](Format format) { return MergedFormat(line_, type, format); };
+    if (std::none_of(formats.begin(), formats.end(), merged)) return false;
+    for (const Format format : formats) {
+      if (merged(format) &&
+          std::find(mergedFormats_.begin(), mergedFormats_.end(), format) == mergedFormats_.end()) {
+        mergedFormats_.push_back(format);
+      }
+    }
+    std::erase_if(formats, merged);
+    return true;
+  }
+
   Counts Write(const std::string& file, FileType type, const std::vector<Format>& formats,
-               const std::vector<fs::path>& outputs) {
+               const std::vector<fs::path>& outputs, bool collected) {
     std::vector<std::unique_ptr<OutputFile>> files;
     std::vector<std::unique_ptr<OutputWriter>> streams;
     std::vector<std::unique_ptr<RecordWriter>> writers;
@@ -292,6 +333,11 @@ class Converter {
       writers.back()->Begin();
       fanOut.Add(*writers.back());
     }
+    if (collected) {
+      collector_.BeginFile(type);
+      collectedFiles_.push_back(NameInMessages(file));
+      fanOut.Add(collector_);
+    }
     FileExport walk(file, AnomaliesShown(line_));
     walk.Walk(type, fanOut);
     for (const std::unique_ptr<RecordWriter>& writer : writers) writer->End();
@@ -300,8 +346,11 @@ class Converter {
     // counted as written. Said before any output is put in place, so that a message that ends
     // the run (standard error a pipe that is gone) leaves the old outputs as they were.
     std::size_t unwritten = 0;
+    std::vector<EmptyRecords> empties = {fanOut.TakeEmpty()};
     for (const std::unique_ptr<RecordWriter>& writer : writers) {
-      const EmptyRecords empty = writer->TakeEmpty();
+      empties.push_back(writer->TakeEmpty());
+    }
+    for (const EmptyRecords& empty : empties) {
       if (empty.count == 0) continue;
       WarnOfEmptyRecords(file, empty);
       unwritten = empty.count;
@@ -329,9 +378,13 @@ class Converter {
   const std::vector<Input>& inputs_;
   Progress& progress_;
   OutputNames names_;
-  std::set<FileIdentity> written_;
+  std::map<FileIdentity, fs::path> written_;  // each output by its file, with its name
   std::optional<std::set<FileIdentity>> inputFiles_;
   std::vector<fs::path> committed_;  // the current file's outputs in place
+  ContactCollector collector_;       // --merge: the contacts of the files so far
+  std::vector<std::string> collectedFiles_;
+  std::vector<Format> mergedFormats_;
+  bool dataFile_ = false;  // the current file reads as one of the device's
 };
 
 std::uintmax_t SizeOf(const fs::path& path) {
@@ -340,21 +393,42 @@ std::uintmax_t SizeOf(const fs::path& path) {
   return error ? 0 : size;
 }
 
-}  // namespace
+// The folders from `folder` up to `kept`, not that one, that the run made and left empty, so
+// that a run that wrote nothing leaves nothing behind.
+void RemoveEmptyFolders(fs::path folder, const fs::path& kept) {
+  std::error_code error;
+  while (folder != kept && fs::is_empty(folder, error) && !error && fs::remove(folder, error)) {
+    folder = folder.parent_path();
+  }
+}
 
-int RunConvert(const CommandLine& line) {
-  const bool beside = line.convertBeside && !line.output;
+// The nearest of `folder` and the folders above it that exists.
+fs::path ExistingAbove(fs::path folder) {
+  std::error_code error;
+  while (!folder.empty() && !fs::exists(folder, error) && folder.has_relative_path()) {
+    folder = folder.parent_path();
+  }
+  return folder;
+}
+
+// One run of convert: the files of `paths` into the folder of -o, or the current folder, or
+// `beside`, the folder of `quarn PATH...`, named at the end.
+int ConvertInto(const CommandLine& line, const std::vector<fs::path>& paths,
+                const ExportFolder* beside) {
   fs::path folder;
+  fs::path existing;
   if (beside) {
-    folder = MakeExportFolder(PathFromArgument(line.files.front()));
+    folder = beside->path;
   } else if (line.output) {
     folder = PathFromArgument(*line.output);
+    RefuseLinksOfOthers(folder);
+    existing = ExistingAbove(folder);
     std::error_code error;
     MakeFolder(folder, true, error);
     if (error) CannotMakeFolder(folder, error);
   }
   const std::vector<Input> inputs =
-      CollectInputs(line.files, line.recursive, IdentityOf(folder.empty() ? "." : folder));
+      CollectInputs(paths, line.recursive, IdentityOf(folder.empty() ? "." : folder));
   Progress progress(inputs.size());
   Converter converter(line, folder, inputs, progress);
   ConvertReport report;
@@ -364,8 +438,68 @@ int RunConvert(const CommandLine& line) {
     progress.Erase();
     report.Add(outcome);
   }
-  if (beside) report.AddFolder(folder);
+  if (line.merge) report.Add(converter.WriteMerged());
+  if (beside) {
+    report.AddFolder(*beside);
+  } else if (line.output) {
+    RemoveEmptyFolders(folder, existing);
+  }
   return report.End();
+}
+
+// A run of `quarn PATH...`: its PATHs, which share a folder beside the first, and the line
+// that says how they were found, if they were.
+struct BesideRun {
+  std::vector<fs::path> paths;
+  std::string found;
+};
+
+// The runs of `quarn PATH...`: one of the PATHs as given, and one for each folder of the
+// device's files found a level or two below a PATH that holds none itself (a drop of a backup
+// folder or of a drive, from which no one can pass -r), each into a folder beside it.
+std::vector<BesideRun> BesideRuns(const std::vector<fs::path>& paths, bool recursive) {
+  std::vector<BesideRun> runs(1);
+  for (const fs::path& path : paths) {
+    std::error_code error;
+    const DeviceFolders found = recursive || !fs::is_directory(path, error)
+                                    ? DeviceFolders{{path}, false}
+                                    : FindDeviceFolders(path);
+    std::string said;
+    if (found.cutShort) {
+      said = Say("{0}: looked no further than its first {1} entries",
+                 {QuoteIfNeeded(ShownPath(path)), std::to_string(kMostEntriesSearched)}) +
+             "\n";
+    }
+    if (found.folders.empty() || found.folders == std::vector<fs::path>{path}) {
+      runs.front().paths.push_back(path);
+      runs.front().found += said;
+      continue;
+    }
+    for (const fs::path& folder : found.folders) {
+      said += Say("found the device's files in {0}", {QuoteIfNeeded(ShownPath(folder))}) + "\n";
+      runs.push_back({{folder}, std::exchange(said, "")});
+    }
+  }
+  if (runs.front().paths.empty()) runs.erase(runs.begin());
+  return runs;
+}
+
+}  // namespace
+
+int RunConvert(const CommandLine& line) {
+  std::vector<fs::path> paths;
+  for (const std::string& argument : line.files) paths.push_back(PathFromArgument(argument));
+  if (!line.convertBeside || line.output) return ConvertInto(line, paths, nullptr);
+  int status = kExitOk;
+  for (const BesideRun& run : BesideRuns(paths, line.recursive)) {
+    if (!run.found.empty()) {
+      Out.Write(run.found);
+      Out.Flush();  // before the lines of the run, which go out at once
+    }
+    const ExportFolder folder = MakeExportFolder(run.paths.front());
+    status = Worse(status, ConvertInto(line, run.paths, &folder));
+  }
+  return status;
 }
 
 }  // namespace quarn::exporter

@@ -93,11 +93,10 @@ void CollectFolder(fs::path::string_type& folder, bool recursive,
 
 }  // namespace
 
-std::vector<Input> CollectInputs(const std::vector<std::string>& paths, bool recursive,
+std::vector<Input> CollectInputs(const std::vector<fs::path>& paths, bool recursive,
                                  const std::optional<FileIdentity>& outputFolder) {
   std::vector<Input> inputs;
-  for (const std::string& argument : paths) {
-    const fs::path path = PathFromArgument(argument);
+  for (const fs::path& path : paths) {
     std::error_code error;
     if (fs::is_directory(path, error)) {
       const std::size_t before = inputs.size();
@@ -111,8 +110,15 @@ std::vector<Input> CollectInputs(const std::vector<std::string>& paths, bool rec
   }
   std::vector<Input> once;
   std::set<fs::path> seen;  // a folder may hold many thousands of files
+  std::set<FileIdentity> files;
   for (Input& input : inputs) {
-    if (seen.insert(input.path.lexically_normal()).second) once.push_back(std::move(input));
+    if (!seen.insert(input.path.lexically_normal()).second) continue;
+    // Another name of a file read already (a link, a hard link) would convert it again.
+    if (input.skipped.empty() && input.failure.empty()) {
+      const std::optional<FileIdentity> file = IdentityOf(input.path);
+      if (file && !files.insert(*file).second) continue;
+    }
+    once.push_back(std::move(input));
   }
   return once;
 }

@@ -23,11 +23,12 @@ struct Input {
   }
 };
 
-// The files the PATHs name, each once, those of a folder in name order, so that every run lists
+// The files the PATHs name, each once (the first of its names, where a link or a hard link
+// gives it another), those of a folder in name order, so that every run lists
 // and names them alike; with `recursive` those of its folders too, but not of a link to a
 // folder, which could lead round in a circle, nor of `outputFolder`, whose earlier exports are
 // no inputs.
-std::vector<Input> CollectInputs(const std::vector<std::string>& paths, bool recursive,
+std::vector<Input> CollectInputs(const std::vector<std::filesystem::path>& paths, bool recursive,
                                  const std::optional<FileIdentity>& outputFolder);
 
 }  // namespace quarn::exporter

@@ -1,8 +1,8 @@
 #include "app/convert_report.h"
 
-#include <algorithm>
 #include <system_error>
 
+#include "base/file_messages.h"
 #include "base/messages.h"
 #include "base/quote.h"
 #include "io/paths.h"
@@ -10,12 +10,6 @@
 
 namespace quarn::exporter {
 namespace {
-
-// An error outweighs damage.
-int Worse(int status, int other) {
-  if (status == kExitFailure || other == kExitFailure) return kExitFailure;
-  return std::max(status, other);
-}
 
 // Written out at once: a line held in the buffer would die with the run.
 void WriteLine(const std::string& line) {
@@ -26,17 +20,30 @@ void WriteLine(const std::string& line) {
 }  // namespace
 
 void ConvertReport::Add(const Outcome& outcome) {
-  WriteLine(outcome.line);
+  if (!outcome.line.empty()) WriteLine(outcome.line);
   status_ = Worse(status_, outcome.status);
+  converted_ = converted_ || outcome.dataFile;
 }
 
-void ConvertReport::AddFolder(const std::filesystem::path& folder) {
+void ConvertReport::AddFolder(const ExportFolder& folder) {
   std::error_code error;
-  if (std::filesystem::is_empty(folder, error) && !error) {
-    std::filesystem::remove(folder, error);
+  if (std::filesystem::is_empty(folder.path, error) && !error) {
+    std::filesystem::remove(folder.path, error);
     return;
   }
-  WriteLine(Say("the exports are in {0}", {QuoteIfNeeded(ShownPath(folder))}));
+  const std::string shown = QuoteIfNeeded(ShownPath(folder.path));
+  WriteLine(folder.elsewhere.empty() ? Say("the exports are in {0}", {shown})
+                                     : Say("the exports are in {0}, in the documents folder: {1}",
+                                           {shown, folder.elsewhere}));
+}
+
+int ConvertReport::End() const {
+  // A file that could not be read has been said to be, with a reason of its own.
+  if (converted_ || status_ == kExitFailure) return status_;
+  Complain(
+      Say("nothing was converted: no card file, address file or document list was found "
+          "(on the device: MEISHI.QDM, ADDRESS.QDM, FILENAME.QDM)"));
+  return Worse(status_, kExitDamaged);
 }
 
 }  // namespace quarn::exporter

@@ -5,13 +5,15 @@
 #include <string>
 
 #include "app/exit_status.h"
+#include "app/export_folder.h"
 
 namespace quarn::exporter {
 
 // A file's line, and its share of the exit status.
 struct Outcome {
-  std::string line;
+  std::string line;  // empty for a file whose failure is said on standard error alone
   int status = kExitOk;
+  bool dataFile = false;  // the file reads as one of the device's
 };
 
 // The lines of the run's files on standard output, each written out as its file is done, so
@@ -19,14 +21,17 @@ struct Outcome {
 class ConvertReport {
  public:
   void Add(const Outcome& outcome);
-  // The last line of `quarn PATH...`: where the exports went. A folder that took none is not
-  // left behind.
-  void AddFolder(const std::filesystem::path& folder);
-  // The status of the run.
-  int End() const { return status_; }
+  // The last line of `quarn PATH...`: where the exports went, and why where that is the
+  // documents folder. A folder that took none is not left behind.
+  void AddFolder(const ExportFolder& folder);
+  // The status of the run. A run that found no data file, and could read every file, ends
+  // with a message that says so and what to look for, and the status of input that is none of
+  // the device's.
+  int End() const;
 
  private:
   int status_ = kExitOk;
+  bool converted_ = false;  // a data file was among the run's files
 };
 
 }  // namespace quarn::exporter

@@ -4,7 +4,11 @@
 #include <string>
 #include <system_error>
 
+#include "app/device_folders.h"
+#include "base/messages.h"
+#include "base/quote.h"
 #include "io/documents_folder.h"
+#include "io/output_file.h"
 #include "io/output_folder.h"
 #include "io/paths.h"
 
@@ -13,17 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The device names its files *.QDM, in capitals or not where copies have renamed them.
-bool HoldsDeviceFiles(const fs::path& folder) {
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (FoldedName(it->path().extension()) == ".qdm") return true;
-  }
-  return false;
-}
-
 // The folder that holds `first`, or the nearest above it that is not the device's; the top
-// of the file system where every folder on the way is.
+// of the file system where every folder on the way is, which is then the device's too.
 fs::path PlaceBeside(const fs::path& first) {
   fs::path place = first.parent_path();
   while (place.has_relative_path() && HoldsDeviceFiles(place)) place = place.parent_path();
@@ -53,22 +48,33 @@ std::optional<fs::path> MakeNumbered(const fs::path& place, const fs::path& name
 
 }  // namespace
 
-fs::path MakeExportFolder(const fs::path& first) {
+ExportFolder MakeExportFolder(const fs::path& first) {
   std::error_code error;
   std::error_code ignored;
   fs::path path = fs::absolute(first, error).lexically_normal();
   if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();  // "DEVICE/"
   const fs::path name = FolderName(path);
   const fs::path beside = PlaceBeside(path);
-  if (std::optional<fs::path> made = MakeNumbered(beside, name, error)) {
+  std::string elsewhere;
+  if (HoldsDeviceFiles(beside)) {
+    elsewhere =
+        Say("{0} is the top of its drive, with no folder beside it", {Quote(ShownPath(beside))});
+  } else if (std::optional<fs::path> made = MakeNumbered(beside, name, error)) {
     // Named as the first PATH is: from the working folder where that is.
-    return first.is_relative() ? made->lexically_proximate(fs::current_path(ignored)) : *made;
+    return {first.is_relative() ? made->lexically_proximate(fs::current_path(ignored)) : *made, ""};
+  } else {
+    elsewhere = Say("cannot write in {0}: {1}", {Quote(ShownPath(beside)), Say(error.message())});
   }
   const fs::path documents = DocumentsFolder();
+  std::error_code refused;
   if (!documents.empty()) {
-    if (std::optional<fs::path> made = MakeNumbered(documents, name, ignored)) return *made;
+    if (std::optional<fs::path> made = MakeNumbered(documents, name, refused)) {
+      return {*made, elsewhere};
+    }
   }
-  CannotMakeFolder(beside / name, error);
+  if (error) CannotMakeFolder(beside / name, error);
+  if (refused) CannotMakeFolder(documents / name, refused);
+  throw OutputOpenError(elsewhere);
 }
 
 }  // namespace quarn::exporter

@@ -218,11 +218,9 @@ constexpr OptionSpec kOptions[] = {
      "{0} applies to vCard"},
     {"category", 0, [](CommandLine& line, const std::string& name) { line.category = name; },
      nullptr, Given<&CommandLine::category>, kExporting, kVcards | FormatBit(kLayoutFormat),
-     "--category applies to vCard and the google layout"},
+     "--category applies to vCard and the google and outlook layouts"},
     {"fold", 0,
-     [](CommandLine& line, const std::string& name) {
-       line.fold = RowNamed(kFolds, name).value;
-     },
+     [](CommandLine& line, const std::string& name) { line.fold = RowNamed(kFolds, name).value; },
      nullptr, Given<&CommandLine::fold>, kExporting, kVcards, "{0} applies to vCard"},
     {"phones", 0,
      [](CommandLine& line, const std::string& name) {
@@ -240,6 +238,8 @@ constexpr OptionSpec kOptions[] = {
      Given<&CommandLine::escapeFormulas>, kExporting, kDelimited, kForDelimited},
     {"force", 0, nullptr, &CommandLine::force, Given<&CommandLine::force>},
     {"recursive", 'r', nullptr, &CommandLine::recursive, Given<&CommandLine::recursive>,
+     CommandBit(Command::kConvert)},
+    {"merge", 0, nullptr, &CommandLine::merge, Given<&CommandLine::merge>,
      CommandBit(Command::kConvert)},
     {"type", 't',
      [](CommandLine& line, const std::string& name) {
@@ -334,7 +334,7 @@ std::string NothingNamed(const std::string& word, std::string_view nothing) {
   std::string message = Say(nothing, {Quote(word)});
   if (PathFromArgument(word).has_parent_path()) return message;  // a path, not a command
   if (const std::optional<std::string_view> command = NearestCommand(word)) {
-    message += "; " + Say("did you mean {0}?", {Quote(*command)});
+    message = Say("{0}; did you mean {1}?", {message, Quote(*command)});
   }
   return message;
 }
@@ -545,6 +545,14 @@ void CheckCommandLine(const CommandLine& line) {
 
 Format ExportFormat(const CommandLine& line) {
   return line.formats.empty() ? kDefaultFormat : line.formats.front();
+}
+
+std::vector<OptionListing> ListOptions() {
+  std::vector<OptionListing> listing;
+  for (const OptionSpec& option : kOptions) {
+    listing.push_back({option.name, option.shortName, option.TakesArgument(), option.refusal});
+  }
+  return listing;
 }
 
 std::optional<std::size_t> AnomaliesShown(const CommandLine& line) {

@@ -42,6 +42,7 @@ class OutputFile {
   std::string target_;     // the file replaced or made: a link's own target
   std::string temporary_;  // empty when the target is written directly
   bool keepExisting_ = false;
+  bool inPlace_ = false;  // written into the target itself, which a rename would change
   int fd_ = -1;
 };
 

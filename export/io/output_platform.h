@@ -31,8 +31,11 @@ bool IsStandardInput(const std::string& path);
 // be made.
 int CreateTemporary(std::string& name, const std::string& target);
 
-// An existing target's permissions go to its replacement `fd`.
-void KeepPermissions(int fd, const std::string& target);
+// Gives the replacement `fd` what the shell's `>` would keep of the existing `target` (its
+// owner, mode, ACL, extended attributes); false where a rename cannot keep all of it (the
+// target's other names, an owner not to be given), and the finished file is to be written
+// into the target in place.
+bool CarriesOver(int fd, const std::string& target);
 
 // Makes the bytes of `fd` durable: now, or with `now` false where the system syncs a folder as
 // a whole (SyncFileSystem), then. False with errno where that fails.
@@ -40,9 +43,15 @@ bool MadeDurable(int fd, bool now);
 
 bool Close(int fd);
 
-// Puts `temporary` in the place of `target`; with `keepExisting` it refuses a name taken
-// (EEXIST) in the step itself. False with errno where that fails.
-bool PutInPlace(const std::string& temporary, const std::string& target, bool keepExisting);
+// Puts `temporary` in the place of `target`, or with `inPlace` writes its bytes into the
+// target and removes it; with `keepExisting` it refuses a name taken (EEXIST) in the step
+// itself. False with errno where that fails.
+bool PutInPlace(const std::string& temporary, const std::string& target, bool keepExisting,
+                bool inPlace);
+
+// Throws OutputOpenError where a name on the way to `path` is another user's link in a folder
+// open to all (/tmp), which the kernel's fs.protected_symlinks would not follow.
+void RefuseLinksOfOthersOnTheWay(const std::string& path);
 
 // Makes the files put in `folder` durable, and their names there. Throws OutputError.
 void SyncFileSystem(const std::string& folder);

@@ -39,7 +39,10 @@ int CreateTemporary(std::string& name, const std::string& target) {
   return -1;
 }
 
-void KeepPermissions(int, const std::string&) {}
+// The permissions of Windows are not carried over: the moved file keeps its own.
+bool CarriesOver(int, const std::string&) {
+  return true;
+}
 
 // Not checked here: the C runtime's fstat gives no file identity on Windows.
 bool IsStandardInput(const std::string&) {
@@ -74,7 +77,7 @@ bool MadeDurable(int fd, bool) {
 }
 
 // Without MOVEFILE_REPLACE_EXISTING the move itself refuses a name that is taken.
-bool PutInPlace(const std::string& temporary, const std::string& target, bool keepExisting) {
+bool PutInPlace(const std::string& temporary, const std::string& target, bool keepExisting, bool) {
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (keepExisting ? 0 : MOVEFILE_REPLACE_EXISTING);
   if (MoveFileExW(FileSystemPath(temporary).c_str(), FileSystemPath(target).c_str(), flags)) {
     return true;
@@ -87,6 +90,9 @@ bool PutInPlace(const std::string& temporary, const std::string& target, bool ke
 bool Close(int fd) {
   return _close(fd) == 0;
 }
+
+// Windows knows no folder whose links the kernel guards.
+void RefuseLinksOfOthersOnTheWay(const std::string&) {}
 
 void SyncFileSystem(const std::string&) {}
 

@@ -76,9 +76,11 @@ class ReusedRecord {
   // The next record, with `columns` cells, none filled.
   Record& Start(std::size_t columns, std::uint32_t offset, std::uint32_t length, int kind = -1,
                 std::uint32_t packet = 0) {
-    for (Item& item : record.items) GiveBack(item.text);
+    if (form_ == TextForm::kUnicode) {
+      for (Item& item : record.items) GiveBack(item.text);
+    }
     for (std::optional<Text>& cell : record.cells) {
-      if (cell) GiveBack(*cell);
+      if (form_ == TextForm::kUnicode && cell) GiveBack(*cell);
       cell.reset();
     }
     for (Utf8Cell& cell : record.utf8Cells) {
@@ -86,6 +88,7 @@ class ReusedRecord {
       cell.text.clear();
       cell.filled = false;
     }
+    filled_ = 0;
     record.form = form_;
     record.offset = offset;
     record.length = length;
@@ -111,21 +114,26 @@ class ReusedRecord {
   }
   // Fills `cell` with a copy of `text`, or with kNone an empty text.
   void Fill(std::optional<Text>& cell, const Text& text) {
+    if (form_ == TextForm::kNone) {
+      cell.emplace();
+      return;
+    }
     cell.emplace(NewText());
-    if (form_ != TextForm::kNone) AppendText(*cell, text);
+    AppendText(*cell, text);
   }
   // Whether a field has filled the cell of `column`.
-  bool Filled(int column) const {
-    return form_ == TextForm::kUtf8 ? record.utf8Cells[column].filled
-                                    : record.cells[column].has_value();
-  }
+  bool Filled(int column) const { return (filled_ >> column & 1) != 0; }
   // The text of `item` (whose text is empty) from `data`, added to the cell of its column, after
   // a line feed where a field has filled it already; true when a code is no character.
   bool ReadItem(Item& item, const std::uint8_t* data, std::int16_t count, StoredText kind,
                 Diagnostics& diagnostics) {
+    const bool repeated = Filled(item.column);
+    filled_ |= 1u << item.column;
+    if (form_ == TextForm::kNone)
+      return HoldsNoCharacter(data, count, kind, item.offset, diagnostics);
     if (form_ == TextForm::kUtf8) {
       Utf8Cell& cell = record.utf8Cells[item.column];
-      if (cell.filled) cell.text.Append("\n", true);
+      if (repeated) cell.text.Append("\n", true);
       cell.filled = true;
       item.utf8Begin = static_cast<std::uint32_t>(cell.text.size());
       const bool noCharacter =
@@ -134,15 +142,20 @@ class ReusedRecord {
       return noCharacter;
     }
     item.text = NewText();
-    const bool noCharacter = ReadText(item.text, data, count, kind, item.offset, diagnostics);
+    const bool noCharacter =
+        AppendDecodedText(item.text, data, count, kind, item.offset, diagnostics);
     std::optional<Text>& cell = record.cells[item.column];
-    if (!cell) {
+    if (!repeated) {
       Fill(cell, item.text);
-    } else if (form_ != TextForm::kNone) {
+    } else {
       cell->push_back({U'\n', '\n'});
       AppendText(*cell, item.text);
     }
     return noCharacter;
+  }
+  // Adds `item` to the record's items, which hold no item with kNone.
+  void Keep(Item&& item) {
+    if (form_ != TextForm::kNone) record.items.push_back(std::move(item));
   }
   // A field's text into `text`, or with kNone only checked; true when a code is no character.
   bool ReadText(Text& text, const std::uint8_t* data, std::int16_t count, StoredText kind,
@@ -166,6 +179,7 @@ class ReusedRecord {
   }
 
   TextForm form_;
+  std::uint32_t filled_ = 0;  // the columns that a field has filled, a bit each
   std::vector<Text> spare_;
   std::size_t spareBytes_ = 0;  // the room of the texts in spare_
 };
@@ -277,8 +291,8 @@ class CardCollector final : public CardVisitor {
       });
     }
     if (repeated) ReportRepeatedColumn(item, diagnostics_);
-    reused_.record.items.push_back(std::move(item));
-    sink_.OnCardItem(reused_.record.items.back());
+    sink_.OnCardItem(item);
+    reused_.Keep(std::move(item));
   }
 
   void OnCardEnd(CardEnd how) override {
@@ -358,7 +372,7 @@ class AddressCollector final : public AddressVisitor {
                            diagnostics_)) {
         reused_.record.noCharacter = true;
       }
-      reused_.record.items.push_back(std::move(item));
+      reused_.Keep(std::move(item));
     }
     if (!cut && BytesConsumed > packetEnd_) {
       diagnostics_.Report(AnomalyKind::kPastItsEnd, entry.offset, [&] {

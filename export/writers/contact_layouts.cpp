@@ -42,6 +42,14 @@ struct OpeningColumns {
   int title;
 };
 
+// Where a layout writes the parts of an address.
+struct AddressColumns {
+  int street;
+  int city;
+  int region;
+  int postalCode;
+};
+
 // A row of `count` columns, opened with the contact's name, readings and organisation.
 std::vector<std::u32string> OpenRow(std::size_t count, const OpeningColumns& at, const Contact& c) {
   std::vector<std::u32string> row(count);
@@ -88,6 +96,13 @@ void SpreadOrRemark(std::vector<std::u32string>& row, std::vector<std::u32string
   }
 }
 
+// The lines of `lines`, one after the other.
+std::u32string Lines(const std::vector<std::u32string>& lines) {
+  std::u32string text;
+  for (const std::u32string& line : lines) text += (text.empty() ? U"" : U"\n") + line;
+  return text;
+}
+
 }  // namespace
 
 std::vector<std::u32string> GoogleLayout::Row(const Contact& c, std::u32string_view category) {
@@ -100,6 +115,9 @@ std::vector<std::u32string> GoogleLayout::Row(const Contact& c, std::u32string_v
       column("Organization Title")};
   std::vector<std::u32string> row = OpenRow(std::size(GoogleLayout::kColumns), kOpening, c);
   std::u32string notes = c.note;
+  for (const OtherAddress& other : c.otherAddresses) {
+    notes += (notes.empty() ? U"" : U"\n") + std::u32string(U"住所: ") + other.forms.label;
+  }
   if (!c.companyReading.empty()) {
     notes += (notes.empty() ? U"" : U"\n") + std::u32string(U"会社名読み: ") + c.companyReading;
   }
@@ -146,6 +164,8 @@ std::vector<std::u32string> AtenaLayout::Row(const Contact& c, std::u32string_vi
   row[column("番地")] = c.postal.number;
   row[column("建物名")] = c.postal.building;
   std::vector<std::u32string> remarks = c.notes;
+  for (const OtherAddress& other : c.otherAddresses)
+    remarks.push_back(U"住所: " + other.forms.label);
   for (const std::string& url : c.urls) remarks.push_back(Ascii(url));
   if (!c.companyReading.empty()) remarks.push_back(U"会社名よみ: " + c.companyReading);
   std::vector<std::u32string> voice, cell, fax;
@@ -160,9 +180,58 @@ std::vector<std::u32string> AtenaLayout::Row(const Contact& c, std::u32string_vi
   SpreadOrRemark(row, remarks, column("FAX"), 1, fax, U"FAX");
   SpreadOrRemark(row, remarks, column("メール"), 1, Ascii(c.emails), U"メール");
   SpreadOrRemark(row, remarks, column("連名1"), kAtenaJointNames, c.jointNameList, U"連名");
-  std::u32string text;
-  for (const std::u32string& line : remarks) text += (text.empty() ? U"" : U"\n") + line;
-  row[column("備考")] = text;
+  row[column("備考")] = Lines(remarks);
+  return row;
+}
+
+std::vector<std::u32string> OutlookLayout::Row(const Contact& c, std::u32string_view category) {
+  constexpr auto column = [](std::string_view name) consteval {
+    return ColumnOf(OutlookLayout::kColumns, name);
+  };
+  constexpr OpeningColumns kOpening = {
+      column("Last Name"), column("First Name"), column("Surname Yomi"), column("Given Yomi"),
+      column("Company"),   column("Department"), column("Job Title")};
+  std::vector<std::u32string> row = OpenRow(std::size(OutlookLayout::kColumns), kOpening, c);
+  row[column("Company Yomi")] = c.companyReading;
+  row[column("Categories")] = category;
+  constexpr AddressColumns kWorkAddress = {column("Business Street"), column("Business City"),
+                                           column("Business State"),
+                                           column("Business Postal Code")};
+  constexpr AddressColumns kHomeAddress = {column("Home Street"), column("Home City"),
+                                           column("Home State"), column("Home Postal Code")};
+  if (c.hasAddress) {
+    const AddressColumns& at = c.postal.type == kWork ? kWorkAddress : kHomeAddress;
+    row[at.street] = c.postal.parts.street;
+    row[at.city] = c.postal.parts.locality;
+    row[at.region] = c.postal.parts.region;
+    row[at.postalCode] = c.postalCode;
+  }
+  std::vector<std::u32string> notes;
+  if (!c.note.empty()) notes.push_back(c.note);
+  // By Google's order of the kinds: a mobile, a fax at home or else of work, a number at home,
+  // of work, any other.
+  std::vector<std::u32string> cell, homeFax, workFax, home, work, other;
+  for (const Telephone& telephone : c.telephones) {
+    const unsigned types = telephone.types;
+    auto& numbers = (types & kCell) != 0   ? cell
+                    : (types & kFax) != 0  ? ((types & kHome) != 0 ? homeFax : workFax)
+                    : (types & kHome) != 0 ? home
+                    : (types & kWork) != 0 ? work
+                                           : other;
+    numbers.push_back(Ascii(telephone.number));
+  }
+  static_assert(column("Home Phone") + 1 == column("Home Phone 2") &&
+                column("Business Phone") + 1 == column("Business Phone 2") &&
+                column("E-mail Address") + 2 == column("E-mail 3 Address"));
+  SpreadOrRemark(row, notes, column("Mobile Phone"), 1, cell, U"携帯電話");
+  SpreadOrRemark(row, notes, column("Home Fax"), 1, homeFax, U"FAX");
+  SpreadOrRemark(row, notes, column("Business Fax"), 1, workFax, U"FAX");
+  SpreadOrRemark(row, notes, column("Home Phone"), 2, home, U"電話");
+  SpreadOrRemark(row, notes, column("Business Phone"), 2, work, U"電話");
+  SpreadOrRemark(row, notes, column("Other Phone"), 1, other, U"電話");
+  SpreadOrRemark(row, notes, column("E-mail Address"), 3, Ascii(c.emails), U"メール");
+  SpreadOrRemark(row, notes, column("Web Page"), 1, Ascii(c.urls), U"URL");
+  row[column("Notes")] = Lines(notes);
   return row;
 }
 

@@ -52,16 +52,18 @@ void WriteTsvField(const Chars& text, TextOutput& out, bool escape) {
 
 }  // namespace
 
-// The names hold no tab, line break or backslash, so that TSV needs no escape for them.
+// The names hold no quotation mark, tab, line break or backslash, so that TSV needs no escape
+// for them and CSV none inside its quotes. They are UTF-8 already.
 void WriteDelimitedHeader(std::span<const std::string_view> columns, bool csv, TextOutput& out) {
   for (std::size_t column = 0; column < columns.size(); ++column) {
     if (column > 0) out.Raw(csv ? ',' : '\t');
-    const Text name = TextFromUtf8(columns[column]);
-    if (csv) {
-      WriteCsvField(name, out);
+    if (csv) out.Raw('"');
+    if (out.utf8()) {
+      out.Raw(columns[column]);
     } else {
-      for (const TextChar& c : name) out.Char(c);
+      out.Chars(TextFromUtf8(columns[column]));
     }
+    if (csv) out.Raw('"');
   }
 }
 

@@ -79,6 +79,7 @@ inline constexpr LayoutTraits kLayoutTraits[] = {
     {Layout::kRecords, "records", {}, nullptr, false, false, kEveryFile},
     ContactLayoutRow<GoogleLayout>(Layout::kGoogle, "google", true, false),
     ContactLayoutRow<AtenaLayout>(Layout::kAtena, "atena", false, true),
+    ContactLayoutRow<OutlookLayout>(Layout::kOutlook, "outlook", true, true),
 };
 
 // The format that the contact layouts are written in.

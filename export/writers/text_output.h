@@ -25,7 +25,9 @@ class TextOutput {
   // or UTF-8 in the formats that are UTF-8 only.
   void Raw(std::string_view text) { out_.Write(text); }
   void Raw(char c) { out_.Put(c); }
-  void Char(const TextChar& c) { Chars(&c, &c + 1); }
+  // Whether the encoding is UTF-8, which text of the UTF-8 form is already.
+  bool utf8() const { return encoding_ != Encoding::kCp932; }
+  void Chars(const Text& text) { Chars(text.data(), text.data() + text.size()); }
   // The characters from `c` to `end`.
   void Chars(const TextChar* c, const TextChar* end) {
     Escaped(c, end, [](char32_t) { return std::string_view(); });
@@ -42,7 +44,7 @@ class TextOutput {
   template <class Escape>
   void Escaped(Utf8Span text, Escape escape) {
     if (!text.escapable) {
-      out_.Write(text.bytes);
+      if (!text.bytes.empty()) out_.Write(text.bytes);
       return;
     }
     const auto* c = reinterpret_cast<const unsigned char*>(text.bytes.data());
@@ -63,7 +65,7 @@ class TextOutput {
     if (encoding_ == Encoding::kCp932) {
       Write(c, end, escape, [](char* at, const TextChar& c) { return PutCp932(at, c.sjis); });
     } else {
-      Write(c, end, escape, [](char* at, const TextChar& c) { return PutUtf8(at, c.cp); });
+      Write(c, end, escape, [](char* at, const TextChar& c) { return PutUtf8ByTable(at, c.cp); });
     }
   }
 

@@ -18,6 +18,7 @@ enum class Layout {
   kRecords,  // the stored fields, one column each: the default
   kGoogle,
   kAtena,
+  kOutlook,
 };
 
 struct WriteOptions {
@@ -31,8 +32,8 @@ struct WriteOptions {
   bool escapeFormulas = false;
   bool dialablePhones = false;       // csv, tsv, json: telephone fields in DialableForm
   Layout layout = Layout::kRecords;  // csv: the stored fields, or contacts in a layout
-  // vCard and the google layout: the category of every contact (CATEGORIES, Labels); none
-  // when empty
+  // vCard and the layouts with a column for it: the category of every contact (CATEGORIES, Labels);
+  // none when empty
   std::u32string category;
 };
 

@@ -2,7 +2,7 @@
 """quarn's contacts read by the programs people import them into: the vCards by the vobject
 library, ical.js, the khard address book (a scratch configuration over a folder of one card
 per contact), abook and the CardDAV servers Radicale and Xandikos (each on 127.0.0.1 over a
-scratch folder); the Google and address-label CSV layouts by LibreOffice Calc. On the
+scratch folder); the Google, address-label and Outlook CSV layouts by LibreOffice Calc. On the
 samples, on generated files and on fixtures of free-item and address shapes, each contact is
 checked field by field: every stored text of its record appears in some property or cell, and
 every property uploaded to a server comes back.
@@ -477,6 +477,108 @@ class CardDavTest(unittest.TestCase):
                     self.assertSameCards(radicale, book, written)
 
 
+def merged_run(form, paths, work):
+    """convert --merge of `paths` into `work`: the text of contacts.vcf and the rows of
+    merged.csv."""
+    run(QUARN, "convert", "--merge", "-f", form, "-o", work, *paths, warnings=True)
+    with open(os.path.join(work, "contacts.vcf"), encoding="utf-8", newline="") as vcf:
+        text = vcf.read()
+    with open(os.path.join(work, "merged.csv"), encoding="utf-8-sig", newline="") as merges:
+        rows = list(csv.DictReader(merges))
+    return text, rows
+
+
+def kana_folded(text):
+    """Hiragana as katakana: a merged contact keeps one of two readings that agree so."""
+    return "".join(chr(ord(c) + 0x60) if "\u3041" <= c <= "\u3096" else c for c in text)
+
+
+class MergedContactsTest(Checks):
+    """convert --merge on the samples, on generated files and on the shapes: one card for each
+    person, read by vobject, ical.js and khard and uploaded to both CardDAV servers; every text
+    of every record in its person's card."""
+
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.servers = []
+        for name, home in (("radicale", "/quarn/"), ("xandikos", "/user/contacts/")):
+            cls.servers.append(CardDavServer(name, home))
+            cls.addClassCleanup(cls.servers[-1].stop)
+
+    def check_run(self, form, files, number):
+        with tempfile.TemporaryDirectory() as work:
+            text, merges = merged_run(form, [path for _, path in files], work)
+            cards = split_cards(text)
+            joined = collections.Counter(row["uid"] for row in merges)
+            total = sum(len(records_with_text(command, path)) for command, path in files)
+            self.assertEqual(len(cards), total - sum(n - 1 for n in joined.values()))
+            self.assertEqual(len(list(vobject.readComponents(text, validate=True))), len(cards))
+            # ical.js
+            vcf = os.path.join(work, "contacts.vcf")
+            parsed = run(NODE, os.path.join(CONSUMERS, "parse.mjs"), vcf).decode("utf-8")
+            self.assertEqual(len(parsed.splitlines()), len(cards))
+            # Every text of a record joined is in its merged card, readings kana-folded.
+            by_uid = {re.search(r"\r\nUID:(?:urn:uuid:)?([^\r]*)", card).group(1): card
+                      for card in cards}
+            self.assertEqual(len(by_uid), len(cards))
+            for uid in joined:
+                card = kana_folded(normalised(unescaped(by_uid[uid].replace("\r\n ", ""))))
+                for row in merges:
+                    if row["uid"] != uid:
+                        continue
+                    command = next(c for c, p in files if row["file"].endswith(os.path.basename(p)))
+                    path = next(p for c, p in files if row["file"].endswith(os.path.basename(p)))
+                    lines = run(QUARN, command, "--format=jsonl", path).decode("utf-8")
+                    record = next(json.loads(line)["fields"] for line in lines.splitlines()
+                                  if json.loads(line)["offset"] == int(row["offset"]))
+                    for column, value in record.items():
+                        for token in tokens(value):
+                            self.assertIn(kana_folded(token), card, f"{uid}: {column} {value!r}")
+            # khard over a folder of the merged cards, a file each.
+            book = os.path.join(work, "book")
+            os.mkdir(book)
+            for uid, card in by_uid.items():
+                with open(os.path.join(book, uid + ".vcf"), "w", encoding="utf-8",
+                          newline="") as out:
+                    out.write(card)
+            config = os.path.join(work, "khard.conf")
+            with open(config, "w", encoding="utf-8") as out:
+                out.write(f"[addressbooks]\n[[quarn]]\npath = {book}\n")
+            env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=work, XDG_CACHE_HOME=work)
+            listed = run("khard", "-c", config, "list", "--parsable", env=env).decode("utf-8")
+            self.assertEqual({line.split("\t")[0].removeprefix("urn:uuid:")
+                              for line in listed.splitlines() if "\t" in line}, set(by_uid))
+            # Each card uploaded to each server comes back whole.
+            for server in self.servers:
+                book = server.make_book(f"merged-{form}-{number}")
+                written = []
+                for uid, card in by_uid.items():
+                    self.assertTrue(server.put(book + uid + ".vcf", card.encode("utf-8")),
+                                    f"{server.name} refused {uid}")
+                    written.append(card_fields(card))
+                returned = {uid_of(fields): fields
+                            for fields in map(card_fields, server.cards(book))}
+                self.assertEqual(len(returned), len(written), server.name)
+                for fields in written:
+                    self.assertEqual(sorted(returned[uid_of(fields)].elements()),
+                                     sorted(fields.elements()), server.name)
+            return text, merges
+
+    def test_the_samples_give_one_card_for_yamada_taro(self):
+        for form in ("vcard", "vcard4"):
+            with self.subTest(format=form):
+                text, merges = self.check_run(form, FILES.files[:2], f"samples")
+                self.assertEqual(text.count("FN:山田　太郎"), 1)
+                self.assertEqual(len(merges), 2)
+
+    def test_every_file_together(self):
+        for form in ("vcard", "vcard4"):
+            with self.subTest(format=form):
+                self.check_run(form, FILES.files, "all")
+
+
 GOOGLE_HEADER = (["First Name", "Middle Name", "Last Name", "Phonetic First Name",
                   "Phonetic Middle Name", "Phonetic Last Name", "Name Prefix", "Name Suffix",
                   "Nickname", "File As", "Organization Name", "Organization Title",
@@ -490,6 +592,38 @@ GOOGLE_HEADER = (["First Name", "Middle Name", "Last Name", "Phonetic First Name
 ATENA_HEADER = ["姓", "名", "姓よみ", "名よみ", "敬称", "郵便番号", "都道府県", "市区町村", "番地",
                 "建物名", "会社名", "部署", "役職", "電話", "携帯電話", "FAX", "メール", "連名1",
                 "連名2", "連名3", "連名4", "連名5", "備考"]
+# The columns of Microsoft's sample file for Outlook's import of contacts from CSV, in its order,
+# and Outlook's Categories.
+OUTLOOK_HEADER = ["First Name", "Middle Name", "Last Name", "Title", "Suffix", "Nickname",
+                  "Given Yomi", "Surname Yomi", "E-mail Address", "E-mail 2 Address",
+                  "E-mail 3 Address", "Home Phone", "Home Phone 2", "Business Phone",
+                  "Business Phone 2", "Mobile Phone", "Car Phone", "Other Phone", "Primary Phone",
+                  "Pager", "Business Fax", "Home Fax", "Other Fax", "Company Main Phone",
+                  "Callback", "Radio Phone", "Telex", "TTY/TDD Phone", "IMAddress", "Job Title",
+                  "Department", "Company", "Office Location", "Manager's Name",
+                  "Assistant's Name", "Assistant's Phone", "Company Yomi", "Business Street",
+                  "Business City", "Business State", "Business Postal Code",
+                  "Business Country/Region", "Home Street", "Home City", "Home State",
+                  "Home Postal Code", "Home Country/Region", "Other Street", "Other City",
+                  "Other State", "Other Postal Code", "Other Country/Region", "Personal Web Page",
+                  "Spouse", "Schools", "Hobby", "Location", "Web Page", "Birthday", "Anniversary",
+                  "Notes", "Categories"]
+
+
+
+def outlook_addresses(row, header):
+    """The addresses of an Outlook row, its parts in the order a Japanese address writes them;
+    none of another layout's."""
+    if header != OUTLOOK_HEADER:
+        return []
+    return ["".join(row[header.index(f"{kind} {part}")]
+                    for part in ("State", "City", "Street", "Postal Code"))
+            for kind in ("Business", "Home")]
+
+
+HEADERS = {"google": GOOGLE_HEADER, "atena": ATENA_HEADER, "outlook": OUTLOOK_HEADER}
+# The layouts whose programs read UTF-8 only after a byte order mark.
+MARKED = {"atena", "outlook"}
 # Calc's CSV filter: comma, double quote, the character set, from line 1.
 CALC_CHARSETS = {"utf-8": 76, "cp932": 64}
 
@@ -515,9 +649,9 @@ def calc_rows(paths, charset, work):
 class CalcLayoutTest(Checks):
     def test_every_contact_opens_in_its_row_with_every_text(self):
         # The Google layout in UTF-8; the address-label layout in its UTF-8 with a byte order
-        # mark, and in code page 932 for the older programs.
+        # mark, and in code page 932 for the older programs; Outlook's in UTF-8 with the mark.
         variants = [("google", "utf-8", []), ("atena", "utf-8", []),
-                    ("atena", "cp932", ["--encoding=cp932"])]
+                    ("atena", "cp932", ["--encoding=cp932"]), ("outlook", "utf-8", [])]
         with tempfile.TemporaryDirectory() as work:
             for layout, charset, options in variants:
                 paths = []
@@ -527,8 +661,8 @@ class CalcLayoutTest(Checks):
                         warnings=True)
                 with open(paths[0], "rb") as written:
                     self.assertEqual(written.read(3) == b"\xef\xbb\xbf",
-                                     layout == "atena" and charset == "utf-8")
-                header = GOOGLE_HEADER if layout == "google" else ATENA_HEADER
+                                     layout in MARKED and charset == "utf-8")
+                header = HEADERS[layout]
                 for (command, path), rows in zip(FILES.files,
                                                  calc_rows(paths, charset, work)):
                     with self.subTest(path=path, layout=layout, charset=charset):
@@ -537,8 +671,11 @@ class CalcLayoutTest(Checks):
                         self.assertEqual(len(rows) - 1, len(records))
                         for record, row in zip(records, rows[1:]):
                             self.assertEqual(len(row), len(header))
-                            # The address is cut into neighbouring columns.
-                            self.assertHoldsEveryText(record, row + ["".join(row)], row[:3])
+                            # The address is cut into neighbouring columns, or in Outlook's
+                            # into its parts, the prefecture last.
+                            self.assertHoldsEveryText(
+                                record, row + ["".join(row)] + outlook_addresses(row, header),
+                                row[:3])
 
 
 if __name__ == "__main__":

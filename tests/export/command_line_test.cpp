@@ -186,8 +186,11 @@ TEST(HelpTest, NamesOnlyOptionsTheParserKnows) {
 std::map<std::string, int> NamedInHelp(std::string_view text) {
   const std::string help(text);
   const std::regex option(R"((?:^|[^\w-])(--?[a-z][\w-]*))");
-  const std::regex value(R"(\b(csv|tsv|jsonl?|vcard4?|utf-8(-bom)?|cp932|lf|crlf|ascii|ja|google|)"
-                         R"(atena|dialable|75|10|MEISHI\.\w+)\b)");
+  // Every format and layout of the table, and the other values and defaults.
+  std::string values = "utf-8(-bom)?|cp932|lf|crlf|ascii|ja|dialable|75|10|MEISHI\\.\\w+";
+  for (const FormatTraits& row : kFormatTraits) values += "|" + std::string(row.name);
+  for (const LayoutTraits& row : kLayoutTraits) values += "|" + std::string(row.name);
+  const std::regex value("\\b(" + values + ")\\b");
   std::map<std::string, int> named;
   for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
        it != std::sregex_iterator(); ++it) {

@@ -578,7 +578,8 @@ TEST(ContactCategoryTest, OptionNamesTheCategoryOrLeavesItOff) {
         std::vector<std::string>{"convert", "-f", "json", "--category=x"}}) {
     const testing::ProgramResult result = testing::RunOnBytes(quarn_PATH, file, args);
     EXPECT_EQ(result.err,
-              "quarn: --category applies to vCard and the google layout\n" + std::string(kTryHelp));
+              "quarn: --category applies to vCard and the google and outlook layouts\n" +
+                  std::string(kTryHelp));
     EXPECT_EQ(result.status, 1);
   }
 }

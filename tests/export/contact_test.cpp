@@ -442,12 +442,13 @@ TEST(RecordUidTest, SameTextsSameUidWhereverTheRecordIsAndCopiesCounted) {
 }
 
 // The cell of `layout`'s row under the column `name`, for the fields of `contact`.
-std::string LayoutCell(Layout layout, Contact contact, std::string_view name) {
+std::string LayoutCell(Layout layout, Contact contact, std::string_view name,
+                       std::u32string_view category = U"") {
   const std::span<const std::string_view> columns = TraitsOf(layout).columns;
   const auto at = std::find(columns.begin(), columns.end(), name);
   EXPECT_NE(at, columns.end()) << name;
   CompleteContact(contact);
-  const std::vector<std::u32string> row = TraitsOf(layout).row(contact, U"");
+  const std::vector<std::u32string> row = TraitsOf(layout).row(contact, category);
   EXPECT_EQ(row.size(), columns.size());
   return Utf8(row[at - columns.begin()]);
 }
@@ -527,6 +528,83 @@ TEST(ContactLayoutTest, AtenaCutsTheBuildingOffAtALineBreakOrElseASpace) {
     contact.address = U32(address);
     EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "番地"), parts.first) << address;
     EXPECT_EQ(LayoutCell(Layout::kAtena, contact, "建物名"), parts.second) << address;
+  }
+}
+
+// Outlook: each kind of number in its columns, as many as Outlook has of it; the numbers and
+// addresses past them in the notes, a line each, after the contact's own notes.
+TEST(ContactLayoutTest, OutlookNumbersInTheirColumnsAndTheRestInTheNotes) {
+  Contact contact;
+  contact.notes = {U"その他 1: 月曜休み"};
+  contact.telephones = {{"01", kCell},       {"02", kCell | kWork}, {"03", kFax | kHome},
+                        {"04", kFax},        {"05", kHome},         {"06", kHome | kVoice},
+                        {"07", kHome},       {"08", kWork},         {"09", kWork | kVoice},
+                        {"10", kWork},       {"11", kVoice},        {"12", 0},
+                        {"13", kFax | kWork}};
+  contact.emails = {"a@x.jp", "b@x.jp", "c@x.jp", "d@x.jp"};
+  contact.urls = {"https://x.jp/", "https://y.jp/"};
+  const std::pair<const char*, const char*> cells[] = {
+      {"Mobile Phone", "01"},
+      {"Home Fax", "03"},
+      {"Business Fax", "04"},
+      {"Home Phone", "05"},
+      {"Home Phone 2", "06"},
+      {"Business Phone", "08"},
+      {"Business Phone 2", "09"},
+      {"Other Phone", "11"},
+      {"E-mail Address", "a@x.jp"},
+      {"E-mail 2 Address", "b@x.jp"},
+      {"E-mail 3 Address", "c@x.jp"},
+      {"Web Page", "https://x.jp/"},
+      {"Car Phone", ""},
+      {"Primary Phone", ""},
+  };
+  for (const auto& [column, text] : cells) {
+    EXPECT_EQ(LayoutCell(Layout::kOutlook, contact, column), text) << column;
+  }
+  EXPECT_EQ(LayoutCell(Layout::kOutlook, contact, "Notes"),
+            "その他 1: 月曜休み\n携帯電話: 02\nFAX: 13\n電話: 07\n電話: 10\n電話: 12\n"
+            "メール: d@x.jp\nURL: https://y.jp/");
+}
+
+// Outlook: the name and its readings in the Yomi columns, the organisation, the category, and
+// the address as of work or of home, by the contact's.
+TEST(ContactLayoutTest, OutlookNamesReadingsAndTheAddressOfItsKind) {
+  for (const bool business : {false, true}) {
+    Contact contact;
+    contact.business = business;
+    contact.name = U"山田　太郎";
+    contact.nameReading = U"ヤマダ　タロウ";
+    contact.company = U"大和商事";
+    contact.companyReading = U"ダイワショウジ";
+    contact.department = U"営業部";
+    contact.title = U"課長";
+    contact.postalCode = U"100-0005";
+    contact.address = U"東京都千代田区丸の内一丁目２番３号";
+    const std::string kind = business ? "Business " : "Home ";
+    const std::string other = business ? "Home " : "Business ";
+    const std::pair<std::string, const char*> cells[] = {
+        {"Last Name", "山田"},
+        {"First Name", "太郎"},
+        {"Surname Yomi", "ヤマダ"},
+        {"Given Yomi", "タロウ"},
+        {"Company", "大和商事"},
+        {"Company Yomi", "ダイワショウジ"},
+        {"Department", "営業部"},
+        {"Job Title", "課長"},
+        {kind + "State", "東京都"},
+        {kind + "City", "千代田区"},
+        {kind + "Street", "丸の内一丁目２番３号"},
+        {kind + "Postal Code", "100-0005"},
+        {other + "State", ""},
+        {other + "Postal Code", ""},
+        {"Categories", "名刺"},
+        {"Notes", ""},
+    };
+    for (const auto& [column, text] : cells) {
+      EXPECT_EQ(LayoutCell(Layout::kOutlook, contact, column, U"名刺"), text)
+          << column << (business ? " business" : "");
+    }
   }
 }
 

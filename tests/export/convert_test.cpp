@@ -3,14 +3,17 @@
 // it writes, skips and reports, its statuses, what it never replaces, and that each file it
 // writes is what the command of that file's format writes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "app/device_folders.h"
 #include "base/quote.h"
 #include "e2e.h"
 #include "fixture.h"
@@ -205,13 +208,13 @@ TEST(ConvertTest, SecondRunKeepsWhatExistsAndWritesWhatIsMissing) {
   const std::string vcard = ReadBinaryFile(device.Path("out/MEISHI.vcf"));
   WriteFile(device.Path("out/MEISHI.csv"), "mine");
   fs::remove(device.Path("out/MEISHI.vcf"));
-  ExpectResult(device.Run(args),
-               {Printed("device", "MEISHI.QDM") + ": card file, 3 records: " +
-                    Printed("out", "MEISHI.vcf") + "; " + Printed("out", "MEISHI.csv") +
-                    " exists (--force replaces it)\n" + Printed("device", "FILENAME.QDM") +
-                    ": document list, not converted: " + Printed("out", "FILENAME.csv") +
-                    " exists (--force replaces it)\n",
-                "", 0});
+  ExpectResult(
+      device.Run(args),
+      {Printed("device", "MEISHI.QDM") + ": card file, 3 records: " + Printed("out", "MEISHI.vcf") +
+           "; " + Printed("out", "MEISHI.csv") + " exists (--force replaces it)\n" +
+           Printed("device", "FILENAME.QDM") + ": document list, not converted: " +
+           Printed("out", "FILENAME.csv") + " exists (--force replaces it)\n",
+       "", 0});
   EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.csv")), "mine");
   EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.vcf")), vcard);
   // Nothing is missing now: the third run writes nothing.
@@ -336,7 +339,7 @@ TEST(ConvertTest, OutputNamesAreNumberedOnceAndRefusedBeforeAnyIsWritten) {
                {Printed("", stem + ".QDM") + ": card file, not converted: the name " +
                     exporter::Quote(Raw("long", stem + ".jsonl")) + " is too long for its folder\n",
                 "quarn: " + refusal, 1});
-  EXPECT_EQ(device.Names("long"), std::set<std::string>{});
+  EXPECT_FALSE(fs::exists(device.Path("long")));  // made for the run, and left empty
 }
 
 // Output names compared as the folder compares them: a name of other case is taken where a
@@ -439,16 +442,16 @@ TEST(ConvertTest, StatusOfNamedFiles) {
             RunProgram(quarn_PATH, {"cards", "-f", "json", SamplePath("MEISHI.QDM")}).out);
   EXPECT_EQ(ReadBinaryFile(device.Path("out/FILENAME.tsv")),
             RunProgram(quarn_PATH, {"directory", "-f", "tsv", SamplePath("FILENAME.QDM")}).out);
-  ExpectResult(device.Run({"convert", "device/photo.png", "device/FILENAME.QDM", "-f", "vcard"}),
-               {Printed("device", "photo.png") +
-                    ": skipped: no card file, address file or document list\n" +
-                    Printed("device", "FILENAME.QDM") +
-                    ": document list, not converted: vCard is for cards and addresses\n",
-                "", 2});
+  ExpectResult(
+      device.Run({"convert", "device/photo.png", "device/FILENAME.QDM", "-f", "vcard"}),
+      {Printed("device", "photo.png") + ": skipped: no card file, address file or document list\n" +
+           Printed("device", "FILENAME.QDM") +
+           ": document list, not converted: vCard is for cards and addresses\n",
+       "", 2});
   const std::string missing = "device/none.QDM";
-  ExpectResult(device.Run({"convert", missing}),
-               {"cannot open '" + missing + "': No such file or directory\n",
-                "quarn: cannot open '" + missing + "': No such file or directory\n", 1});
+  // Said once, and into an output folder that is not left behind.
+  ExpectResult(device.Run({"convert", missing, "-o", "new/folder"}),
+               {"", "quarn: cannot open '" + missing + "': No such file or directory\n", 1});
   EXPECT_EQ(device.Names("."), (std::set<std::string>{"device", "out"}));
 }
 
@@ -484,13 +487,31 @@ TEST(ConvertTest, CategoryOfTheGoogleLayout) {
             std::string::npos);
 }
 
-// A folder that holds nothing is said to, rather than a run that prints nothing at all.
-TEST(ConvertTest, EmptyFolderIsSaid) {
+// A run that finds no data file, in an empty folder or among other files, says so and what to
+// look for, with the status of input that is none, and leaves no folder of its own behind; a
+// run with a data file does not, though it writes nothing.
+TEST(ConvertTest, NothingConvertedIsSaid) {
   const DeviceFolder device;
   fs::create_directory(device.Path("empty"));
-  ExpectResult(device.Run({"convert", "empty", "-o", "out"}),
-               {Printed("", "empty") + ": skipped: an empty folder\n", "", 0});
+  fs::create_directory(device.Path("out"));
+  const std::string nothing =
+      "quarn: nothing was converted: no card file, address file or document list was found (on "
+      "the device: MEISHI.QDM, ADDRESS.QDM, FILENAME.QDM)\n";
+  ExpectResult(device.Run({"convert", "empty", "-o", "made/here"}),
+               {Printed("", "empty") + ": skipped: an empty folder\n", nothing, 2});
+  ExpectResult(
+      device.Run({"convert", "device/photo.png", "-o", "out"}),
+      {Printed("device", "photo.png") + ": skipped: no card file, address file or document list\n",
+       nothing, 2});
   EXPECT_EQ(device.Names("."), (std::set<std::string>{"device", "empty", "out"}));
+  ExpectResult(device.Run({"empty"}),
+               {Printed("", "empty") + ": skipped: an empty folder\n", nothing, 2});
+  EXPECT_EQ(device.Names("."), (std::set<std::string>{"device", "empty", "out"}));
+  ExpectResult(device.Run({"convert", "device/FILENAME.QDM", "-f", "vcard", "-o", "out"}),
+               {Printed("device", "FILENAME.QDM") +
+                    ": document list, not converted: vCard is for cards and addresses\n",
+                "", 0});
+  EXPECT_EQ(device.Names("out"), std::set<std::string>{});  // a folder that was there stays
 }
 
 // quarn PATH... converts as convert does, into a new folder beside the first PATH that the
@@ -534,12 +555,134 @@ TEST(ConvertBesideTest, PathWithoutCommandConvertsIntoANewFolderBesideIt) {
   EXPECT_EQ(ReadBinaryFile(device.Path("notes/cards-quarn/cards.json")),
             RunProgram(quarn_PATH, {"cards", "-f", "json", SamplePath("MEISHI.QDM")}).out);
 
-  ExpectResult(device.Run({"device/photo.png"}),
-               {Printed("device", "photo.png") +
-                    ": skipped: no card file, address file or document list\n",
-                "", 2});
+  ExpectResult(
+      device.Run({"device/photo.png"}),
+      {Printed("device", "photo.png") + ": skipped: no card file, address file or document list\n",
+       "quarn: nothing was converted: no card file, address file or document list was "
+       "found (on the device: MEISHI.QDM, ADDRESS.QDM, FILENAME.QDM)\n",
+       2});
   EXPECT_FALSE(fs::exists(device.Path("photo-quarn")));
 }
+
+// A folder without the device's files, a backup folder or a drive, has the folders that hold
+// them a level or two below converted each beside itself, each said as it is found; not a
+// folder deeper, nor one through a link, nor one inside a folder found. The search reads a
+// bounded number of entries, and says where it stopped.
+TEST(ConvertBesideTest, DeviceFoldersBelowThePathAreFound) {
+  const DeviceFolder device;
+  for (const char* folder : {"drive/NEW/inner", "drive/OLD/DEVICE", "drive/deep/a/b"}) {
+    fs::create_directories(device.Path(folder));
+  }
+  WriteFile(device.Path("drive/notes.txt"), "not the device's");
+  fs::copy_file(SamplePath("ADDRESS.QDM"), device.Path("drive/NEW/ADDRESS.QDM"));
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("drive/NEW/inner/MEISHI.QDM"));
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("drive/OLD/DEVICE/MEISHI.QDM"));
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("drive/deep/a/b/MEISHI.QDM"));
+  fs::create_directory_symlink("OLD", device.Path("drive/link"));
+  const auto outputs = [](const std::string& folder, const std::string& stem) {
+    return Printed(folder, stem + ".vcf") + ", " + Printed(folder, stem + ".csv") + "\n";
+  };
+  ExpectResult(device.Run({"drive"}),
+               {"found the device's files in " + Printed("drive", "NEW") + "\n" +
+                    Printed("drive/NEW", "ADDRESS.QDM") +
+                    ": address file, 3 records: " + outputs("drive/NEW-quarn", "ADDRESS") +
+                    Printed("drive/NEW", "inner") + ": skipped: a folder (-r looks into it)\n" +
+                    "the exports are in " + Printed("drive", "NEW-quarn") + "\n" +
+                    "found the device's files in " + Printed("drive/OLD", "DEVICE") + "\n" +
+                    Printed("drive/OLD/DEVICE", "MEISHI.QDM") +
+                    ": card file, 3 records: " + outputs("drive/OLD/DEVICE-quarn", "MEISHI") +
+                    "the exports are in " + Printed("drive/OLD", "DEVICE-quarn") + "\n",
+                "", 0});
+  EXPECT_EQ(device.Names("drive"),
+            (std::set<std::string>{"NEW", "NEW-quarn", "OLD", "deep", "link", "notes.txt"}));
+  EXPECT_EQ(device.Names("drive/OLD"), (std::set<std::string>{"DEVICE", "DEVICE-quarn"}));
+
+  // The search stops where its entries run out: past a folder of many files, the one after it
+  // is still read where they do not.
+  for (const auto& [files, found] : {std::pair{exporter::kMostEntriesSearched - 10, true},
+                                     std::pair{exporter::kMostEntriesSearched, false}}) {
+    const DeviceFolder wide;
+    fs::create_directories(wide.Path("backup/A"));
+    fs::create_directories(wide.Path("backup/B"));
+    for (std::size_t i = 0; i < files; ++i)
+      WriteFile(wide.Path("backup/A/" + std::to_string(i)), "");
+    fs::copy_file(SamplePath("MEISHI.QDM"), wide.Path("backup/B/MEISHI.QDM"));
+    const ProgramResult run = wide.Run({"backup"});
+    SCOPED_TRACE(files);
+    EXPECT_EQ(
+        run.out.find("found the device's files in " + Printed("backup", "B")) != std::string::npos,
+        found)
+        << run.out;
+    EXPECT_EQ(run.out.rfind("backup: looked no further than its first 10000 entries\n", 0) == 0,
+              !found)
+        << run.out;
+    EXPECT_EQ(run.status, found ? 0 : 2);
+  }
+}
+
+#ifndef QUARN_TEST_WINDOWS_PROGRAMS
+// The files that `program` needs in a tree of its own: itself and the libraries it loads, each
+// at its path.
+void CopyWithLibraries(const fs::path& program, const fs::path& root, const fs::path& as) {
+  fs::copy_file(program, root / as.relative_path());
+  const ProgramResult libraries = RunProgram("/usr/bin/ldd", {program.string()});
+  std::istringstream lines(libraries.out);
+  for (std::string word; lines >> word;) {
+    if (word.front() != '/' || !fs::exists(word)) continue;
+    const fs::path copy = root / fs::path(word).relative_path();
+    fs::create_directories(copy.parent_path());
+    if (!fs::exists(copy)) fs::copy_file(word, copy);
+  }
+}
+
+// A device whose files are at the top of their tree (a card reader's E:\, here the top of a
+// chroot) has no folder beside it: the exports go into the documents folder, which the last
+// line says, and why. A medium mounted below the top still has its exports beside it.
+TEST(ConvertBesideTest, DeviceAtTheTopOfItsTreeIsConvertedIntoTheDocumentsFolder) {
+  const TempFile place("");
+  const fs::path root = fs::path(place.dir()) / "root";
+  fs::create_directories(root / "home/user/Documents");
+  fs::create_directories(root / "media/fd");
+  CopyWithLibraries(quarn_PATH, root, "/quarn");
+  fs::copy_file(SamplePath("MEISHI.QDM"), root / "MEISHI.QDM");
+  fs::copy_file(SamplePath("MEISHI.QDM"), root / "media/fd/MEISHI.QDM");
+  const auto inTheTree = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {root.string(), "/quarn"});
+    if (geteuid() != 0) args.insert(args.begin(), {"-r", "chroot"});
+    RunSetup setup;
+    setup.environment = {"HOME=/home/user", "XDG_DOCUMENTS_DIR"};
+    return RunProgram(geteuid() == 0 ? "/usr/sbin/chroot" : "/usr/bin/unshare", args, setup);
+  };
+  const ProgramResult tried = inTheTree({"--version"});
+  if (tried.status != 0) GTEST_SKIP() << "no chroot here: " << tried.err;
+  const std::set<std::string> top = {"MEISHI.QDM", "home", "media", "quarn"};
+  const std::string documents = "/home/user/Documents/";
+  const std::string why =
+      ", in the documents folder: '/' is the top of its drive, with no folder "
+      "beside it\n";
+  ExpectResult(
+      inTheTree({"/MEISHI.QDM"}),
+      {"/MEISHI.QDM: card file, 3 records: " + documents + "MEISHI-quarn/MEISHI.vcf, " + documents +
+           "MEISHI-quarn/MEISHI.csv\nthe exports are in " + documents + "MEISHI-quarn" + why,
+       "", 0});
+  const ProgramResult all = inTheTree({"/"});
+  EXPECT_TRUE(all.out.ends_with("the exports are in " + documents + "quarn" + why)) << all.out;
+  EXPECT_EQ(ReadBinaryFile(root / "home/user/Documents/quarn/MEISHI.csv"),
+            ReadBinaryFile(root / "home/user/Documents/MEISHI-quarn/MEISHI.csv"));
+  ExpectResult(inTheTree({"/media/fd"}),
+               {"/media/fd/MEISHI.QDM: card file, 3 records: /media/fd-quarn/MEISHI.vcf, "
+                "/media/fd-quarn/MEISHI.csv\nthe exports are in /media/fd-quarn\n",
+                "", 0});
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+    if (entry.path().filename() != "lib" && entry.path().filename() != "lib64" &&
+        entry.path().filename() != "usr") {
+      names.insert(entry.path().filename().string());
+    }
+  }
+  EXPECT_EQ(names, top);
+}
+#endif
 
 // -o names the folder instead, as convert's: no new folder, no line naming it.
 TEST(ConvertBesideTest, OutputOptionNamesTheFolder) {
@@ -567,13 +710,17 @@ TEST(ConvertBesideTest, DocumentsFolderWhereThePlaceCannotBeWritten) {
   const ProgramResult run =
       device.Run({"locked/device"}, {"XDG_DOCUMENTS_DIR=" + device.Path("documents").string()});
 #ifndef QUARN_TEST_WINDOWS_PROGRAMS
-  // Without XDG_DOCUMENTS_DIR, or with it empty, the Documents folder of HOME.
+  // Without XDG_DOCUMENTS_DIR, or with it empty, the Documents folder of HOME; the last line
+  // says why the exports are not beside the device's folder.
   fs::create_directories(device.Path("home/Documents"));
+  const std::string why =
+      ", in the documents folder: cannot write in " + exporter::Quote(locked) + ": ";
   for (const std::string unset : {"XDG_DOCUMENTS_DIR", "XDG_DOCUMENTS_DIR="}) {
     const ProgramResult byHome =
         device.Run({"locked/device"}, {unset, "HOME=" + device.Path("home").string()});
     EXPECT_TRUE(byHome.out.ends_with("the exports are in " +
-                                     device.Path("home/Documents/device-quarn").string() + "\n"))
+                                     device.Path("home/Documents/device-quarn").string() + why +
+                                     "Operation not permitted\n"))
         << unset << ": " << byHome.out << byHome.err;
     fs::remove_all(device.Path("home/Documents/device-quarn"));
   }
@@ -583,9 +730,9 @@ TEST(ConvertBesideTest, DocumentsFolderWhereThePlaceCannotBeWritten) {
   const std::string marker = "the exports are in ";
   const std::size_t at = run.out.rfind(marker);
   ASSERT_NE(at, std::string::npos) << run.out;
-  std::string folder = run.out.substr(at + marker.size());
-  ASSERT_EQ(folder.back(), '\n');
-  folder.pop_back();
+  const std::size_t end = run.out.find(", in the documents folder: ", at);
+  ASSERT_NE(end, std::string::npos) << run.out;
+  const std::string folder = run.out.substr(at + marker.size(), end - at - marker.size());
 #ifdef QUARN_TEST_WINDOWS_PROGRAMS
   // Windows' known folder Documents: wine's, on its drive C:.
   ASSERT_EQ(folder.rfind("C:/", 0), 0u) << folder;

@@ -16,6 +16,7 @@
 #include "e2e.h"
 #include "fixture.h"
 #include "golden.h"
+#include "writers/outputs.h"
 
 namespace quarn {
 namespace {
@@ -93,12 +94,12 @@ TEST(JapaneseMessagesTest, SummaryOfSeveralKinds) {
 TEST(JapaneseMessagesTest, ConvertReport) {
   const TempFile place(fixture::BuildFixture("raw 01 02 03"), "NOTES.QDM");
   std::filesystem::copy_file(SamplePath("MEISHI.QDM"), place.dir() + "/MEISHI.QDM");
-  ExpectResult(
-      RunIn(kJapanese, {"convert", "MEISHI.QDM", "NOTES.QDM", "-o", "out"}, place.dir()),
-      {("MEISHI.QDM: 名刺ファイル、3 件: out/MEISHI.vcf, "
-        "out/MEISHI.csv\n"
-        "NOTES.QDM: 飛ばしました: 名刺ファイル、住所録ファイル、文書の一覧のどれでもないファイル\n"),
-       "", 2});
+  ExpectResult(RunIn(kJapanese, {"convert", "MEISHI.QDM", "NOTES.QDM", "-o", "out"}, place.dir()),
+               {("MEISHI.QDM: 名刺ファイル、3 件: out/MEISHI.vcf, "
+                 "out/MEISHI.csv\n"
+                 "NOTES.QDM: 飛ばしました: "
+                 "名刺ファイル、住所録ファイル、文書の一覧のどれでもないファイル\n"),
+                "", 2});
 }
 
 TEST(JapaneseMessagesTest, ConvertBesideNamesTheFolder) {
@@ -110,6 +111,24 @@ TEST(JapaneseMessagesTest, ConvertBesideNamesTheFolder) {
                  "dev-quarn/MEISHI.csv\n"
                  "書き出したファイルは dev-quarn にあります\n"),
                 "", 0});
+}
+
+// The device's folder found below the folder given, and a mistyped command, in Japanese.
+TEST(JapaneseMessagesTest, DeviceFoundBelowAndCommandMistyped) {
+  const TempFile place("", "notes.txt");
+  std::filesystem::create_directories(place.dir() + "/drive/dev");
+  std::filesystem::copy_file(SamplePath("MEISHI.QDM"), place.dir() + "/drive/dev/MEISHI.QDM");
+  ExpectResult(RunIn(kJapanese, {"drive"}, place.dir()),
+               {("装置のファイルが drive/dev にありました\n"
+                 "drive/dev/MEISHI.QDM: 名刺ファイル、3 件: drive/dev-quarn/MEISHI.vcf, "
+                 "drive/dev-quarn/MEISHI.csv\n"
+                 "書き出したファイルは drive/dev-quarn にあります\n"),
+                "", 0});
+  ExpectResult(RunIn(kJapanese, {"convrt", "drive"}, place.dir()),
+               {"",
+                "quarn: 'convrt' というファイルやフォルダーはありません。'convert' のことですか？\n"
+                "詳しくは 'quarn --help' を実行してください。\n",
+                1});
 }
 
 #ifndef QUARN_TEST_WINDOWS_PROGRAMS
@@ -133,12 +152,19 @@ std::string EnglishIn(std::string line, const std::vector<std::string>& paths) {
   }
   line = std::regex_replace(line, std::regex("'[^']*'|0x[0-9a-fA-F]+"), "");
   line = std::regex_replace(line, std::regex("(^|[^\\w-])--?[a-z][\\w-]*(=[^ ]*)?"), "$1");
-  // Names of formats, programs, encodings, keys and commands, and the values of the options.
-  static const std::regex kNames(
-      "quarn|directory|cards|addresses|convert|identify|inspect|help|QDM|MEISHI|ADDRESS|"
-      "FILENAME|CSV|TSV|JSON|vCard|vcard4?|vcf|csv|tsv|jsonl?|UTF|utf|BOM|bom|cp932|Shift|JIS|"
-      "GiB|FFFD|UID|ASCII|ascii|ja|lf|crlf|records|google|atena|stored|dialable|none|Excel|"
-      "LibreOffice|Google|Enter|[A-Z]");
+  // Names of formats, layouts, programs, encodings, keys and commands, and the values of the
+  // options.
+  static const std::regex kNames = [] {
+    std::string names =
+        "quarn|directory|cards|addresses|convert|identify|inspect|help|QDM|MEISHI|ADDRESS|"
+        "FILENAME|CSV|TSV|JSON|vCard|vcf|UTF|utf|BOM|bom|cp932|Shift|JIS|GiB|FFFD|UID|ASCII|"
+        "ascii|ja|lf|crlf|stored|dialable|none|Excel|LibreOffice|Google|Outlook|Enter|contacts|merged|[A-Z]";
+    for (const exporter::FormatTraits& row : exporter::kFormatTraits)
+      names += "|" + std::string(row.name);
+    for (const exporter::LayoutTraits& row : exporter::kLayoutTraits)
+      names += "|" + std::string(row.name);
+    return std::regex(names);
+  }();
   std::string english;
   const std::regex word("[A-Za-z][A-Za-z0-9_]*");
   for (auto it = std::sregex_iterator(line.begin(), line.end(), word); it != std::sregex_iterator();

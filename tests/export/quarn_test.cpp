@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         SampleCase{{"cards", "-f", "vcard4"}, "MEISHI.QDM", "cards.4.vcf"},
         SampleCase{{"cards", "-e", "cp932", "--newline=lf"}, "MEISHI.QDM", "cards.cp932.csv"},
         SampleCase{{"cards", "--layout=google"}, "MEISHI.QDM", "cards.google.csv"},
-        SampleCase{{"cards", "--layout", "atena"}, "MEISHI.QDM", "cards.atena.csv"}),
+        SampleCase{{"cards", "--layout", "atena"}, "MEISHI.QDM", "cards.atena.csv"},
+        SampleCase{{"cards", "--layout=outlook"}, "MEISHI.QDM", "cards.outlook.csv"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,6 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         SampleCase{{"addresses", "-e", "utf-8-bom"}, "ADDRESS.QDM", "addresses.bom.csv"},
         SampleCase{{"addresses", "--layout=google"}, "ADDRESS.QDM", "addresses.google.csv"},
         SampleCase{{"addresses", "--layout=atena"}, "ADDRESS.QDM", "addresses.atena.csv"},
+        SampleCase{{"addresses", "--layout=outlook", "--category=友人"},
+                   "ADDRESS.QDM",
+                   "addresses.outlook.csv"},
         SampleCase{{"addresses", "--layout=atena", "-e", "cp932", "--no-header"},
                    "ADDRESS.QDM",
                    "addresses.atena.cp932.csv"},
@@ -722,9 +726,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"PhonesForVcard",
                   {"addresses", "-fvcard4", "--phones=dialable", "f"},
                   "--phones applies to the csv, tsv and json of cards and addresses"},
-        UsageCase{"UnknownLayout",
-                  {"cards", "--layout=outlook", "f"},
-                  "invalid argument 'outlook' for '--layout' (choose records, google, atena)"},
+        UsageCase{
+            "UnknownLayout",
+            {"cards", "--layout=yahoo", "f"},
+            "invalid argument 'yahoo' for '--layout' (choose records, google, atena, outlook)"},
         UsageCase{"LayoutForTsv",
                   {"cards", "-ftsv", "--layout=atena", "f"},
                   "--layout applies to the csv of cards and addresses"},
@@ -747,6 +752,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"StrictForIdentify",
                   {"identify", "--strict", "f"},
                   "the export options do not apply to identify"},
+        UsageCase{"CategoryWithoutItsColumnForConvert",
+                  {"convert", "-f", "csv,tsv", "--layout=atena", "--category=x", "d"},
+                  "--category applies to vCard and the google and outlook layouts"},
         UsageCase{"FoldWithoutVcardForConvert",
                   {"convert", "-f", "csv,json", "--fold=none", "d"},
                   "--fold applies to vCard"},

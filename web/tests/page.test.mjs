@@ -57,6 +57,8 @@ const formats = [
     encoded: true, contacts: true},
   {label: 'CSV for New Year\'s card address programs', format: 'csv', layout: 'atena',
     suffix: '.atena.csv', encoded: true, contacts: true},
+  {label: 'CSV for Outlook', format: 'csv', layout: 'outlook', suffix: '.outlook.csv',
+    encoded: true, contacts: true},
   {label: 'JSON', format: 'json', suffix: '.json'},
   {label: 'vCard 3.0 (contacts)', format: 'vcard', suffix: '.vcf', contacts: true},
   {label: 'vCard 4.0 (contacts)', format: 'vcard4', suffix: '.v4.vcf', contacts: true},

@@ -78,9 +78,9 @@ struct CardWalkStop {
 // The records from the cursor on, each reported, up to the end of the walk.
 CardWalkStop WalkCards(CardVisitor& visitor);
 
-// The items from the cursor up to `recordEnd` that ReadItemField would read in place, those
-// lying whole in the current block: each reported where it lies, and all then moved past at
-// once, so that the cursor's position stays in registers meanwhile. BytesConsumed stays at the
+// The items from the cursor up to `recordEnd` that ReadItemField would read in place, all but an
+// item that reaches the last byte of the data: each reported where it lies, and all then moved past
+// at once, so that the cursor's position stays in registers meanwhile. BytesConsumed stays at the
 // first of them until the last was reported.
 template <class Visitor>
 void ReadItemsInPlace(Visitor& visitor, std::uint64_t recordEnd) {
@@ -101,7 +101,7 @@ void ReadItemsInPlace(Visitor& visitor, std::uint64_t recordEnd) {
 // Reads the record at the cursor and reports its items; how the walk ends, when it does. A
 // template, so that the calls to a visitor of a final class are direct and inlined; with
 // kItemsInPlace, for a visitor that does not read BytesConsumed while an item is reported, the
-// items of each block through ReadItemsInPlace.
+// items through ReadItemsInPlace.
 template <bool kItemsInPlace, class Visitor>
 std::optional<CardWalkEnd> ReadCard(Visitor& visitor) {
   const std::uint32_t recordStart = BytesConsumed;

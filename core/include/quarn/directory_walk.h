@@ -6,7 +6,6 @@
 //   offset 17  password, 10 bytes of device text
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,19 +21,13 @@ inline constexpr int kDirectorySlotSize = 1 + kDirectoryBodySize;  // the kind b
 inline constexpr std::uint8_t kEmptySlot = 0x00;
 
 struct DirectoryEntry {
-  DirectoryEntry() = default;
-  // Not copied: `body` may point into `copy`.
-  DirectoryEntry(const DirectoryEntry&) = delete;
-  DirectoryEntry& operator=(const DirectoryEntry&) = delete;
-
   const std::uint8_t* Name() const { return body; }
   const std::uint8_t* Password() const { return body + kDirectoryNameSize; }
 
   std::uint32_t offset = 0;  // of the kind byte
   std::uint8_t kind = 0;
-  // The body where it lies in the loaded file, or in `copy` for a slot across two blocks.
+  // The body where it lies in the loaded file.
   const std::uint8_t* body = nullptr;
-  std::array<std::uint8_t, kDirectoryBodySize> copy;
 };
 
 // The label of a document kind in Shift-JIS, 10 bytes wide, space-padded; empty for a kind
@@ -67,10 +60,10 @@ enum class DirectoryWalkEnd {
 // The slots from the cursor to the end of the data, each reported.
 DirectoryWalkEnd WalkDirectory(DirectoryVisitor& visitor);
 
-// The whole slots from the cursor that ListNextEntry would read in place, those lying in the
-// current block, each reported where it lies and then all moved past at once: no call per slot
-// for a visitor of a final class. BytesConsumed stays at the first of them until the last was
-// reported.
+// The whole slots from the cursor that ListNextEntry would read in place, all but a slot that
+// reaches the last byte of the data, each reported where it lies and then all moved past at once:
+// no call per slot for a visitor of a final class. BytesConsumed stays at the first of them until
+// the last was reported.
 template <class Visitor>
 void ListEntriesInPlace(Visitor& visitor) {
   MemBinFile* file = InputCursor;
@@ -88,8 +81,8 @@ void ListEntriesInPlace(Visitor& visitor) {
   ConsumeInPlace(file, slots * kDirectorySlotSize);
 }
 
-// WalkDirectory, block by block through ListEntriesInPlace, for a visitor that does not read
-// BytesConsumed; the slot across the end of a block and a slot cut short by ListNextEntry.
+// WalkDirectory through ListEntriesInPlace, for a visitor that does not read BytesConsumed; the
+// slot at the end of the data, whole or cut short, by ListNextEntry.
 template <class Visitor>
 void WalkDirectoryInPlace(Visitor& visitor) {
   do {

@@ -7,7 +7,6 @@
 //   offset 4  payload, total length - 4 bytes (none when the total is below 4)
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "quarn/mem_bin_file.h"
@@ -25,19 +24,17 @@ struct ItemField {
   std::int16_t header3;
   // 0 when the total length is 4 or less (or -1).
   std::int16_t payloadLength;
-  // The payload where it lies in the loaded file, or null when it is in `copy` (a field across
-  // two blocks).
-  const std::uint8_t* inPlace = nullptr;
-  std::array<std::uint8_t, kMaxItemPayload> copy;
+  // The payload where it lies in the loaded file.
+  const std::uint8_t* payload = nullptr;
 
-  const std::uint8_t* Payload() const { return inPlace != nullptr ? inPlace : copy.data(); }
+  const std::uint8_t* Payload() const { return payload; }
 
   // True when the data ended inside the 4 header bytes.
   bool HeaderCut() const { return header3 < 0; }
 };
 
-// ReadItemField for a field that does not lie whole inside the current block.
-int ReadItemFieldAcrossBlocks(ItemField& field);
+// ReadItemField for a field that reaches the last byte of the data, or past it.
+int ReadItemFieldAtDataEnd(ItemField& field);
 
 // The field at `bytes`, the next of the `limit` bytes that lie in place (InPlaceLimit): true
 // and `field` filled in where it lies whole among them, with room to spare for the cursor's
@@ -53,7 +50,7 @@ int ReadItemFieldAcrossBlocks(ItemField& field);
   field.itemType = bytes[2];
   field.header3 = bytes[3];
   field.payloadLength = static_cast<std::int16_t>(payload);
-  field.inPlace = bytes + kItemHeaderSize;
+  field.payload = bytes + kItemHeaderSize;
   return true;
 }
 
@@ -66,13 +63,14 @@ inline std::uint32_t ItemFieldSize(const ItemField& field) {
 // its payload (the bytes delivered until then stay consumed). A total length below 4 reads no
 // payload: the next field begins right after the 4 header bytes.
 inline int ReadItemField(ItemField& field) {
-  // Most fields lie whole inside the current block: read where they lie, and moved past at once.
+  // Every field but one that reaches the last byte of the data is read where it lies, and moved
+  // past at once.
   MemBinFile* file = InputCursor;
   if (ItemFieldInPlace(file->InPlace(), file->InPlaceLimit(), field)) {
     ConsumeInPlace(file, ItemFieldSize(field));
     return 1;
   }
-  return ReadItemFieldAcrossBlocks(field);
+  return ReadItemFieldAtDataEnd(field);
 }
 
 }  // namespace quarn

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "quarn/code_page.h"
 #include "quarn/run_settings.h"
@@ -51,7 +52,8 @@ struct PlainTables {
   std::uint64_t text[1 << 16];
   std::uint8_t length[1 << 16];
   // Masked text: 2 for a star, 0 for fill, kBySteps for the other control codes, which the
-  // steps render.
+  // steps render. Indexed by the code as LoadedCode reads it: the lengths need no row order, and
+  // the swap of the bytes is saved.
   std::uint8_t maskedLength[1 << 16];
 };
 extern const PlainTables kPlain;
@@ -90,14 +92,22 @@ inline constexpr auto kMaskedField = [] {
   return stars;
 }();
 
-// The big-endian code at `data`, in one load where the host allows.
-inline std::uint16_t StoredCode(const std::uint8_t* data) {
+// The 2 bytes at `data` as one load reads them, in the host's order.
+inline std::uint16_t LoadedCode(const std::uint8_t* data) {
   std::uint16_t code;
   std::memcpy(&code, data, sizeof code);
+  return code;
+}
+// A stored code as LoadedCode reads it, and back: the same swap both ways.
+constexpr std::uint16_t AsLoaded(std::uint16_t code) {
   if constexpr (std::endian::native == std::endian::little) {
-    code = static_cast<std::uint16_t>(code << 8 | code >> 8);
+    return static_cast<std::uint16_t>(code << 8 | code >> 8);
   }
   return code;
+}
+// The big-endian code at `data`, in one load where the host allows.
+inline std::uint16_t StoredCode(const std::uint8_t* data) {
+  return AsLoaded(LoadedCode(data));
 }
 
 // Gathers a code's marks at once: left to itself, a compiler gathers a field's at its end and
@@ -136,10 +146,31 @@ inline std::uint16_t StoredCode(const std::uint8_t* data) {
 #endif
 }
 
-// One code of masked text: a star stored, the end moved by its length.
-[[gnu::always_inline]] inline char* MaskedCode(std::uint16_t code, char* out, unsigned& marks) {
+// The 8 codes at `data`, none of which needs the steps, by the plain state's table. With vectors
+// the bytes of all 8 are swapped at once and each code is taken from its lane, rather than
+// swapped one by one.
+[[gnu::always_inline]] inline char* UnmarkedPlainCodes8(const std::uint8_t* data, char* out) {
+  const auto render = [&out](std::uint16_t code) {
+    std::memcpy(out, &kPlain.text[code], sizeof(std::uint64_t));
+    out += kPlain.length[code];
+  };
+#ifdef __SSE2__
+  const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  const __m128i codes = _mm_or_si128(_mm_slli_epi16(loaded, 8), _mm_srli_epi16(loaded, 8));
+  [&]<int... kLane>(std::integer_sequence<int, kLane...>) {
+    (render(static_cast<std::uint16_t>(_mm_extract_epi16(codes, kLane))), ...);
+  }
+  (std::make_integer_sequence<int, 8>{});
+#else
+  for (int n = 0; n < 8; ++n) render(StoredCode(data + 2 * n));
+#endif
+  return out;
+}
+
+// One code of masked text, as LoadedCode reads it: a star stored, the end moved by its length.
+[[gnu::always_inline]] inline char* MaskedCode(std::uint16_t loaded, char* out, unsigned& marks) {
   std::memcpy(out, &kMaskedText, sizeof kMaskedText);
-  const unsigned length = kPlain.maskedLength[code];
+  const unsigned length = kPlain.maskedLength[loaded];
   GatherMarks(marks, length);
   return out + (length & kLengthBits);
 }
@@ -166,7 +197,7 @@ template <int kCount>
     // codes, and a control code's length, kBySteps, makes the sum more than any such field.
     static_assert(2 * kCodes < kBySteps);
     unsigned length = 0;
-    for (int n = 0; n < kCodes; ++n) length += kPlain.maskedLength[StoredCode(data + 2 * n)];
+    for (int n = 0; n < kCodes; ++n) length += kPlain.maskedLength[LoadedCode(data + 2 * n)];
     if (length <= 2 * kCodes) {
       std::memcpy(out, kMaskedField<kCodes>.data(), kMaskedField<kCodes>.size());
       return out + length;
@@ -174,14 +205,7 @@ template <int kCount>
     marks = kBySteps;
   } else if (PlainByTable()) {
     if constexpr (kCodes == 8) {
-      if (!HoldsHalfWidthLineBreak8(data)) {
-        for (int n = 0; n < kCodes; ++n) {
-          const std::uint16_t code = StoredCode(data + 2 * n);
-          std::memcpy(end, &kPlain.text[code], sizeof(std::uint64_t));
-          end += kPlain.length[code];
-        }
-        return end;
-      }
+      if (!HoldsHalfWidthLineBreak8(data)) return UnmarkedPlainCodes8(data, out);
       marks = kBySteps;
     } else {
       for (int n = 0; n < kCodes; ++n) end = PlainCode(StoredCode(data + 2 * n), end, marks);
