@@ -599,6 +599,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CommandWithTwoPairsSwappedAndOneAdded",
                   {"idnetfiyy", "f"},
                   "'idnetfiyy': no such file or folder"},
+        // Three slips from directory, though letters alike stand near each other.
+        UsageCase{"ThreeSlipsAwayWithLettersNearby",
+                  {"iirdetory", "f"},
+                  "'iirdetory': no such file or folder"},
+        UsageCase{"ThreeOtherSlipsAwayWithLettersNearby",
+                  {"direcwtfoy", "f"},
+                  "'direcwtfoy': no such file or folder"},
         UsageCase{"CommandWithALetterAdded",
                   {"cardss", "f"},
                   "'cardss': no such file or folder; did you mean 'cards'?"},
