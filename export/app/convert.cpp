@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -220,7 +221,7 @@ class Converter {
   // An output written or kept: a later input of the same name takes another.
   void Claim(const fs::path& output) {
     names_.Take(output);
-    if (const std::optional<FileIdentity> file = IdentityOf(output)) written_.insert(*file);
+    if (const std::optional<FileIdentity> file = IdentityOf(output)) written_[*file] = output;
   }
 
   // The formats chosen, or those by default, that apply to `type`.
@@ -258,7 +259,11 @@ class Converter {
   bool WrittenHere(const fs::path& path) const {
     if (names_.Taken(path)) return true;
     const std::optional<FileIdentity> file = IdentityOf(path);
-    return file && written_.contains(*file);
+    if (!file) return false;
+    // Only while the output is still at its own name: one that another run replaced has freed
+    // its number, which the system may give to any file made after.
+    const auto found = written_.find(*file);
+    return found != written_.end() && IdentityOf(found->second) == file;
   }
 
   // An output in place: never written again in this run.
@@ -373,7 +378,7 @@ class Converter {
   const std::vector<Input>& inputs_;
   Progress& progress_;
   OutputNames names_;
-  std::set<FileIdentity> written_;
+  std::map<FileIdentity, fs::path> written_;  // each output by its file, with its name
   std::optional<std::set<FileIdentity>> inputFiles_;
   std::vector<fs::path> committed_;  // the current file's outputs in place
   ContactCollector collector_;       // --merge: the contacts of the files so far
@@ -487,7 +492,10 @@ int RunConvert(const CommandLine& line) {
   if (!line.convertBeside || line.output) return ConvertInto(line, paths, nullptr);
   int status = kExitOk;
   for (const BesideRun& run : BesideRuns(paths, line.recursive)) {
-    if (!run.found.empty()) Out.Write(run.found);
+    if (!run.found.empty()) {
+      Out.Write(run.found);
+      Out.Flush();  // before the lines of the run, which go out at once
+    }
     const ExportFolder folder = MakeExportFolder(run.paths.front());
     status = Worse(status, ConvertInto(line, run.paths, &folder));
   }

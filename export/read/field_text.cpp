@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 
 #include "base/messages.h"
 #include "quarn/output.h"
@@ -204,6 +205,56 @@ inline const std::uint32_t* Utf8OfTextByte() {
   return kTable;
 }
 
+// What a stored code gives in the plain state as Text, from its UTF-8 entry: its character, as
+// one 8-byte store writes it over a TextChar, and in the bytes after the character's (a
+// TextChar's padding) how many characters it gives, none or one, and whether it takes the steps.
+struct CharEntry {
+  char32_t cp = 0;
+  std::uint16_t sjis = 0;
+  std::uint8_t chars = 0;
+  std::uint8_t bySteps = 0;
+};
+static_assert(sizeof(CharEntry) == sizeof(TextChar) &&
+              offsetof(CharEntry, sjis) == offsetof(TextChar, sjis));
+
+// `sj`: the code's Shift-JIS code, 0 for a control code, which gives an ASCII character.
+CharEntry CharEntryOf(std::uint32_t entry, std::uint16_t sj,
+                      const std::array<char16_t, 1 << 16>& unicode) {
+  if ((entry & utf8_entry::kBySteps) != 0) return {0, 0, 0, 1};
+  if ((entry >> utf8_entry::kLengthShift) == 0) return {};
+  if (sj == 0) {
+    const char32_t ascii = entry & 0x7F;
+    return {ascii, static_cast<std::uint16_t>(ascii), 1, 0};
+  }
+  return {unicode[sj], sj, 1, 0};
+}
+
+// The entries of every stored code of device text and of every byte of 1-byte text.
+const CharEntry* BuildCharsOfDeviceCode() {
+  static std::array<CharEntry, 1 << 16> table;
+  const std::uint32_t* entries = Utf8OfDeviceCode();
+  for (unsigned code = 0; code < table.size(); ++code) {
+    table[code] = CharEntryOf(entries[code], CharacterTable[code], UnicodeOfShiftJis());
+  }
+  return table.data();
+}
+const CharEntry* BuildCharsOfTextByte() {
+  static std::array<CharEntry, 256> table;
+  const std::uint32_t* entries = Utf8OfTextByte();
+  for (unsigned byte = 0; byte < table.size(); ++byte) {
+    table[byte] = CharEntryOf(entries[byte], static_cast<std::uint16_t>(byte), UnicodeOfShiftJis());
+  }
+  return table.data();
+}
+inline const CharEntry* CharsOfDeviceCode() {
+  static const CharEntry* const kTable = BuildCharsOfDeviceCode();
+  return kTable;
+}
+inline const CharEntry* CharsOfTextByte() {
+  static const CharEntry* const kTable = BuildCharsOfTextByte();
+  return kTable;
+}
+
 // The most characters that `count` stored bytes decode to: one per code, and one for a last
 // byte without a partner.
 std::size_t MostChars(std::int16_t count, StoredText kind) {
@@ -329,6 +380,30 @@ TableReading ReadByTable(const std::uint8_t* data, std::int16_t count, StoredTex
   return {at, marks};
 }
 
+// The field's characters at `at` by the tables, as ReadByTable reads its UTF-8; the end, or
+// nullptr when the steps must decode the field instead.
+TextChar* ReadCharsByTable(const std::uint8_t* data, std::int16_t count, StoredText kind,
+                           TextChar* at) {
+  if (count <= 0) return at;
+  std::uint8_t bySteps = 0;
+  const auto take = [&](const CharEntry& entry) {
+    std::memcpy(static_cast<void*>(at), &entry, sizeof entry);
+    at += entry.chars;
+    bySteps |= entry.bySteps;
+  };
+  if (kind == StoredText::kByte) {
+    const CharEntry* entries = CharsOfTextByte();
+    for (const std::uint8_t* end = data + count; data != end; ++data) take(entries[*data]);
+  } else {
+    if (!InPlainState() || count % 2 != 0) return nullptr;
+    const CharEntry* entries = CharsOfDeviceCode();
+    for (const std::uint8_t* end = data + count; data != end; data += 2) {
+      take(entries[StoredCode(data)]);
+    }
+  }
+  return bySteps == 0 ? at : nullptr;
+}
+
 }  // namespace
 
 std::u32string ToUnicode(const Text& text) {
@@ -349,6 +424,10 @@ bool AppendDecodedText(Text& text, const std::uint8_t* data, std::int16_t count,
                        std::uint32_t where, Diagnostics& diagnostics) {
   const std::size_t start = text.size();
   text.resize(start + MostChars(count, kind));
+  if (const TextChar* end = ReadCharsByTable(data, count, kind, text.data() + start)) {
+    text.resize(static_cast<std::size_t>(end - text.data()));
+    return false;
+  }
   NoCharacterCount noCharacter;
   CharSink<KeepChars> sink({text.data() + start}, noCharacter);
   Decode(data, count, kind, sink);
@@ -438,9 +517,19 @@ Text TextFromAscii(std::string_view ascii) {
   return text;
 }
 
+const std::uint32_t* Utf8OfPlane0() {
+  static std::array<std::uint32_t, 0x10000> table;
+  static_assert(utf8_entry::kLengthShift == 30);  // as PutUtf8ByTable reads it
+  for (char32_t cp = 0; cp < table.size(); ++cp)
+    table[cp] = utf8_entry::Of(cp) & ~utf8_entry::kEscapable;
+  return table.data();
+}
+
 void Utf8Text::Grow(std::size_t least) {
   const std::size_t capacity = std::max(least, 2 * capacity_);
-  auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+  // new char[] leaves the bytes unset as make_unique_for_overwrite would, which the libc++ of
+  // Debian's Emscripten lacks.
+  std::unique_ptr<char[]> bytes(new char[capacity]);
   if (size_ != 0) std::memcpy(bytes.get(), bytes_.get(), size_);
   bytes_ = std::move(bytes);
   capacity_ = capacity;
@@ -452,7 +541,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 void AppendUtf8(std::string& out, const Text& text) {
-  AppendEach(out, text, 4, [](char* at, const TextChar& c) { return PutUtf8(at, c.cp); });
+  AppendEach(out, text, 4, [](char* at, const TextChar& c) { return PutUtf8ByTable(at, c.cp); });
 }
 
 std::string ToUtf8(const Text& text) {

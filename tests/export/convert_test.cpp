@@ -208,13 +208,13 @@ TEST(ConvertTest, SecondRunKeepsWhatExistsAndWritesWhatIsMissing) {
   const std::string vcard = ReadBinaryFile(device.Path("out/MEISHI.vcf"));
   WriteFile(device.Path("out/MEISHI.csv"), "mine");
   fs::remove(device.Path("out/MEISHI.vcf"));
-  ExpectResult(device.Run(args),
-               {Printed("device", "MEISHI.QDM") + ": card file, 3 records: " +
-                    Printed("out", "MEISHI.vcf") + "; " + Printed("out", "MEISHI.csv") +
-                    " exists (--force replaces it)\n" + Printed("device", "FILENAME.QDM") +
-                    ": document list, not converted: " + Printed("out", "FILENAME.csv") +
-                    " exists (--force replaces it)\n",
-                "", 0});
+  ExpectResult(
+      device.Run(args),
+      {Printed("device", "MEISHI.QDM") + ": card file, 3 records: " + Printed("out", "MEISHI.vcf") +
+           "; " + Printed("out", "MEISHI.csv") + " exists (--force replaces it)\n" +
+           Printed("device", "FILENAME.QDM") + ": document list, not converted: " +
+           Printed("out", "FILENAME.csv") + " exists (--force replaces it)\n",
+       "", 0});
   EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.csv")), "mine");
   EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.vcf")), vcard);
   // Nothing is missing now: the third run writes nothing.
@@ -684,7 +684,6 @@ TEST(ConvertBesideTest, DeviceAtTheTopOfItsTreeIsConvertedIntoTheDocumentsFolder
 }
 #endif
 
-
 // -o names the folder instead, as convert's: no new folder, no line naming it.
 TEST(ConvertBesideTest, OutputOptionNamesTheFolder) {
   const DeviceFolder device;
@@ -711,9 +710,9 @@ TEST(ConvertBesideTest, DocumentsFolderWhereThePlaceCannotBeWritten) {
   const ProgramResult run =
       device.Run({"locked/device"}, {"XDG_DOCUMENTS_DIR=" + device.Path("documents").string()});
 #ifndef QUARN_TEST_WINDOWS_PROGRAMS
-  // Without XDG_DOCUMENTS_DIR, or with it empty, the Documents folder of HOME.
+  // Without XDG_DOCUMENTS_DIR, or with it empty, the Documents folder of HOME; the last line
+  // says why the exports are not beside the device's folder.
   fs::create_directories(device.Path("home/Documents"));
-  // The last line says why the exports are not beside the device's folder.
   const std::string why =
       ", in the documents folder: cannot write in " + exporter::Quote(locked) + ": ";
   for (const std::string unset : {"XDG_DOCUMENTS_DIR", "XDG_DOCUMENTS_DIR="}) {
