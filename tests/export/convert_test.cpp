@@ -208,13 +208,13 @@ TEST(ConvertTest, SecondRunKeepsWhatExistsAndWritesWhatIsMissing) {
   const std::string vcard = ReadBinaryFile(device.Path("out/MEISHI.vcf"));
   WriteFile(device.Path("out/MEISHI.csv"), "mine");
   fs::remove(device.Path("out/MEISHI.vcf"));
-  ExpectResult(device.Run(args),
-               {Printed("device", "MEISHI.QDM") + ": card file, 3 records: " +
-                    Printed("out", "MEISHI.vcf") + "; " + Printed("out", "MEISHI.csv") +
-                    " exists (--force replaces it)\n" + Printed("device", "FILENAME.QDM") +
-                    ": document list, not converted: " + Printed("out", "FILENAME.csv") +
-                    " exists (--force replaces it)\n",
-                "", 0});
+  ExpectResult(
+      device.Run(args),
+      {Printed("device", "MEISHI.QDM") + ": card file, 3 records: " + Printed("out", "MEISHI.vcf") +
+           "; " + Printed("out", "MEISHI.csv") + " exists (--force replaces it)\n" +
+           Printed("device", "FILENAME.QDM") + ": document list, not converted: " +
+           Printed("out", "FILENAME.csv") + " exists (--force replaces it)\n",
+       "", 0});
   EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.csv")), "mine");
   EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.vcf")), vcard);
   // Nothing is missing now: the third run writes nothing.
@@ -683,7 +683,6 @@ TEST(ConvertBesideTest, DeviceAtTheTopOfItsTreeIsConvertedIntoTheDocumentsFolder
   EXPECT_EQ(names, top);
 }
 #endif
-
 
 // -o names the folder instead, as convert's: no new folder, no line naming it.
 TEST(ConvertBesideTest, OutputOptionNamesTheFolder) {

@@ -329,9 +329,9 @@ TEST(OutputDescriptorTest, TargetNamingADescriptorIsWrittenThroughIt) {
     const char* target;
     const char* redirection;
   };
-  for (const Case& c :
-       {Case{"/dev/stdout", ">>"}, Case{"/dev/stderr", "2>>"}, Case{"/dev/fd/3", "3>>"},
-        Case{"/proc/self/fd/1", ">>"}, Case{"to-stdout.csv", ">>"}}) {
+  for (const Case& c : {Case{"/dev/stdout", ">>"}, Case{"/dev/stderr", "2>>"},
+                        Case{"/dev/fd/3", "3>>"}, Case{"/proc/self/fd/1", ">>"},
+                        Case{"/proc/thread-self/fd/1", ">>"}, Case{"to-stdout.csv", ">>"}}) {
     SCOPED_TRACE(c.target);
     WriteFile(log, kOldContent);
     struct stat before;
