@@ -151,12 +151,23 @@ bool OfProcesses(const std::string& folder) {
   return statfs(folder.c_str(), &info) == 0 && info.f_type == kProcFileSystem;
 }
 
+// The folder of this thread's descriptors, /proc/PID/task/TID/fd, on Linux.
+std::string OwnTaskDescriptors(const std::string& own) {
+#ifdef __linux__
+  return own + "/task/" + std::to_string(gettid()) + "/fd";
+#else
+  return own + "/fd";
+#endif
+}
+
 // The descriptor of this process that `name` in `folder` of /proc stands for: none where the
 // folder is not this process's folder of descriptors.
 std::optional<int> OwnDescriptor(const std::string& folder, const std::string& name) {
+  // /proc/self/fd and /proc/thread-self/fd, which is the folder of this thread's task.
+  const std::string own = "/proc/" + std::to_string(getpid());
   char real[PATH_MAX];
   if (realpath(folder.c_str(), real) == nullptr ||
-      real != "/proc/" + std::to_string(getpid()) + "/fd") {
+      (real != own + "/fd" && real != OwnTaskDescriptors(own))) {
     return std::nullopt;
   }
   int number = 0;

@@ -112,10 +112,11 @@ inline constexpr FileTypeTraits kFileTypes[] = {
      "damaged address file", kAddressColumnNames, kAddressColumnNamesJa},
 };
 
-// `text` is `prefix` followed by `rest`. Of string views alone: libc++ 14, the page's, has no
-// constexpr std::string.
-constexpr bool IsJoined(std::string_view text, std::string_view prefix, std::string_view rest) {
-  return text.starts_with(prefix) && text.substr(prefix.size()) == rest;
+// Whether `text` is `first` followed by `rest`: without a std::string, which the libc++ of
+// Debian's Emscripten cannot make at compile time.
+constexpr bool IsJoined(std::string_view text, std::string_view first, std::string_view rest) {
+  return text.size() == first.size() + rest.size() && text.starts_with(first) &&
+         text.ends_with(rest);
 }
 
 // The damaged phrases say the phrase of the type.

@@ -265,6 +265,20 @@ TEST(OutputFileTest, NoClobberWritesADeviceAsTheShellDoes) {
   EXPECT_FALSE(std::filesystem::exists(input.dir() + "/nowhere.csv"));
 }
 
+// A file that convert reaches by two names, through a link or a hard link, in the folder or
+// on the command line, is converted once, under the first of them.
+TEST(OutputFileTest, ConvertTakesAFileOfTwoNamesOnce) {
+  if (!kPosixPrograms) GTEST_SKIP() << "POSIX links only";
+  const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")), "A.QDM");
+  std::filesystem::create_symlink("A.QDM", input.dir() + "/B.QDM");
+  std::filesystem::create_hard_link(input.path(), input.dir() + "/C.QDM");
+  const std::string out = input.dir() + "/out";
+  const ProgramResult result =
+      RunProgram(quarn_PATH, {"convert", input.dir(), input.dir() + "/C.QDM", "-o", out});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Names(out), (std::vector<std::string>{"A.csv", "A.vcf"})) << result.out;
+}
+
 // A standard stream closed at start gets the null device: no file opened later takes its
 // number, so no message lands in the export.
 TEST(StandardStreamTest, ClosedStreamsNeverReceiveTheExport) {
