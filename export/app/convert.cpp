@@ -492,7 +492,10 @@ int RunConvert(const CommandLine& line) {
   if (!line.convertBeside || line.output) return ConvertInto(line, paths, nullptr);
   int status = kExitOk;
   for (const BesideRun& run : BesideRuns(paths, line.recursive)) {
-    if (!run.found.empty()) Out.Write(run.found);
+    if (!run.found.empty()) {
+      Out.Write(run.found);
+      Out.Flush();  // before the lines of the run, which go out at once
+    }
     const ExportFolder folder = MakeExportFolder(run.paths.front());
     status = Worse(status, ConvertInto(line, run.paths, &folder));
   }

@@ -88,6 +88,26 @@ std::vector<std::string> Agreements(const Contact& a, const Contact& b) {
   return agreed;
 }
 
+// The company, department and title, a full-width space between them.
+std::u32string Organisation(const Contact& c) {
+  std::u32string text;
+  for (const std::u32string* part : {&c.company, &c.department, &c.title}) {
+    const std::u32string_view trimmed = TrimSpaces(*part);
+    if (trimmed.empty()) continue;
+    if (!text.empty()) text += U'\u3000';
+    text += trimmed;
+  }
+  return text;
+}
+
+// Another record's text that the merged contact holds otherwise, in a note of its own where it
+// says something else, so that nothing of it is lost.
+void Keep(Contact& into, std::u32string_view label, const std::u32string& held,
+          const std::u32string& other) {
+  if (Folded(other).empty() || Folded(other) == Folded(held)) return;
+  into.notes.push_back(std::u32string(label) + U": " + other);
+}
+
 struct Group {
   std::vector<std::size_t> members;  // indexes of the contacts, in the order they came
   std::vector<std::string> agreed;
@@ -97,14 +117,19 @@ struct Group {
 // none, each number, address and note once.
 void Absorb(Contact& into, Contact&& other) {
   if (into.nameReading.empty()) into.nameReading = std::move(other.nameReading);
-  if (into.company.empty() && into.department.empty() && into.title.empty()) {
+  std::u32string organisation = Organisation(into);
+  if (organisation.empty()) {
     into.company = std::move(other.company);
     into.companyReading = std::move(other.companyReading);
     into.department = std::move(other.department);
     into.title = std::move(other.title);
+  } else {
+    Keep(into, U"勤務先", organisation, Organisation(other));
   }
   if (into.honorific.empty()) into.honorific = std::move(other.honorific);
+  Keep(into, U"敬称", into.honorific, other.honorific);
   if (into.jointNames.empty()) into.jointNames = std::move(other.jointNames);
+  Keep(into, U"連名", into.jointNames, other.jointNames);
   for (Telephone& number : other.telephones) {
     const std::string key = NumberKey(number.number);
     if (std::none_of(into.telephones.begin(), into.telephones.end(),

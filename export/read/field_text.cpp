@@ -517,6 +517,14 @@ Text TextFromAscii(std::string_view ascii) {
   return text;
 }
 
+const std::uint32_t* Utf8OfPlane0() {
+  static std::array<std::uint32_t, 0x10000> table;
+  static_assert(utf8_entry::kLengthShift == 30);  // as PutUtf8ByTable reads it
+  for (char32_t cp = 0; cp < table.size(); ++cp)
+    table[cp] = utf8_entry::Of(cp) & ~utf8_entry::kEscapable;
+  return table.data();
+}
+
 void Utf8Text::Grow(std::size_t least) {
   const std::size_t capacity = std::max(least, 2 * capacity_);
   // new char[] leaves the bytes unset as make_unique_for_overwrite would, which the libc++ of
@@ -533,7 +541,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 void AppendUtf8(std::string& out, const Text& text) {
-  AppendEach(out, text, 4, [](char* at, const TextChar& c) { return PutUtf8(at, c.cp); });
+  AppendEach(out, text, 4, [](char* at, const TextChar& c) { return PutUtf8ByTable(at, c.cp); });
 }
 
 std::string ToUtf8(const Text& text) {

@@ -112,11 +112,18 @@ inline constexpr FileTypeTraits kFileTypes[] = {
      "damaged address file", kAddressColumnNames, kAddressColumnNamesJa},
 };
 
+// Whether `text` is `first` followed by `rest`: without a std::string, which the libc++ of
+// Debian's Emscripten cannot make at compile time.
+constexpr bool IsJoined(std::string_view text, std::string_view first, std::string_view rest) {
+  return text.size() == first.size() + rest.size() && text.starts_with(first) &&
+         text.ends_with(rest);
+}
+
 // The damaged phrases say the phrase of the type.
 constexpr bool DamagedPhrasesAgree() {
   for (const FileTypeTraits& traits : kFileTypes) {
-    if (traits.damagedPhrase != "a " + std::string(traits.damaged) ||
-        traits.damaged != "damaged " + std::string(traits.Noun())) {
+    if (!IsJoined(traits.damagedPhrase, "a ", traits.damaged) ||
+        !IsJoined(traits.damaged, "damaged ", traits.Noun())) {
       return false;
     }
   }

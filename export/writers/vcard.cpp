@@ -25,6 +25,7 @@ constexpr std::string_view kProductId = "PRODID:-//quarn//quarn//EN";
 // components it separates, and readers such as ical.js show the escape elsewhere.
 void AppendValue(std::string& out, const std::u32string& text, bool semicolon) {
   AppendEach(out, text, 4, [semicolon](char* at, char32_t c) {
+    if (c >= 0x80) return PutUtf8ByTable(at, c);
     if (c == U'\\' || c == U',' || (c == U';' && semicolon)) {
       *at++ = '\\';
       *at++ = static_cast<char>(c);
@@ -35,7 +36,8 @@ void AppendValue(std::string& out, const std::u32string& text, bool semicolon) {
       *at++ = 'n';
       return at;
     }
-    return PutUtf8(at, c);
+    *at = static_cast<char>(c);
+    return at + 1;
   });
 }
 
@@ -44,7 +46,7 @@ void AppendQuotedParameter(std::string& out, const std::u32string& text) {
   out += '"';
   AppendEach(out, text, 4, [](char* at, char32_t c) {
     const char caret = c == U'^' ? '^' : c == U'\n' ? 'n' : c == U'"' ? '\'' : '\0';
-    if (caret == '\0') return PutUtf8(at, c);
+    if (caret == '\0') return PutUtf8ByTable(at, c);
     *at++ = '^';
     *at++ = caret;
     return at;

@@ -189,7 +189,10 @@ TEST(ContactMergeTest, TheCardsWorkDataAndWhatOnlyTheAddressBookHolds) {
   EXPECT_EQ(c.otherAddresses[0].forms.type, kHome);
   EXPECT_EQ(c.otherAddresses[0].forms.parts.locality, U"横浜市西区");
   EXPECT_EQ(c.otherAddresses[0].forms.label, U"〒220-0011\n神奈川県横浜市西区高島");
-  EXPECT_EQ(c.note, U"その他 1: 展示会\n年賀状：毎年\n連名: 花子\n敬称: 様");
+  // The address book's other company is kept in a note.
+  EXPECT_EQ(
+      c.note,
+      U"その他 1: 展示会\n勤務先: 大和商事　営業部　課長\n年賀状：毎年\n連名: 花子\n敬称: 様");
   EXPECT_EQ(c.readings.family, U"やまだ");
   // The same address in both is one.
   entry.postalCode = card.postalCode;
@@ -197,6 +200,28 @@ TEST(ContactMergeTest, TheCardsWorkDataAndWhatOnlyTheAddressBookHolds) {
   EXPECT_TRUE(MergeContacts({Sourced(kCards, 0, 1, card), Sourced(kAddresses, 1, 2, entry)})
                   .front()
                   .contact.otherAddresses.empty());
+}
+
+TEST(ContactMergeTest, WhatTheFirstRecordSaysOtherwiseIsKeptInANote) {
+  Contact first = Person(U"鈴木 一郎", U"", {kWorkNumber});
+  first.honorific = U"様";
+  first.jointNames = U"花子";
+  Contact second = first;
+  second.honorific = U"先生";
+  second.jointNames = U"健";
+  second.company = U"鈴木医院";
+  EXPECT_EQ(MergeContacts({Sourced(kAddresses, 0, 1, first), Sourced(kAddresses, 1, 2, second)})
+                .front()
+                .contact.note,
+            U"敬称: 先生\n連名: 健\n連名: 花子\n敬称: 様");
+  // The same, but for width and spaces: nothing more.
+  second = first;
+  second.honorific = U"様 ";
+  second.jointNames = U"花子　";
+  EXPECT_EQ(MergeContacts({Sourced(kAddresses, 0, 1, first), Sourced(kAddresses, 1, 2, second)})
+                .front()
+                .contact.note,
+            U"連名: 花子\n敬称: 様");
 }
 
 TEST(ContactMergeTest, UidsFromTheJoinedRecordsAlone) {

@@ -347,6 +347,17 @@ TEST(TextFromShiftJisTest, ReadsLabelsOfBothWidths) {
   EXPECT_EQ(ToUtf8(TextFromShiftJis("\x80\x41\xf0\x40\xa0\x40\x81")), "\uFFFD\uFFFD\uFFFD\uFFFD");
 }
 
+// The table's UTF-8 is PutUtf8's for every code point of the plane it holds, and beyond it.
+TEST(PutUtf8Test, ByTableAsComputed) {
+  for (char32_t cp = 0; cp <= 0x10FFFF; cp += cp < 0x10000 ? 1 : 0x1001) {
+    char computed[4];
+    char byTable[4];
+    const std::string_view expected(computed, PutUtf8(computed, cp) - computed);
+    ASSERT_EQ(std::string_view(byTable, PutUtf8ByTable(byTable, cp) - byTable), expected)
+        << std::hex << static_cast<std::uint32_t>(cp);
+  }
+}
+
 TEST(PutUtf8Test, WritesEachLengthUpToItsLastCodePoint) {
   const std::pair<char32_t, const char*> cases[] = {
       {0x7F, "\x7F"},
