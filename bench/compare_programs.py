@@ -43,7 +43,8 @@ QUARN_EXPORTS = [["--format=csv"], ["--format=tsv"], ["--format=json"], ["--form
                  ["--max-anomalies=1"]]
 QUARN_CONTACTS = [["--format=vcard"], ["--format=vcard4"], ["--format=vcard", "--fold=none"],
                   ["--layout=google"], ["--layout=atena"], ["--layout=atena", "--encoding=cp932"],
-                  ["--layout=google", "--escape-formulas"]]
+                  ["--layout=google", "--escape-formulas"], ["--layout=outlook"],
+                  ["--layout=outlook", "--category=x"]]
 QUARN_RUNS = ([["identify"], ["inspect"]] +
               [[command] + options for command in ("directory", "cards", "addresses")
                for options in QUARN_EXPORTS] +

@@ -6,7 +6,13 @@ under callgrind on generated files of every kind of content and on random bytes,
 empty file for its start-up, which is subtracted; what is left is divided by the file's slots
 (every 27 bytes, empty ones included) or card items (as the walk finds them).
 
-    count_instructions.py --bin-dir BUILD [--sizes 1M,4M] [--seed 7] [--report FILE]
+With --quarn, quarn's card exports instead, on the card files of each content: their start-up is
+a card file of one item (so that the tables made at the first field count as start-up, and the
+item is taken off the count), and each is set against the pipeline
+`TAVIK FILE | iconv -c -f CP932 -t UTF-8`, whose two programs are counted apart, each less its
+start-up (TAVIK's on an empty file, iconv's on no input).
+
+    count_instructions.py --bin-dir BUILD [--sizes 1M,4M] [--seed 7] [--quarn] [--report FILE]
 
 Needs valgrind; qdmgen is taken from BUILD.
 """
@@ -30,11 +36,18 @@ CARD_HEADER_SIZE = 62
 ITEM_HEADER_SIZE = 4
 
 
-def instructions(command):
+QUARN_COMMANDS = [("quarn cards -f csv", ["cards", "--format=csv"]),
+                  ("quarn cards -f csv --force", ["cards", "--format=csv", "--force"]),
+                  ("quarn cards -f vcard", ["cards", "--format=vcard"])]
+QUARN_CONTENTS = ["realistic", "kanji", "tiny"]
+
+
+def instructions(command, stdin=None):
     """The instructions callgrind counts for one run, standard output to /dev/null."""
     with open(os.devnull, "wb") as null:
         result = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"]
-                                + command, stdout=null, stderr=subprocess.PIPE, check=False)
+                                + command, stdin=stdin, stdout=null, stderr=subprocess.PIPE,
+                                check=False)
     match = re.search(rb"Collected : (\d+)", result.stderr)
     if match is None:
         sys.exit("no count from callgrind: " + result.stderr.decode(errors="replace"))
@@ -87,35 +100,76 @@ def parse_size(text):
     return int(text.rstrip("KkMm")) * scale
 
 
+def pipeline_instructions(bin_dir, directory, path, empty):
+    """TAVIK and iconv of `TAVIK FILE | iconv -c -f CP932 -t UTF-8`, each less its start-up."""
+    tavik = [os.path.join(bin_dir, "card", "TAVIK")]
+    listing = os.path.join(directory, "listing")
+    with open(listing, "wb") as out:
+        subprocess.run(tavik + [path], stdout=out, check=True)
+    iconv = ["iconv", "-c", "-f", "CP932", "-t", "UTF-8"]
+    with open(listing, "rb") as given, open(os.devnull, "rb") as nothing:
+        return (instructions(tavik + [path]) - instructions(tavik + [empty])
+                + instructions(iconv, stdin=given) - instructions(iconv, stdin=nothing))
+
+
+def quarn_lines(args, sizes, directory, empty):
+    """quarn's rows: each export of a card file per item, and against the pipeline."""
+    lines = ["| command | content | size | million instructions | per item | "
+             "pipeline per item | to the pipeline | items |",
+             "|---|---|---:|---:|---:|---:|---:|---:|"]
+    quarn = [os.path.join(args.bin_dir, "export", "quarn")]
+    one_item = make_input(args.bin_dir, directory, "card", "realistic", 72, args.seed)
+    for size in sizes:
+        for content in QUARN_CONTENTS:
+            path = make_input(args.bin_dir, directory, "card", content, size, args.seed)
+            with open(path, "rb") as f:
+                items = card_items(f.read())
+            pipeline = pipeline_instructions(args.bin_dir, directory, path, empty) / items
+            for name, options in QUARN_COMMANDS:
+                start_up = instructions(quarn + options + [one_item])
+                total = instructions(quarn + options + [path]) - start_up
+                per = total / (items - 1)
+                lines.append(f"| {name} | {content} | {size >> 20} MiB | {total / 1e6:.2f} | "
+                             f"{per:,.0f} | {pipeline:,.0f} | {per / pipeline:.2f} | {items:,} |")
+                print(lines[-1], flush=True)
+    return lines
+
+
+def legacy_lines(args, sizes, directory, empty):
+    """The legacy programs' rows: each per slot or item on every content."""
+    lines = ["| program | content | size | million instructions | per unit | units |",
+             "|---|---|---:|---:|---:|---:|"]
+    for name, program, options, file_format in PROGRAMS:
+        command = [os.path.join(args.bin_dir, program)] + options
+        start_up = instructions(command + [empty])
+        for size in sizes:
+            for content in CONTENTS:
+                if file_format == "address" and content != "realistic":
+                    continue  # RUMEL reads at most the 64 KiB its header announces
+                path = make_input(args.bin_dir, directory, file_format, content, size, args.seed)
+                with open(path, "rb") as f:
+                    unit, count = units(file_format, f.read())
+                total = instructions(command + [path]) - start_up
+                per = total / count if count else float("nan")
+                lines.append(f"| {name} | {content} | {size >> 20} MiB | {total / 1e6:.2f} | "
+                             f"{per:,.0f} a {unit} | {count:,} |")
+                print(lines[-1], flush=True)
+    return lines
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bin-dir", required=True)
     parser.add_argument("--sizes", default="1M,4M")
     parser.add_argument("--seed", type=int, default=7)
+    parser.add_argument("--quarn", action="store_true", help="count quarn's card exports")
     parser.add_argument("--report")
     args = parser.parse_args()
     sizes = [parse_size(size) for size in args.sizes.split(",")]
-    lines = ["| program | content | size | million instructions | per unit | units |",
-             "|---|---|---:|---:|---:|---:|"]
     with tempfile.TemporaryDirectory() as directory:
         empty = os.path.join(directory, "empty")
         open(empty, "wb").close()
-        for name, program, options, file_format in PROGRAMS:
-            command = [os.path.join(args.bin_dir, program)] + options
-            start_up = instructions(command + [empty])
-            for size in sizes:
-                for content in CONTENTS:
-                    if file_format == "address" and content != "realistic":
-                        continue  # RUMEL reads at most the 64 KiB its header announces
-                    path = make_input(args.bin_dir, directory, file_format, content, size,
-                                      args.seed)
-                    with open(path, "rb") as f:
-                        unit, count = units(file_format, f.read())
-                    total = instructions(command + [path]) - start_up
-                    per = total / count if count else float("nan")
-                    lines.append(f"| {name} | {content} | {size >> 20} MiB | {total / 1e6:.2f} | "
-                                 f"{per:,.0f} a {unit} | {count:,} |")
-                    print(lines[-1], flush=True)
+        lines = (quarn_lines if args.quarn else legacy_lines)(args, sizes, directory, empty)
     if args.report:
         with open(args.report, "w", encoding="utf-8") as out:
             out.write("\n".join(lines) + "\n")

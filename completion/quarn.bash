@@ -44,7 +44,7 @@ _quarn_options() {
       ;;
     convert)
       echo "-f --format= -e --encoding= --newline= --no-header --header= --escape-formulas -o --output=" \
-        "-r --recursive --force --max-anomalies= --all-anomalies -h --help" \
+        "-r --recursive --merge --force --max-anomalies= --all-anomalies -h --help" \
         "--layout= --fold= --phones= --category="
       ;;
     cards | addresses)

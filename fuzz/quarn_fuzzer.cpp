@@ -267,6 +267,7 @@ void CheckWholeRuns(const std::string& path, std::size_t size) {
         {"addresses", "--force", "-f", "csv", path},
         {"cards", "--force", "--layout=google", path},
         {"addresses", "--force", "--layout=atena", path},
+        {"cards", "--force", "--layout=outlook", path},
         {"cards", "--force", "-f", "tsv", "--header=ja", "--phones=dialable", path},
         {"identify", path},
         {"inspect", path},

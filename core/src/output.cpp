@@ -74,8 +74,8 @@ void OutputWriter::Flush() {
 }
 
 void OutputWriter::Drain() {
-  const std::size_t length = end_;
-  end_ = 0;
+  const auto length = static_cast<std::size_t>(end_ - buffer_);
+  end_ = buffer_;
   if (length > 0) WriteOut(buffer_, length);
 }
 
@@ -85,8 +85,7 @@ void OutputWriter::WriteLong(std::string_view text) {
     WriteOut(text.data(), text.size());
     return;
   }
-  text.copy(buffer_, text.size());
-  end_ = text.size();
+  end_ = buffer_ + text.copy(buffer_, text.size());
 }
 
 void OutputWriter::CaptureTo(std::string* sink) {

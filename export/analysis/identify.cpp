@@ -67,12 +67,12 @@ class Tally final : public RecordSink {
     const bool knownKind =
         record.kind >= 0 && !DirectoryKindLabel(static_cast<std::uint8_t>(record.kind)).empty();
     if (knownKind) ++knownKinds;
-    for (const Item& item : record.items) {
-      ++items;
-      if (IsCardItemType(item.type)) ++cardItems;
-      if (item.column == ColumnIndex(CardColumn::kColumn15)) lastColumn = true;
-    }
     if (record.noCharacter) ++garbled;
+  }
+  void OnCardItem(const Item& item) override {
+    ++items;
+    if (IsCardItemType(item.type)) ++cardItems;
+    if (item.column == ColumnIndex(CardColumn::kColumn15)) lastColumn = true;
   }
   TextForm Form() const override { return TextForm::kNone; }
   void OnPacket(const Packet& packet) override {
@@ -83,7 +83,7 @@ class Tally final : public RecordSink {
   // True when most records hold text: few hold codes that are no character.
   bool MostlyText(std::size_t records) const { return 2 * garbled <= records; }
 
-  std::size_t items = 0;
+  std::size_t items = 0;       // card items
   std::size_t cardItems = 0;   // items of the card item types
   bool lastColumn = false;     // an item of column_15
   std::size_t knownKinds = 0;  // records of a directory kind in the table
@@ -281,7 +281,7 @@ const Candidate* BestReading(const std::vector<Candidate>& candidates) {
 std::string Identification::Phrase() const {
   if (!type) return empty ? "an empty file" : "no card file, address file or document list";
   if (intact) return std::string(TraitsOf(*type).phrase);
-  return "a damaged " + std::string(TraitsOf(*type).Noun());
+  return std::string(TraitsOf(*type).damagedPhrase);
 }
 
 Identification IdentifyLoadedInput() {
@@ -323,10 +323,10 @@ bool IdentifyInput(OutputWriter& out) {
     return true;
   }
   if (best != nullptr) {
-    out.Write(Say("{0}: {1}; the first anomaly at {2}",
-                  {Say("damaged " + std::string(TraitsOf(best->type).Noun())),
-                   best->reading.evidence, best->reading.problem}) +
-              "\n");
+    out.Write(
+        Say("{0}: {1}; the first anomaly at {2}",
+            {Say(TraitsOf(best->type).damaged), best->reading.evidence, best->reading.problem}) +
+        "\n");
     return false;
   }
   if (InputIsEmpty()) {

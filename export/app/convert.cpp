@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "app/export_folder.h"
 #include "app/file_export.h"
 #include "app/input_files.h"
+#include "app/merged_contacts.h"
 #include "app/progress.h"
 #include "base/file_messages.h"
 #include "base/messages.h"
@@ -96,11 +98,11 @@ class Converter {
     }
     dataFile_ = true;
     const FileType type = *found.type;
-    const std::string kind =
-        Say((found.intact ? "" : "damaged ") + std::string(TraitsOf(type).Noun()));
+    const std::string kind = Say(found.intact ? TraitsOf(type).Noun() : TraitsOf(type).damaged);
     const int damage = found.intact ? kExitOk : kExitDamaged;
-    const std::vector<Format> formats = FormatsOf(type);
-    if (formats.empty()) {
+    std::vector<Format> formats = FormatsOf(type);
+    const bool collected = Collects(type, formats);
+    if (formats.empty() && !collected) {
       return {Say("{0}: {1}, not converted: {2}",
                   {shown, kind, Say("vCard is for cards and addresses")}),
               damage};
@@ -110,13 +112,13 @@ class Converter {
     std::vector<Format> missingFormats;
     std::vector<fs::path> missing;
     const std::vector<fs::path> kept = Kept(formats, outputs, missingFormats, missing);
-    if (missing.empty()) {
+    if (missing.empty() && !collected) {
       return {Say("{0}: {1}, not converted: {2}", {shown, kind, KeptText(kept)}), damage};
     }
     if (!found.intact) progress_.Erase();  // the walk will report the damage
     Counts counts;
     try {
-      counts = Write(file, type, missingFormats, missing);
+      counts = Write(file, type, missingFormats, missing, collected);
     } catch (const OutputOpenError& error) {
       return Fail(error.message);
     } catch (const OutputError& error) {
@@ -137,6 +139,11 @@ class Converter {
     }
     progress_.Erase();
     return {line + "; " + Say("not written: {0}", {Joined(notWritten)}), kExitFailure};
+  }
+
+  // The merged contacts of the run, at its end.
+  Outcome WriteMerged() {
+    return WriteMergedContacts(line_, folder_, mergedFormats_, collector_, collectedFiles_);
   }
 
  private:
@@ -214,7 +221,7 @@ class Converter {
   // An output written or kept: a later input of the same name takes another.
   void Claim(const fs::path& output) {
     names_.Take(output);
-    if (const std::optional<FileIdentity> file = IdentityOf(output)) written_.insert(*file);
+    if (const std::optional<FileIdentity> file = IdentityOf(output)) written_[*file] = output;
   }
 
   // The formats chosen, or those by default, that apply to `type`.
@@ -252,7 +259,11 @@ class Converter {
   bool WrittenHere(const fs::path& path) const {
     if (names_.Taken(path)) return true;
     const std::optional<FileIdentity> file = IdentityOf(path);
-    return file && written_.contains(*file);
+    if (!file) return false;
+    // Only while the output is still at its own name: one that another run replaced has freed
+    // its number, which the system may give to any file made after.
+    const auto found = written_.find(*file);
+    return found != written_.end() && IdentityOf(found->second) == file;
   }
 
   // An output in place: never written again in this run.
@@ -289,8 +300,23 @@ class Converter {
     return "";
   }
 
+  // Whether the file's contacts go to the merged contacts: its merged formats are taken out of
+  // `formats`, and kept for the end of the run.
+  bool Collects(FileType type, std::vector<Format>& formats) {
+    const auto merged = [&](Format format) { return MergedFormat(line_, type, format); };
+    if (std::none_of(formats.begin(), formats.end(), merged)) return false;
+    for (const Format format : formats) {
+      if (merged(format) &&
+          std::find(mergedFormats_.begin(), mergedFormats_.end(), format) == mergedFormats_.end()) {
+        mergedFormats_.push_back(format);
+      }
+    }
+    std::erase_if(formats, merged);
+    return true;
+  }
+
   Counts Write(const std::string& file, FileType type, const std::vector<Format>& formats,
-               const std::vector<fs::path>& outputs) {
+               const std::vector<fs::path>& outputs, bool collected) {
     std::vector<std::unique_ptr<OutputFile>> files;
     std::vector<std::unique_ptr<OutputWriter>> streams;
     std::vector<std::unique_ptr<RecordWriter>> writers;
@@ -307,6 +333,11 @@ class Converter {
       writers.back()->Begin();
       fanOut.Add(*writers.back());
     }
+    if (collected) {
+      collector_.BeginFile(type);
+      collectedFiles_.push_back(NameInMessages(file));
+      fanOut.Add(collector_);
+    }
     FileExport walk(file, AnomaliesShown(line_));
     walk.Walk(type, fanOut);
     for (const std::unique_ptr<RecordWriter>& writer : writers) writer->End();
@@ -315,8 +346,11 @@ class Converter {
     // counted as written. Said before any output is put in place, so that a message that ends
     // the run (standard error a pipe that is gone) leaves the old outputs as they were.
     std::size_t unwritten = 0;
+    std::vector<EmptyRecords> empties = {fanOut.TakeEmpty()};
     for (const std::unique_ptr<RecordWriter>& writer : writers) {
-      const EmptyRecords empty = writer->TakeEmpty();
+      empties.push_back(writer->TakeEmpty());
+    }
+    for (const EmptyRecords& empty : empties) {
       if (empty.count == 0) continue;
       WarnOfEmptyRecords(file, empty);
       unwritten = empty.count;
@@ -344,10 +378,13 @@ class Converter {
   const std::vector<Input>& inputs_;
   Progress& progress_;
   OutputNames names_;
-  std::set<FileIdentity> written_;
+  std::map<FileIdentity, fs::path> written_;  // each output by its file, with its name
   std::optional<std::set<FileIdentity>> inputFiles_;
   std::vector<fs::path> committed_;  // the current file's outputs in place
-  bool dataFile_ = false;            // the current file reads as one of the device's
+  ContactCollector collector_;       // --merge: the contacts of the files so far
+  std::vector<std::string> collectedFiles_;
+  std::vector<Format> mergedFormats_;
+  bool dataFile_ = false;  // the current file reads as one of the device's
 };
 
 std::uintmax_t SizeOf(const fs::path& path) {
@@ -384,6 +421,7 @@ int ConvertInto(const CommandLine& line, const std::vector<fs::path>& paths,
     folder = beside->path;
   } else if (line.output) {
     folder = PathFromArgument(*line.output);
+    RefuseLinksOfOthers(folder);
     existing = ExistingAbove(folder);
     std::error_code error;
     MakeFolder(folder, true, error);
@@ -400,6 +438,7 @@ int ConvertInto(const CommandLine& line, const std::vector<fs::path>& paths,
     progress.Erase();
     report.Add(outcome);
   }
+  if (line.merge) report.Add(converter.WriteMerged());
   if (beside) {
     report.AddFolder(*beside);
   } else if (line.output) {

@@ -110,8 +110,15 @@ std::vector<Input> CollectInputs(const std::vector<fs::path>& paths, bool recurs
   }
   std::vector<Input> once;
   std::set<fs::path> seen;  // a folder may hold many thousands of files
+  std::set<FileIdentity> files;
   for (Input& input : inputs) {
-    if (seen.insert(input.path.lexically_normal()).second) once.push_back(std::move(input));
+    if (!seen.insert(input.path.lexically_normal()).second) continue;
+    // Another name of a file read already (a link, a hard link) would convert it again.
+    if (input.skipped.empty() && input.failure.empty()) {
+      const std::optional<FileIdentity> file = IdentityOf(input.path);
+      if (file && !files.insert(*file).second) continue;
+    }
+    once.push_back(std::move(input));
   }
   return once;
 }

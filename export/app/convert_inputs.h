@@ -23,7 +23,8 @@ struct Input {
   }
 };
 
-// The files the PATHs name, each once, those of a folder in name order, so that every run lists
+// The files the PATHs name, each once (the first of its names, where a link or a hard link
+// gives it another), those of a folder in name order, so that every run lists
 // and names them alike; with `recursive` those of its folders too, but not of a link to a
 // folder, which could lead round in a circle, nor of `outputFolder`, whose earlier exports are
 // no inputs.

@@ -66,6 +66,7 @@ void HintAtTheRightCommand(const std::string& file, FileType type) {
 // no file is overwritten that the user did not name.
 void PrepareFolder(const std::string& path) {
   const std::filesystem::path folder = FileSystemPath(path);
+  RefuseLinksOfOthers(folder);
   std::error_code error;
   if (!MakeFolder(folder, false, error) && !error) {
     if (!std::filesystem::is_directory(folder, error)) {

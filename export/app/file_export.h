@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/anomalies.h"
+#include "contacts/contact_merge.h"
 #include "read/file_types.h"
 #include "read/records.h"
 #include "writers/record_writer.h"
@@ -42,15 +43,22 @@ class FileExport {
 // offset and the rest counted.
 void WarnOfEmptyRecords(const std::string& file, const EmptyRecords& empty);
 
-// Hands each record to each of several writers: one walk for every output.
+// Hands each record to each of several writers, and to a collector of contacts: one walk for
+// every output.
 class RecordFanOut final : public RecordSink {
  public:
   void Add(RecordWriter& writer) { writers_.push_back(&writer); }
+  void Add(ContactCollector& collector) { collector_ = &collector; }
   void OnRecord(Record&& record) override {
     for (RecordWriter* writer : writers_) writer->Write(record);
+    if (collector_ != nullptr && !collector_->Add(record)) empty_.Add(record.offset);
   }
-  // The one form that every writer takes, or Unicode, which they all do.
+  // The records that the collector found without text.
+  EmptyRecords TakeEmpty() { return std::exchange(empty_, {}); }
+  // The one form that every writer takes, or Unicode, which they all do and the contacts are
+  // made of.
   TextForm Form() const override {
+    if (collector_ != nullptr) return TextForm::kUnicode;
     for (const RecordWriter* writer : writers_) {
       if (writer->Form() != TextForm::kUtf8) return TextForm::kUnicode;
     }
@@ -59,6 +67,8 @@ class RecordFanOut final : public RecordSink {
 
  private:
   std::vector<RecordWriter*> writers_;
+  ContactCollector* collector_ = nullptr;
+  EmptyRecords empty_;
 };
 
 }  // namespace quarn::exporter

@@ -239,6 +239,8 @@ constexpr OptionSpec kOptions[] = {
     {"force", 0, nullptr, &CommandLine::force, Given<&CommandLine::force>},
     {"recursive", 'r', nullptr, &CommandLine::recursive, Given<&CommandLine::recursive>,
      CommandBit(Command::kConvert)},
+    {"merge", 0, nullptr, &CommandLine::merge, Given<&CommandLine::merge>,
+     CommandBit(Command::kConvert)},
     {"type", 't',
      [](CommandLine& line, const std::string& name) {
        line.type = RowNamed(kFileTypes, name).type;
@@ -537,6 +539,14 @@ void CheckCommandLine(const CommandLine& line) {
 
 Format ExportFormat(const CommandLine& line) {
   return line.formats.empty() ? kDefaultFormat : line.formats.front();
+}
+
+std::vector<OptionListing> ListOptions() {
+  std::vector<OptionListing> listing;
+  for (const OptionSpec& option : kOptions) {
+    listing.push_back({option.name, option.shortName, option.TakesArgument(), option.refusal});
+  }
+  return listing;
 }
 
 std::optional<std::size_t> AnomaliesShown(const CommandLine& line) {

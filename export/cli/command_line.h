@@ -32,6 +32,7 @@ struct CommandLine : OutputChoices {
   bool allAnomalies = false;
   bool force = false;      // export whatever the file reads as; convert: replace existing files
   bool recursive = false;  // convert: walk the folders' folders too
+  bool merge = false;      // convert: one list of contacts for all, each person once
   std::optional<FileType> type;  // --type
   bool help = false;
   bool helpCommand = false;  // quarn help [COMMAND]: the command, if any, is the one to tell of
@@ -63,6 +64,17 @@ void CheckCommandLine(const CommandLine& line);
 
 // The format of the export commands: the one chosen, or kDefaultFormat.
 Format ExportFormat(const CommandLine& line);
+
+// An option as its listings name it: the help, the manual page, the completion.
+struct OptionListing {
+  std::string_view name;  // the long name, without "--"
+  char shortName;         // 0: none
+  bool takesArgument;
+  std::string_view refusal;  // the message where none of the run's formats takes it, if any
+};
+
+// Every option of the command line, in the order of its table.
+std::vector<OptionListing> ListOptions();
 
 // How many anomalies of each kind an export shows on standard error; none: all of them.
 std::optional<std::size_t> AnomaliesShown(const CommandLine& line);

@@ -458,7 +458,12 @@ void CompleteContact(Contact& c) {
   c.hasAddress = !c.address.empty() || !c.postalCode.empty();
   c.postal.parts = SplitAddress(c.address);
   std::tie(c.postal.number, c.postal.building) = SplitBuilding(c.postal.parts.street);
-  c.postal.label = PostalLabel(c);
+  c.postal.label = PostalLabel(c.postalCode, c.address);
+  for (OtherAddress& other : c.otherAddresses) {
+    other.forms.parts = SplitAddress(other.address);
+    std::tie(other.forms.number, other.forms.building) = SplitBuilding(other.forms.parts.street);
+    other.forms.label = PostalLabel(other.postalCode, other.address);
+  }
   c.postal.type = AddressType(c);
 }
 
@@ -526,11 +531,16 @@ unsigned AddressType(const Contact& contact) {
   return contact.business ? kWork : kHome;
 }
 
-std::u32string PostalLabel(const Contact& contact) {
-  std::u32string label = contact.postalCode;
+std::u32string PostalLabel(const std::u32string& postalCode, const std::u32string& address) {
+  std::u32string label = postalCode;
   if (!label.empty() && label.front() != U'〒') label.insert(0, U"〒");
-  if (!contact.address.empty()) label += (label.empty() ? U"" : U"\n") + contact.address;
+  if (!address.empty()) label += (label.empty() ? U"" : U"\n") + address;
   return label;
+}
+
+std::u32string_view HonorificAtEnd(std::u32string_view name) {
+  const std::u32string_view group = EndingOf(name, kGroupHonorifics);
+  return group.empty() ? EndingOf(name, kPersonHonorifics) : group;
 }
 
 std::pair<std::u32string, std::u32string> SplitBuilding(const std::u32string& street) {

@@ -35,6 +35,13 @@ struct ContactAddress {
   unsigned type = 0;        // AddressType
 };
 
+// An address of a person besides the contact's own: another record's, joined to it by a merge.
+struct OtherAddress {
+  std::u32string postalCode;  // PostalCodeForm
+  std::u32string address;
+  ContactAddress forms;  // its type as its record's; the rest by CompleteContact
+};
+
 struct Contact {
   std::u32string name;
   std::u32string nameReading;  // full-width
@@ -49,6 +56,7 @@ struct Contact {
   std::vector<std::string> urls;
   std::u32string postalCode;  // PostalCodeForm
   std::u32string address;
+  std::vector<OtherAddress> otherAddresses;
   // "Label: text" of each field that says more than its recognised fields, in field order.
   std::vector<std::u32string> notes;
   // A business card or an organisation: telephone, e-mail and address are of work, and each
@@ -82,7 +90,10 @@ Contact ContactOf(FileType type, const Record& record);
 void CompleteContact(Contact& contact);
 
 // The address as a label shows it: the postal code after one "〒" on a line of its own.
-std::u32string PostalLabel(const Contact& contact);
+std::u32string PostalLabel(const std::u32string& postalCode, const std::u32string& address);
+
+// The form of address that `name` ends with (様, 御中…), or empty.
+std::u32string_view HonorificAtEnd(std::u32string_view name);
 
 // False for a record without any text, which gives no contact.
 bool HoldsText(const Record& record);

@@ -48,6 +48,7 @@ class RecordUids {
   };
 
   FileType type_;
+  std::string input_;  // the last record's namespace and name, whose room the next reuses
   SeenKeys seen_;
   std::unordered_map<std::uint64_t, unsigned> repeated_;  // the keys met again, their count
 };

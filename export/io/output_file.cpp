@@ -21,10 +21,16 @@ void CannotOpen(const std::string& target, int error) {
 
 namespace {
 
-// Whether anything, a link to nothing included, has the name `target`.
-bool NameTaken(const std::string& target) {
+// Whether writing to `target` would clobber a file, as the shell's `set -C` counts it: a file
+// (through links) or a link to nothing, which would become one; a device, a pipe or a
+// descriptor (/dev/null, /dev/stdout on a terminal) holds nothing to lose.
+bool Clobbers(const std::string& target) {
   std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(FileSystemPath(target), ignored));
+  const std::filesystem::path path = FileSystemPath(target);
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) return false;
+  const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+  return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status) ||
+         std::filesystem::is_directory(status);
 }
 
 // The clash of a file that is to be kept, found before the export or in its last step.
@@ -51,7 +57,7 @@ OutputFile::OutputFile(const std::string& target, const std::vector<std::string>
       throw OutputOpenError(Say("not writing over {0}: it is the input file", {Quote(target)}));
     }
   }
-  if (keepExisting && NameTaken(target)) RefuseToReplace(target);
+  if (keepExisting && Clobbers(target)) RefuseToReplace(target);
   const Destination destination = Locate(target);
   if (destination.opened >= 0) {
     fd_ = destination.opened;

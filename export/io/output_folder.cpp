@@ -13,6 +13,10 @@ bool MakeFolder(const std::filesystem::path& folder, bool parents, std::error_co
                  : std::filesystem::create_directory(folder, error);
 }
 
+void RefuseLinksOfOthers(const std::filesystem::path& folder) {
+  RefuseLinksOfOthersOnTheWay(ShownPath(folder));
+}
+
 void CannotMakeFolder(const std::filesystem::path& folder, std::error_code error) {
   throw OutputOpenError(
       Say("cannot make the folder {0}: {1}", {Quote(ShownPath(folder)), Say(error.message())}));

@@ -12,6 +12,11 @@ namespace quarn::exporter {
 // (a name taken by what is no folder: file_exists).
 bool MakeFolder(const std::filesystem::path& folder, bool parents, std::error_code& error);
 
+// Throws OutputOpenError where a folder on the way to `folder`, or `folder` itself, is reached
+// through another user's link in a folder open to all: such a link is not followed, for a
+// folder as for a file.
+void RefuseLinksOfOthers(const std::filesystem::path& folder);
+
 // Throws OutputOpenError: "cannot make the folder FOLDER: REASON", the one message of a folder
 // that MakeFolder could not make.
 [[noreturn]] void CannotMakeFolder(const std::filesystem::path& folder, std::error_code error);

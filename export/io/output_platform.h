@@ -49,6 +49,10 @@ bool Close(int fd);
 bool PutInPlace(const std::string& temporary, const std::string& target, bool keepExisting,
                 bool inPlace);
 
+// Throws OutputOpenError where a name on the way to `path` is another user's link in a folder
+// open to all (/tmp), which the kernel's fs.protected_symlinks would not follow.
+void RefuseLinksOfOthersOnTheWay(const std::string& path);
+
 // Makes the files put in `folder` durable, and their names there. Throws OutputError.
 void SyncFileSystem(const std::string& folder);
 

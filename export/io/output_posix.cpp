@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#ifdef __linux__  // Emscripten's C library has no extended attributes
 #include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,6 +80,11 @@ namespace {
 // The extended attributes of `target` given to `fd`: the ACL (system.posix_acl_access), the
 // security labels and the user's own. False where one cannot be read or set.
 bool CopyAttributes(int fd, const std::string& target) {
+#ifndef __linux__
+  (void)fd;
+  (void)target;
+  return true;
+#else
   const ssize_t size = listxattr(target.c_str(), nullptr, 0);
   if (size < 0) return errno == ENOTSUP;  // a file system without them
   std::vector<char> names(static_cast<std::size_t>(size));
@@ -95,6 +102,7 @@ bool CopyAttributes(int fd, const std::string& target) {
     }
   }
   return true;
+#endif
 }
 
 }  // namespace
@@ -143,12 +151,23 @@ bool OfProcesses(const std::string& folder) {
   return statfs(folder.c_str(), &info) == 0 && info.f_type == kProcFileSystem;
 }
 
+// The folder of this thread's descriptors, /proc/PID/task/TID/fd, on Linux.
+std::string OwnTaskDescriptors(const std::string& own) {
+#ifdef __linux__
+  return own + "/task/" + std::to_string(gettid()) + "/fd";
+#else
+  return own + "/fd";
+#endif
+}
+
 // The descriptor of this process that `name` in `folder` of /proc stands for: none where the
 // folder is not this process's folder of descriptors.
 std::optional<int> OwnDescriptor(const std::string& folder, const std::string& name) {
+  // /proc/self/fd and /proc/thread-self/fd, which is the folder of this thread's task.
+  const std::string own = "/proc/" + std::to_string(getpid());
   char real[PATH_MAX];
   if (realpath(folder.c_str(), real) == nullptr ||
-      real != "/proc/" + std::to_string(getpid()) + "/fd") {
+      (real != own + "/fd" && real != OwnTaskDescriptors(own))) {
     return std::nullopt;
   }
   int number = 0;
@@ -182,23 +201,28 @@ std::string LinkTarget(const std::string& target, const std::string& path,
 
 constexpr int kMostLinks = 40;  // the kernel's limit
 
-// Refuses the file opened as `fd` where it is not the one `found` describes: the name was
-// given to another in between.
-void RefuseIfChanged(const std::string& target, int fd, const struct stat& found) {
+constexpr const char* kNotFollowing =
+    "not following the link {0}: another user's, in a folder open to all";
+
+// Whether the file opened as `fd` is the one `found` describes, not another given its name in
+// between; closed where it is not.
+bool StillTheOneFound(int fd, const struct stat& found) {
   struct stat opened;
   if (fstat(fd, &opened) == 0 && opened.st_dev == found.st_dev && opened.st_ino == found.st_ino) {
-    return;
+    return true;
   }
   close(fd);
-  throw OutputOpenError(Say("{0} changed while it was opened", {Quote(target)}));
+  return false;
 }
 
-}  // namespace
+// How often a target whose file is replaced between the look and the open is looked at again.
+constexpr int kMostLooks = 8;
 
 // The file that `target` names, its links followed one by one as the kernel follows them with
 // its protections on; then the kernel opens it as the shell's `>` would, only without
-// truncating it, and so has the last word on the links and on the permission to write.
-Destination Locate(const std::string& target) {
+// truncating it, and so has the last word on the links and on the permission to write. None
+// where the file opened is not the one found.
+std::optional<Destination> LocateOnce(const std::string& target) {
   std::string path = target;
   struct stat info;
   for (int links = 0;; ++links) {
@@ -206,7 +230,7 @@ Destination Locate(const std::string& target) {
       // A link to nothing makes no file through the link.
       if (errno != ENOENT || links > 0) CannotOpen(target, errno);
       struct stat folder;
-      return {path, false, OpenToAll(FolderOf(path), folder), -1};
+      return Destination{path, false, OpenToAll(FolderOf(path), folder), -1};
     }
     if (!S_ISLNK(info.st_mode)) break;
     if (links == kMostLinks) CannotOpen(target, ELOOP);
@@ -216,10 +240,9 @@ Destination Locate(const std::string& target) {
           OwnDescriptor(folder, std::filesystem::path(path).filename().string());
       const int fd = own ? CopyForWriting(target, *own) : OpenDirectly(target);
       if (fd < 0) CannotOpen(target, errno);
-      return {path, true, false, fd};
+      return Destination{path, true, false, fd};
     }
-    RefuseWhatIsAnothersIn(path, info.st_uid,
-                           "not following the link {0}: another user's, in a folder open to all");
+    RefuseWhatIsAnothersIn(path, info.st_uid, kNotFollowing);
     path = LinkTarget(target, path, folder);
   }
   if (S_ISDIR(info.st_mode)) CannotOpen(target, EISDIR);
@@ -230,16 +253,27 @@ Destination Locate(const std::string& target) {
                            "not writing to {0}: another user's, in a folder open to all");
     const int fd = OpenDirectly(target);
     if (fd < 0) CannotOpen(target, errno);
-    RefuseIfChanged(target, fd, info);
-    return {path, true, false, fd};
+    if (!StillTheOneFound(fd, info)) return std::nullopt;
+    return Destination{path, true, false, fd};
   }
   RefuseWhatIsAnothersIn(path, info.st_uid,
                          "not replacing {0}: another user's file, in a folder open to all");
   const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) CannotOpen(target, errno);
-  RefuseIfChanged(target, fd, info);
+  if (!StillTheOneFound(fd, info)) return std::nullopt;
   close(fd);
-  return {path, true, false, -1};
+  return Destination{path, true, false, -1};
+}
+
+}  // namespace
+
+// A file replaced between the look and the open, as by another run putting the same output
+// in place, is looked at again; a name that keeps changing is refused.
+Destination Locate(const std::string& target) {
+  for (int look = 0; look < kMostLooks; ++look) {
+    if (std::optional<Destination> found = LocateOnce(target)) return *found;
+  }
+  throw OutputOpenError(Say("{0} changed while it was opened", {Quote(target)}));
 }
 
 // The files put in a folder are synced with it (SyncFileSystem) where `now` is false.
@@ -318,6 +352,19 @@ bool PutInPlace(const std::string& temporary, const std::string& target, bool ke
 
 bool Close(int fd) {
   return close(fd) == 0;
+}
+
+// Each name on the way is looked at in the folder the names before it lead to, through their
+// links, so that a link of the path's own folders is checked where it stands.
+void RefuseLinksOfOthersOnTheWay(const std::string& path) {
+  std::filesystem::path prefix;
+  for (const std::filesystem::path& name : std::filesystem::path(path)) {
+    prefix /= name;
+    struct stat info;
+    if (lstat(prefix.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+      RefuseWhatIsAnothersIn(prefix.string(), info.st_uid, kNotFollowing);
+    }
+  }
 }
 
 namespace {

@@ -91,6 +91,9 @@ bool Close(int fd) {
   return _close(fd) == 0;
 }
 
+// Windows knows no folder whose links the kernel guards.
+void RefuseLinksOfOthersOnTheWay(const std::string&) {}
+
 void SyncFileSystem(const std::string&) {}
 
 void KeepOnSignals(const std::string&) {}

@@ -1,7 +1,5 @@
 #include "io/paths.h"
 
-#include <algorithm>
-
 #include "quarn/file_path.h"
 
 namespace quarn::exporter {
@@ -10,13 +8,12 @@ std::filesystem::path PathFromArgument(const std::string& argument) {
   return FileSystemPath(argument);
 }
 
-// Windows takes / between the names too, but Explorer's address bar does not.
-std::string ShownPath(const std::filesystem::path& path, Shell shell) {
+// With / between the names on Windows, as the command line may give them too: a backslash would
+// have the name quoted in every message.
+std::string ShownPath(const std::filesystem::path& path) {
   // UTF-8 on Windows as the arguments come; elsewhere the bytes as they stand.
   const std::u8string text = path.generic_u8string();
-  std::string shown(text.begin(), text.end());
-  if (shell == Shell::kCmd) std::replace(shown.begin(), shown.end(), '/', '\\');
-  return shown;
+  return std::string(text.begin(), text.end());
 }
 
 std::string FoldedName(const std::filesystem::path& path) {

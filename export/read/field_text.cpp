@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 
 #include "base/messages.h"
 #include "quarn/output.h"
@@ -85,9 +86,9 @@ bool InPlainState() {
 // count, whether the character MayBeEscaped, and kBySteps for the codes that the table does not
 // read: those that are no character, and those that leave the plain state.
 namespace utf8_entry {
-constexpr std::uint32_t kLengthShift = 24;
-constexpr std::uint32_t kEscapable = 1u << 26;
-constexpr std::uint32_t kBySteps = 1u << 27;
+constexpr std::uint32_t kEscapable = 1u << 24;
+constexpr std::uint32_t kBySteps = 1u << 25;
+constexpr std::uint32_t kLengthShift = 30;  // the top bits, so that one shift reads the count
 
 constexpr std::uint32_t Of(char32_t cp) {
   std::uint32_t bytes = 0;
@@ -118,7 +119,7 @@ inline char* Put(char* at, std::uint32_t entry) {
   } else {
     for (int i = 0; i < 3; ++i) at[i] = static_cast<char>(entry >> (8 * i));
   }
-  return at + (entry >> kLengthShift & 3);
+  return at + (entry >> kLengthShift);
 }
 }  // namespace utf8_entry
 
@@ -188,17 +189,69 @@ inline const std::uint32_t* Utf8OfDeviceCode() {
 
 // The entry of every byte of 1-byte text: fill gives nothing, a character its UTF-8, any other
 // byte takes the steps.
-const std::array<std::uint32_t, 256>& Utf8OfTextByte() {
-  static const std::array<std::uint32_t, 256> kTable = [] {
-    std::array<std::uint32_t, 256> table{};
-    for (unsigned byte = 1; byte < table.size(); ++byte) {
-      table[byte] =
-          IsByteTextChar(static_cast<std::uint8_t>(byte))
-              ? utf8_entry::OfShiftJis(static_cast<std::uint16_t>(byte), UnicodeOfShiftJis())
-              : utf8_entry::kBySteps;
-    }
-    return table;
-  }();
+const std::uint32_t* BuildUtf8OfTextByte() {
+  static std::array<std::uint32_t, 256> table;
+  for (unsigned byte = 1; byte < table.size(); ++byte) {
+    table[byte] =
+        IsByteTextChar(static_cast<std::uint8_t>(byte))
+            ? utf8_entry::OfShiftJis(static_cast<std::uint16_t>(byte), UnicodeOfShiftJis())
+            : utf8_entry::kBySteps;
+  }
+  return table.data();
+}
+
+inline const std::uint32_t* Utf8OfTextByte() {
+  static const std::uint32_t* const kTable = BuildUtf8OfTextByte();
+  return kTable;
+}
+
+// What a stored code gives in the plain state as Text, from its UTF-8 entry: its character, as
+// one 8-byte store writes it over a TextChar, and in the bytes after the character's (a
+// TextChar's padding) how many characters it gives, none or one, and whether it takes the steps.
+struct CharEntry {
+  char32_t cp = 0;
+  std::uint16_t sjis = 0;
+  std::uint8_t chars = 0;
+  std::uint8_t bySteps = 0;
+};
+static_assert(sizeof(CharEntry) == sizeof(TextChar) &&
+              offsetof(CharEntry, sjis) == offsetof(TextChar, sjis));
+
+// `sj`: the code's Shift-JIS code, 0 for a control code, which gives an ASCII character.
+CharEntry CharEntryOf(std::uint32_t entry, std::uint16_t sj,
+                      const std::array<char16_t, 1 << 16>& unicode) {
+  if ((entry & utf8_entry::kBySteps) != 0) return {0, 0, 0, 1};
+  if ((entry >> utf8_entry::kLengthShift) == 0) return {};
+  if (sj == 0) {
+    const char32_t ascii = entry & 0x7F;
+    return {ascii, static_cast<std::uint16_t>(ascii), 1, 0};
+  }
+  return {unicode[sj], sj, 1, 0};
+}
+
+// The entries of every stored code of device text and of every byte of 1-byte text.
+const CharEntry* BuildCharsOfDeviceCode() {
+  static std::array<CharEntry, 1 << 16> table;
+  const std::uint32_t* entries = Utf8OfDeviceCode();
+  for (unsigned code = 0; code < table.size(); ++code) {
+    table[code] = CharEntryOf(entries[code], CharacterTable[code], UnicodeOfShiftJis());
+  }
+  return table.data();
+}
+const CharEntry* BuildCharsOfTextByte() {
+  static std::array<CharEntry, 256> table;
+  const std::uint32_t* entries = Utf8OfTextByte();
+  for (unsigned byte = 0; byte < table.size(); ++byte) {
+    table[byte] = CharEntryOf(entries[byte], static_cast<std::uint16_t>(byte), UnicodeOfShiftJis());
+  }
+  return table.data();
+}
+inline const CharEntry* CharsOfDeviceCode() {
+  static const CharEntry* const kTable = BuildCharsOfDeviceCode();
+  return kTable;
+}
+inline const CharEntry* CharsOfTextByte() {
+  static const CharEntry* const kTable = BuildCharsOfTextByte();
   return kTable;
 }
 
@@ -313,15 +366,42 @@ TableReading ReadByTable(const std::uint8_t* data, std::int16_t count, StoredTex
     if constexpr (kWrite) at = utf8_entry::Put(at, entry);
     marks |= entry;
   };
+  if (count <= 0) return {at, 0};
   if (kind == StoredText::kByte) {
-    const std::uint32_t* entries = Utf8OfTextByte().data();
-    for (int i = 0; i < count; ++i) take(entries[data[i]]);
+    const std::uint32_t* entries = Utf8OfTextByte();
+    for (const std::uint8_t* end = data + count; data != end; ++data) take(entries[*data]);
     return {at, marks};
   }
   if (!InPlainState() || count % 2 != 0) return {at, utf8_entry::kBySteps};
   const std::uint32_t* entries = Utf8OfDeviceCode();
-  for (int i = 0; i + 1 < count; i += 2) take(entries[StoredCode(data + i)]);
+  for (const std::uint8_t* end = data + count; data != end; data += 2) {
+    take(entries[StoredCode(data)]);
+  }
   return {at, marks};
+}
+
+// The field's characters at `at` by the tables, as ReadByTable reads its UTF-8; the end, or
+// nullptr when the steps must decode the field instead.
+TextChar* ReadCharsByTable(const std::uint8_t* data, std::int16_t count, StoredText kind,
+                           TextChar* at) {
+  if (count <= 0) return at;
+  std::uint8_t bySteps = 0;
+  const auto take = [&](const CharEntry& entry) {
+    std::memcpy(static_cast<void*>(at), &entry, sizeof entry);
+    at += entry.chars;
+    bySteps |= entry.bySteps;
+  };
+  if (kind == StoredText::kByte) {
+    const CharEntry* entries = CharsOfTextByte();
+    for (const std::uint8_t* end = data + count; data != end; ++data) take(entries[*data]);
+  } else {
+    if (!InPlainState() || count % 2 != 0) return nullptr;
+    const CharEntry* entries = CharsOfDeviceCode();
+    for (const std::uint8_t* end = data + count; data != end; data += 2) {
+      take(entries[StoredCode(data)]);
+    }
+  }
+  return bySteps == 0 ? at : nullptr;
 }
 
 }  // namespace
@@ -344,6 +424,10 @@ bool AppendDecodedText(Text& text, const std::uint8_t* data, std::int16_t count,
                        std::uint32_t where, Diagnostics& diagnostics) {
   const std::size_t start = text.size();
   text.resize(start + MostChars(count, kind));
+  if (const TextChar* end = ReadCharsByTable(data, count, kind, text.data() + start)) {
+    text.resize(static_cast<std::size_t>(end - text.data()));
+    return false;
+  }
   NoCharacterCount noCharacter;
   CharSink<KeepChars> sink({text.data() + start}, noCharacter);
   Decode(data, count, kind, sink);
@@ -433,9 +517,19 @@ Text TextFromAscii(std::string_view ascii) {
   return text;
 }
 
+const std::uint32_t* Utf8OfPlane0() {
+  static std::array<std::uint32_t, 0x10000> table;
+  static_assert(utf8_entry::kLengthShift == 30);  // as PutUtf8ByTable reads it
+  for (char32_t cp = 0; cp < table.size(); ++cp)
+    table[cp] = utf8_entry::Of(cp) & ~utf8_entry::kEscapable;
+  return table.data();
+}
+
 void Utf8Text::Grow(std::size_t least) {
   const std::size_t capacity = std::max(least, 2 * capacity_);
-  auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+  // new char[] leaves the bytes unset as make_unique_for_overwrite would, which the libc++ of
+  // Debian's Emscripten lacks.
+  std::unique_ptr<char[]> bytes(new char[capacity]);
   if (size_ != 0) std::memcpy(bytes.get(), bytes_.get(), size_);
   bytes_ = std::move(bytes);
   capacity_ = capacity;
@@ -447,7 +541,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 void AppendUtf8(std::string& out, const Text& text) {
-  AppendEach(out, text, 4, [](char* at, const TextChar& c) { return PutUtf8(at, c.cp); });
+  AppendEach(out, text, 4, [](char* at, const TextChar& c) { return PutUtf8ByTable(at, c.cp); });
 }
 
 std::string ToUtf8(const Text& text) {

@@ -178,6 +178,20 @@ inline char* PutUtf8(char* at, char32_t cp) {
   return at;
 }
 
+// UTF-8 of every character of the Basic Multilingual Plane, as PutUtf8 writes it, in a table
+// made at the first call: each entry the bytes as one 4-byte store writes them, and their count
+// in its top two bits.
+const std::uint32_t* Utf8OfPlane0();
+
+// PutUtf8 from that table: one load and one store.
+inline char* PutUtf8ByTable(char* at, char32_t cp) {
+  if (std::endian::native != std::endian::little || cp >= 0x10000) return PutUtf8(at, cp);
+  static const std::uint32_t* const kTable = Utf8OfPlane0();
+  const std::uint32_t entry = kTable[cp];
+  std::memcpy(at, &entry, sizeof entry);
+  return at + (entry >> 30);
+}
+
 // Appends to `out` what `put(at, c)` writes for each of `chars`, at most `most` bytes each,
 // with one check for room in all.
 template <class Chars, class Put>

@@ -92,6 +92,10 @@ struct FileTypeTraits {
   std::string_view name;
   // The file type in a sentence, with its article.
   std::string_view phrase;
+  // The same of a file read with anomalies, with its article and without: each a message of
+  // its own, which the catalogue translates whole.
+  std::string_view damagedPhrase;
+  std::string_view damaged;
   std::span<const std::string_view> columns;
   std::span<const std::string_view> japaneseColumns;  // the same columns, for --header=ja
 
@@ -100,12 +104,32 @@ struct FileTypeTraits {
 };
 
 inline constexpr FileTypeTraits kFileTypes[] = {
-    {FileType::kDirectory, "directory", "a document list", kDirectoryColumnNames,
-     kDirectoryColumnNamesJa},
-    {FileType::kCards, "cards", "a card file", kCardColumnNames, kCardColumnNamesJa},
-    {FileType::kAddresses, "addresses", "an address file", kAddressColumnNames,
-     kAddressColumnNamesJa},
+    {FileType::kDirectory, "directory", "a document list", "a damaged document list",
+     "damaged document list", kDirectoryColumnNames, kDirectoryColumnNamesJa},
+    {FileType::kCards, "cards", "a card file", "a damaged card file", "damaged card file",
+     kCardColumnNames, kCardColumnNamesJa},
+    {FileType::kAddresses, "addresses", "an address file", "a damaged address file",
+     "damaged address file", kAddressColumnNames, kAddressColumnNamesJa},
 };
+
+// Whether `text` is `first` followed by `rest`: without a std::string, which the libc++ of
+// Debian's Emscripten cannot make at compile time.
+constexpr bool IsJoined(std::string_view text, std::string_view first, std::string_view rest) {
+  return text.size() == first.size() + rest.size() && text.starts_with(first) &&
+         text.ends_with(rest);
+}
+
+// The damaged phrases say the phrase of the type.
+constexpr bool DamagedPhrasesAgree() {
+  for (const FileTypeTraits& traits : kFileTypes) {
+    if (!IsJoined(traits.damagedPhrase, "a ", traits.damaged) ||
+        !IsJoined(traits.damaged, "damaged ", traits.Noun())) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(DamagedPhrasesAgree());
 
 constexpr const FileTypeTraits& TraitsOf(FileType type) {
   for (const FileTypeTraits& traits : kFileTypes) {

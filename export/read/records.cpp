@@ -153,6 +153,10 @@ class ReusedRecord {
     }
     return noCharacter;
   }
+  // Adds `item` to the record's items, which hold no item with kNone.
+  void Keep(Item&& item) {
+    if (form_ != TextForm::kNone) record.items.push_back(std::move(item));
+  }
   // A field's text into `text`, or with kNone only checked; true when a code is no character.
   bool ReadText(Text& text, const std::uint8_t* data, std::int16_t count, StoredText kind,
                 std::uint32_t where, Diagnostics& diagnostics) const {
@@ -287,8 +291,8 @@ class CardCollector final : public CardVisitor {
       });
     }
     if (repeated) ReportRepeatedColumn(item, diagnostics_);
-    reused_.record.items.push_back(std::move(item));
-    sink_.OnCardItem(reused_.record.items.back());
+    sink_.OnCardItem(item);
+    reused_.Keep(std::move(item));
   }
 
   void OnCardEnd(CardEnd how) override {
@@ -368,7 +372,7 @@ class AddressCollector final : public AddressVisitor {
                            diagnostics_)) {
         reused_.record.noCharacter = true;
       }
-      reused_.record.items.push_back(std::move(item));
+      reused_.Keep(std::move(item));
     }
     if (!cut && BytesConsumed > packetEnd_) {
       diagnostics_.Report(AnomalyKind::kPastItsEnd, entry.offset, [&] {

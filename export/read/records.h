@@ -119,8 +119,8 @@ class RecordSink {
   // The sink may take the record's room; what it leaves there the walk reuses for the next.
   virtual void OnRecord(Record&& record) = 0;
   // The form of the text that the sink takes. A walk may hand on kUnicode for kUtf8 (the
-  // directory does); with kNone the records hold no text: each item's is empty, and a cell is
-  // empty or not there.
+  // directory does); with kNone the records hold no text and no items (OnCardItem hands on a
+  // card's), and a cell is empty or not there.
   virtual TextForm Form() const { return TextForm::kUnicode; }
   // The header of a card or address file has been read (the summary holds the data end).
   virtual void OnFileHeader(const WalkSummary&) {}

@@ -115,6 +115,9 @@ std::vector<std::u32string> GoogleLayout::Row(const Contact& c, std::u32string_v
       column("Organization Title")};
   std::vector<std::u32string> row = OpenRow(std::size(GoogleLayout::kColumns), kOpening, c);
   std::u32string notes = c.note;
+  for (const OtherAddress& other : c.otherAddresses) {
+    notes += (notes.empty() ? U"" : U"\n") + std::u32string(U"住所: ") + other.forms.label;
+  }
   if (!c.companyReading.empty()) {
     notes += (notes.empty() ? U"" : U"\n") + std::u32string(U"会社名読み: ") + c.companyReading;
   }
@@ -161,6 +164,8 @@ std::vector<std::u32string> AtenaLayout::Row(const Contact& c, std::u32string_vi
   row[column("番地")] = c.postal.number;
   row[column("建物名")] = c.postal.building;
   std::vector<std::u32string> remarks = c.notes;
+  for (const OtherAddress& other : c.otherAddresses)
+    remarks.push_back(U"住所: " + other.forms.label);
   for (const std::string& url : c.urls) remarks.push_back(Ascii(url));
   if (!c.companyReading.empty()) remarks.push_back(U"会社名よみ: " + c.companyReading);
   std::vector<std::u32string> voice, cell, fax;

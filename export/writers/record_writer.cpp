@@ -11,11 +11,11 @@
 namespace quarn::exporter {
 namespace {
 
-// The record's contact as a row of `layout`, in the cells of a record.
-Record LayoutRecord(const LayoutTraits& layout, std::u32string_view category, FileType type,
-                    const Record& record) {
+// The contact as a row of `layout`, in the cells of a record.
+Record LayoutRecord(const LayoutTraits& layout, std::u32string_view category,
+                    const Contact& contact) {
   Record row;
-  for (const std::u32string& text : layout.row(ContactOf(type, record), category)) {
+  for (const std::u32string& text : layout.row(contact, category)) {
     row.cells.push_back(TextFromUnicode(text));
   }
   return row;
@@ -133,9 +133,24 @@ void RecordWriter::WriteContactRow(const Record& record) {
     empty_.Add(record.offset);
     return;
   }
-  const Record row = LayoutRecord(layout_, options_.category, type_, record);
+  WriteContactRow(ContactOf(type_, record), options_.category);
+}
+
+void RecordWriter::WriteContactRow(const Contact& contact, std::u32string_view category) {
+  const Record row = LayoutRecord(layout_, category, contact);
   WriteDelimitedRecord(row.cells.size(), row, true, options_.escapeFormulas, out_);
   out_.Raw(options_.newline);
+}
+
+void RecordWriter::WriteContact(const Contact& contact, const std::string& uid,
+                                std::u32string_view category) {
+  if (FamilyOf(options_.format) == FormatFamily::kVcard) {
+    VcardOptions options = vcard_;
+    options.category = category;
+    WriteContactVcard(contact, uid, options, out_);
+    return;
+  }
+  WriteContactRow(contact, category);
 }
 
 void RecordWriter::End() {

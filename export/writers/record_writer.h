@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "contacts/contact.h"
 #include "contacts/record_uid.h"
 #include "read/records.h"
 #include "writers/empty_records.h"
@@ -24,6 +25,9 @@ class RecordWriter final : public RecordSink {
   void Begin();
   void Write(const Record& record);
   void OnRecord(Record&& record) override { Write(record); }
+  // A contact made elsewhere (a merge's) in the writer's vCard or contact layout, in
+  // `category`.
+  void WriteContact(const Contact& contact, const std::string& uid, std::u32string_view category);
   // UTF-8, where the output is UTF-8 and writes the stored fields as they are.
   TextForm Form() const override;
   // The close of the JSON document.
@@ -38,6 +42,7 @@ class RecordWriter final : public RecordSink {
   // The line of column names.
   void WriteHeader();
   // A contact layout's row; nothing for a record without text.
+  void WriteContactRow(const Contact& contact, std::u32string_view category);
   void WriteContactRow(const Record& record);
 
   FileType type_;

@@ -65,7 +65,7 @@ class TextOutput {
     if (encoding_ == Encoding::kCp932) {
       Write(c, end, escape, [](char* at, const TextChar& c) { return PutCp932(at, c.sjis); });
     } else {
-      Write(c, end, escape, [](char* at, const TextChar& c) { return PutUtf8(at, c.cp); });
+      Write(c, end, escape, [](char* at, const TextChar& c) { return PutUtf8ByTable(at, c.cp); });
     }
   }
 

@@ -25,6 +25,7 @@ constexpr std::string_view kProductId = "PRODID:-//quarn//quarn//EN";
 // components it separates, and readers such as ical.js show the escape elsewhere.
 void AppendValue(std::string& out, const std::u32string& text, bool semicolon) {
   AppendEach(out, text, 4, [semicolon](char* at, char32_t c) {
+    if (c >= 0x80) return PutUtf8ByTable(at, c);
     if (c == U'\\' || c == U',' || (c == U';' && semicolon)) {
       *at++ = '\\';
       *at++ = static_cast<char>(c);
@@ -35,7 +36,8 @@ void AppendValue(std::string& out, const std::u32string& text, bool semicolon) {
       *at++ = 'n';
       return at;
     }
-    return PutUtf8(at, c);
+    *at = static_cast<char>(c);
+    return at + 1;
   });
 }
 
@@ -44,7 +46,7 @@ void AppendQuotedParameter(std::string& out, const std::u32string& text) {
   out += '"';
   AppendEach(out, text, 4, [](char* at, char32_t c) {
     const char caret = c == U'^' ? '^' : c == U'\n' ? 'n' : c == U'"' ? '\'' : '\0';
-    if (caret == '\0') return PutUtf8(at, c);
+    if (caret == '\0') return PutUtf8ByTable(at, c);
     *at++ = '^';
     *at++ = caret;
     return at;
@@ -80,7 +82,7 @@ class VcardWriter {
       Begin("EMAIL").Add(type).Add(":").Add(email).End();
     }
     for (const std::string& url : c.urls) Begin("URL:").Add(url).End();
-    WriteAddress(c);
+    WriteAddresses(c);
     if (!options_.category.empty()) Begin("CATEGORIES:").Plain(options_.category).End();
     if (!c.note.empty()) Begin("NOTE:").Plain(c.note).End();
     Line("END:VCARD");
@@ -159,16 +161,18 @@ class VcardWriter {
     if (!c.companyReading.empty()) Begin("X-PHONETIC-ORG:").Plain(c.companyReading).End();
   }
 
-  void WriteAddress(const Contact& c) {
-    if (!c.hasAddress) return;
-    const std::u32string& label = c.postal.label;
-    const AddressParts& parts = c.postal.parts;
-    const unsigned types = c.postal.type;
-    Begin("ADR").Types(types);
-    if (version4()) Add(";LABEL=").Quoted(label);
+  void WriteAddresses(const Contact& c) {
+    if (c.hasAddress) WriteAddress(c.postal, c.postalCode);
+    for (const OtherAddress& other : c.otherAddresses) WriteAddress(other.forms, other.postalCode);
+  }
+
+  void WriteAddress(const ContactAddress& address, const std::u32string& postalCode) {
+    const AddressParts& parts = address.parts;
+    Begin("ADR").Types(address.type);
+    if (version4()) Add(";LABEL=").Quoted(address.label);
     Add(":;;").Value(parts.street).Add(";").Value(parts.locality).Add(";").Value(parts.region);
-    Add(";").Value(c.postalCode).Add(";").End();
-    if (!version4()) Begin("LABEL").Types(types).Add(":").Plain(label).End();
+    Add(";").Value(postalCode).Add(";").End();
+    if (!version4()) Begin("LABEL").Types(address.type).Add(":").Plain(address.label).End();
   }
 
   // The end of the next physical line of `line` from `start`: at most `width` octets, between
@@ -214,6 +218,11 @@ class VcardWriter {
 void WriteVcard(FileType type, const Record& record, const std::string& uid,
                 const VcardOptions& options, TextOutput& out) {
   VcardWriter(out, options).Write(ContactOf(type, record), uid);
+}
+
+void WriteContactVcard(const Contact& contact, const std::string& uid, const VcardOptions& options,
+                       TextOutput& out) {
+  VcardWriter(out, options).Write(contact, uid);
 }
 
 void VcardFolderWriter::OnRecord(Record&& record) {

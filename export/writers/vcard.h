@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "contacts/contact.h"
 #include "contacts/record_uid.h"
 #include "read/records.h"
 #include "writers/empty_records.h"
@@ -15,6 +16,10 @@ namespace quarn::exporter {
 // One record that holds text (HoldsText) as a vCard, with its UID from RecordUids.
 void WriteVcard(FileType type, const Record& record, const std::string& uid,
                 const VcardOptions& options, TextOutput& out);
+
+// A contact as a vCard, with its UID.
+void WriteContactVcard(const Contact& contact, const std::string& uid, const VcardOptions& options,
+                       TextOutput& out);
 
 // Writes each record's vCard to a file of its own, "UID.vcf", in a folder that exists.
 // Throws OutputError when a file cannot be written.

@@ -477,6 +477,108 @@ class CardDavTest(unittest.TestCase):
                     self.assertSameCards(radicale, book, written)
 
 
+def merged_run(form, paths, work):
+    """convert --merge of `paths` into `work`: the text of contacts.vcf and the rows of
+    merged.csv."""
+    run(QUARN, "convert", "--merge", "-f", form, "-o", work, *paths, warnings=True)
+    with open(os.path.join(work, "contacts.vcf"), encoding="utf-8", newline="") as vcf:
+        text = vcf.read()
+    with open(os.path.join(work, "merged.csv"), encoding="utf-8-sig", newline="") as merges:
+        rows = list(csv.DictReader(merges))
+    return text, rows
+
+
+def kana_folded(text):
+    """Hiragana as katakana: a merged contact keeps one of two readings that agree so."""
+    return "".join(chr(ord(c) + 0x60) if "\u3041" <= c <= "\u3096" else c for c in text)
+
+
+class MergedContactsTest(Checks):
+    """convert --merge on the samples, on generated files and on the shapes: one card for each
+    person, read by vobject, ical.js and khard and uploaded to both CardDAV servers; every text
+    of every record in its person's card."""
+
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.servers = []
+        for name, home in (("radicale", "/quarn/"), ("xandikos", "/user/contacts/")):
+            cls.servers.append(CardDavServer(name, home))
+            cls.addClassCleanup(cls.servers[-1].stop)
+
+    def check_run(self, form, files, number):
+        with tempfile.TemporaryDirectory() as work:
+            text, merges = merged_run(form, [path for _, path in files], work)
+            cards = split_cards(text)
+            joined = collections.Counter(row["uid"] for row in merges)
+            total = sum(len(records_with_text(command, path)) for command, path in files)
+            self.assertEqual(len(cards), total - sum(n - 1 for n in joined.values()))
+            self.assertEqual(len(list(vobject.readComponents(text, validate=True))), len(cards))
+            # ical.js
+            vcf = os.path.join(work, "contacts.vcf")
+            parsed = run(NODE, os.path.join(CONSUMERS, "parse.mjs"), vcf).decode("utf-8")
+            self.assertEqual(len(parsed.splitlines()), len(cards))
+            # Every text of a record joined is in its merged card, readings kana-folded.
+            by_uid = {re.search(r"\r\nUID:(?:urn:uuid:)?([^\r]*)", card).group(1): card
+                      for card in cards}
+            self.assertEqual(len(by_uid), len(cards))
+            for uid in joined:
+                card = kana_folded(normalised(unescaped(by_uid[uid].replace("\r\n ", ""))))
+                for row in merges:
+                    if row["uid"] != uid:
+                        continue
+                    command = next(c for c, p in files if row["file"].endswith(os.path.basename(p)))
+                    path = next(p for c, p in files if row["file"].endswith(os.path.basename(p)))
+                    lines = run(QUARN, command, "--format=jsonl", path).decode("utf-8")
+                    record = next(json.loads(line)["fields"] for line in lines.splitlines()
+                                  if json.loads(line)["offset"] == int(row["offset"]))
+                    for column, value in record.items():
+                        for token in tokens(value):
+                            self.assertIn(kana_folded(token), card, f"{uid}: {column} {value!r}")
+            # khard over a folder of the merged cards, a file each.
+            book = os.path.join(work, "book")
+            os.mkdir(book)
+            for uid, card in by_uid.items():
+                with open(os.path.join(book, uid + ".vcf"), "w", encoding="utf-8",
+                          newline="") as out:
+                    out.write(card)
+            config = os.path.join(work, "khard.conf")
+            with open(config, "w", encoding="utf-8") as out:
+                out.write(f"[addressbooks]\n[[quarn]]\npath = {book}\n")
+            env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=work, XDG_CACHE_HOME=work)
+            listed = run("khard", "-c", config, "list", "--parsable", env=env).decode("utf-8")
+            self.assertEqual({line.split("\t")[0].removeprefix("urn:uuid:")
+                              for line in listed.splitlines() if "\t" in line}, set(by_uid))
+            # Each card uploaded to each server comes back whole.
+            for server in self.servers:
+                book = server.make_book(f"merged-{form}-{number}")
+                written = []
+                for uid, card in by_uid.items():
+                    self.assertTrue(server.put(book + uid + ".vcf", card.encode("utf-8")),
+                                    f"{server.name} refused {uid}")
+                    written.append(card_fields(card))
+                returned = {uid_of(fields): fields
+                            for fields in map(card_fields, server.cards(book))}
+                self.assertEqual(len(returned), len(written), server.name)
+                for fields in written:
+                    self.assertEqual(sorted(returned[uid_of(fields)].elements()),
+                                     sorted(fields.elements()), server.name)
+            return text, merges
+
+    def test_the_samples_give_one_card_for_yamada_taro(self):
+        for form in ("vcard", "vcard4"):
+            with self.subTest(format=form):
+                text, merges = self.check_run(form, FILES.files[:2], f"samples")
+                self.assertEqual(text.count("FN:山田　太郎"), 1)
+                self.assertEqual(len(merges), 2)
+
+    def test_every_file_together(self):
+        for form in ("vcard", "vcard4"):
+            with self.subTest(format=form):
+                self.check_run(form, FILES.files, "all")
+
+
 GOOGLE_HEADER = (["First Name", "Middle Name", "Last Name", "Phonetic First Name",
                   "Phonetic Middle Name", "Phonetic Last Name", "Name Prefix", "Name Suffix",
                   "Nickname", "File As", "Organization Name", "Organization Title",

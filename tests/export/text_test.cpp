@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <string>
+#include <vector>
 
 #include "capture.h"
 #include "quarn/text_pieces.h"
@@ -204,14 +205,42 @@ TEST(DecodeTextTest, CheckOfMaskedTextFindsNoCharacterMissing) {
   EXPECT_FALSE(diagnostics.Any());
 }
 
+// The decoding's steps themselves, as the reference of both forms: each piece as UTF-8, U+FFFD
+// for what is no character.
+class StepsReference {
+ public:
+  void Char(std::uint16_t sj) {
+    const char32_t cp = ShiftJisToUnicode(sj);
+    AppendUtf8(utf8, cp != 0 ? cp : kReplacementChar);
+    sjis.push_back(cp != 0 ? sj : '?');
+  }
+  void LineBreak() {
+    utf8 += '\n';
+    sjis.push_back('\n');
+  }
+  void BadCode(std::uint8_t, std::uint8_t) { BadByte(0); }
+  void BadByte(std::uint8_t) {
+    AppendUtf8(utf8, kReplacementChar);
+    sjis.push_back('?');
+  }
+  std::string utf8;
+  std::vector<std::uint16_t> sjis;  // what code page 932 output writes for each character
+};
+
+std::vector<std::uint16_t> SjisOf(const Text& text) {
+  std::vector<std::uint16_t> codes;
+  for (const TextChar& c : text) codes.push_back(c.sjis);
+  return codes;
+}
+
 // What the decoding leaves behind for the next field: the half-width requests.
 std::pair<int, int> PendingHalfWidth() {
   return {halfWidthFromBit15, halfWidthFromBit7};
 }
 
 // Every stored code, in each state a field can begin in and between two characters, decodes to
-// the same UTF-8 in both forms, with the same report and the same state left for the next field;
-// and the UTF-8 form says it may need an escape exactly where a character does.
+// what the steps give, the same UTF-8 in both forms, with the same report and the same state left
+// for the next field; and the UTF-8 form says it may need an escape exactly where a character does.
 TEST(Utf8FormTest, EveryCodeInEveryStateAsTheUnicodeForm) {
   testing::CapturedOutput program;
   struct State {
@@ -233,6 +262,10 @@ TEST(Utf8FormTest, EveryCodeInEveryStateAsTheUnicodeForm) {
         halfWidthFromBit7 = static_cast<std::int16_t>(state.bit7);
       };
       start();
+      StepsReference steps;
+      DecodeDeviceText(data, count, steps);
+      const auto stepsLeft = PendingHalfWidth();
+      start();
       Diagnostics unicodeReport;
       const Text unicode = DecodeText(data, count, kDevice, 0, unicodeReport);
       const auto unicodeLeft = PendingHalfWidth();
@@ -242,6 +275,9 @@ TEST(Utf8FormTest, EveryCodeInEveryStateAsTheUnicodeForm) {
       AppendDecodedUtf8(utf8, data, count, kDevice, 0, utf8Report);
       bool escapable = false;
       for (const TextChar& c : unicode) escapable = escapable || MayBeEscaped(c.cp);
+      ASSERT_EQ(ToUtf8(unicode), steps.utf8) << state.name << " " << std::hex << code;
+      ASSERT_EQ(unicodeLeft, stepsLeft) << state.name << " " << std::hex << code;
+      ASSERT_EQ(SjisOf(unicode), steps.sjis) << state.name << " " << std::hex << code;
       ASSERT_EQ(utf8.view(), ToUtf8(unicode)) << state.name << " " << std::hex << code;
       ASSERT_EQ(utf8.escapable(), escapable) << state.name << " " << std::hex << code;
       ASSERT_EQ(utf8Report.Any() ? utf8Report.First().message : "",
@@ -262,8 +298,12 @@ TEST(Utf8FormTest, EveryByteOfByteTextAsTheUnicodeForm) {
                                       "A" + std::string(1, static_cast<char>(byte)) + "\xB1"}) {
       const auto* data = reinterpret_cast<const std::uint8_t*>(stored.data());
       const auto count = static_cast<std::int16_t>(stored.size());
+      StepsReference steps;
+      DecodeByteText(data, count, steps);
       Diagnostics unicodeReport;
       const Text unicode = DecodeText(data, count, kByte, 0, unicodeReport);
+      EXPECT_EQ(ToUtf8(unicode), steps.utf8) << std::hex << byte;
+      EXPECT_EQ(SjisOf(unicode), steps.sjis) << std::hex << byte;
       Diagnostics utf8Report;
       Utf8Text utf8;
       AppendDecodedUtf8(utf8, data, count, kByte, 0, utf8Report);
@@ -305,6 +345,17 @@ TEST(TextFromShiftJisTest, ReadsLabelsOfBothWidths) {
   // A lead byte outside code page 932's rows takes its partner and gives no character, as does
   // one alone at the end.
   EXPECT_EQ(ToUtf8(TextFromShiftJis("\x80\x41\xf0\x40\xa0\x40\x81")), "\uFFFD\uFFFD\uFFFD\uFFFD");
+}
+
+// The table's UTF-8 is PutUtf8's for every code point of the plane it holds, and beyond it.
+TEST(PutUtf8Test, ByTableAsComputed) {
+  for (char32_t cp = 0; cp <= 0x10FFFF; cp += cp < 0x10000 ? 1 : 0x1001) {
+    char computed[4];
+    char byTable[4];
+    const std::string_view expected(computed, PutUtf8(computed, cp) - computed);
+    ASSERT_EQ(std::string_view(byTable, PutUtf8ByTable(byTable, cp) - byTable), expected)
+        << std::hex << static_cast<std::uint32_t>(cp);
+  }
 }
 
 TEST(PutUtf8Test, WritesEachLengthUpToItsLastCodePoint) {

@@ -147,5 +147,21 @@ TEST_F(InterruptedConvertTest, EachFileDoneIsReportedAndASecondRunCompletesTheFi
   unsetenv("QUARN_REPORT");
 }
 
+// Eight runs of convert --force into one folder at once write each input's outputs under its
+// own name: an output that another run replaced meanwhile is the same output, not a clash
+// that would number the next (the file system gives the replaced file's number to another).
+TEST_F(InterruptedConvertTest, ParallelRunsWithForceNumberNothing) {
+  for (int round = 0; round < 7; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove_all(out_);
+    const ProgramResult runs = RunThroughShell(
+        "for run in 1 2 3 4 5 6 7 8; do \"$0\" convert --force -o \"$1\" \"$2\" > /dev/null & "
+        "done; wait",
+        quarn_PATH, {out_, device_});
+    EXPECT_EQ(runs.err, "");
+    EXPECT_EQ(Names(out_), Names(finished_));
+  }
+}
+
 }  // namespace
 }  // namespace quarn::testing

@@ -250,6 +250,44 @@ TEST(OutputLinkTest, ChainThroughAnotherUsersLinkIsRefusedThere) {
   EXPECT_FALSE(std::filesystem::exists(input.dir() + "/nowhere.csv"));
 }
 
+// The folder of convert -o and of --output-dir is not reached through another user's link in
+// a folder open to all, also with --force: the folder it leads to keeps its files. One's own
+// link there is followed.
+TEST(OutputLinkTest, FolderThroughAnotherUsersLinkIsRefused) {
+  if (!kPosixPrograms) GTEST_SKIP() << "POSIX owners only";
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")));
+  const std::string shared = input.dir() + "/shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string victim = input.dir() + "/victim";
+  ASSERT_EQ(mkdir(victim.c_str(), 0755), 0);
+  const std::string planted = shared + "/out";
+  std::filesystem::create_symlink(victim, planted);
+  struct Case {
+    std::vector<std::string> args;
+    const char* kept;  // a file of the victim's folder
+  };
+  for (const Case& c :
+       {Case{{"convert", "--force", "-o", planted, input.path()}, "input.csv"},
+        Case{{"convert", "--force", "-o", planted + "/deeper", input.path()}, "input.csv"},
+        Case{{"cards", "-f", "vcard", "--output-dir", planted, input.path()}, "input.csv"}}) {
+    SCOPED_TRACE(c.args.front() + " " + c.args[c.args.size() - 2]);
+    WriteFile(victim + "/" + c.kept, kOldContent);
+    ASSERT_EQ(lchown(planted.c_str(), kOtherUser, kOtherUser), 0);
+    ExpectResult(RunProgram(quarn_PATH, c.args),
+                 {"", "quarn: not following the link '" + planted + kNotFollowed, 1});
+    EXPECT_EQ(Names(victim), std::vector<std::string>{c.kept});
+    EXPECT_EQ(ReadFileBytes(victim + "/" + c.kept), kOldContent);
+    // One's own link is followed.
+    ASSERT_EQ(lchown(planted.c_str(), 0, 0), 0);
+    std::filesystem::remove(victim + "/" + c.kept);
+    EXPECT_EQ(RunProgram(quarn_PATH, c.args).status, 0);
+    EXPECT_GT(Names(victim).size(), 0u);
+    for (const std::string& name : Names(victim)) std::filesystem::remove_all(victim + "/" + name);
+  }
+}
+
 // Run as a user other than root, quarn is refused a file that the user may not write, as the
 // shell is, though the folder would let it rename another file over it.
 TEST(OutputLinkTest, FileTheUserMayNotWriteIsRefusedAsTheShellRefusesIt) {
@@ -291,9 +329,9 @@ TEST(OutputDescriptorTest, TargetNamingADescriptorIsWrittenThroughIt) {
     const char* target;
     const char* redirection;
   };
-  for (const Case& c :
-       {Case{"/dev/stdout", ">>"}, Case{"/dev/stderr", "2>>"}, Case{"/dev/fd/3", "3>>"},
-        Case{"/proc/self/fd/1", ">>"}, Case{"to-stdout.csv", ">>"}}) {
+  for (const Case& c : {Case{"/dev/stdout", ">>"}, Case{"/dev/stderr", "2>>"},
+                        Case{"/dev/fd/3", "3>>"}, Case{"/proc/self/fd/1", ">>"},
+                        Case{"/proc/thread-self/fd/1", ">>"}, Case{"to-stdout.csv", ">>"}}) {
     SCOPED_TRACE(c.target);
     WriteFile(log, kOldContent);
     struct stat before;

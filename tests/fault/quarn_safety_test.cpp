@@ -238,6 +238,47 @@ TEST(OutputFileTest, NoClobberRefusesAnExistingFileOnly) {
   }
 }
 
+// --no-clobber refuses what `set -C` refuses, a file, a folder or a link to nothing, and
+// writes where it writes: a device, or a descriptor that is no file.
+TEST(OutputFileTest, NoClobberWritesADeviceAsTheShellDoes) {
+  if (!kPosixPrograms) GTEST_SKIP() << "POSIX devices only";
+  const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")));
+  const std::string expected = RunProgram(quarn_PATH, {"cards", input.path()}).out;
+  std::filesystem::create_symlink("nowhere.csv", input.dir() + "/dangling.csv");
+  struct Case {
+    std::string target;
+    bool refused;
+  };
+  for (const Case& c : {Case{"/dev/null", false}, Case{"/dev/stdout", false},
+                        Case{input.dir() + "/dangling.csv", true}, Case{input.dir(), true}}) {
+    SCOPED_TRACE(c.target);
+    const ProgramResult result =
+        RunProgram(quarn_PATH, {"cards", "--no-clobber", "-o", c.target, input.path()});
+    const ProgramResult shell = RunThroughShell("set -C; echo > \"$1\"", "sh", {c.target});
+    EXPECT_EQ(shell.status != 0, c.refused) << shell.err;
+    if (c.refused) {
+      ExpectResult(result, {"", "quarn: not replacing '" + c.target + "': it exists\n", 1});
+    } else {
+      ExpectResult(result, {c.target == "/dev/stdout" ? expected : "", "", 0});
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(input.dir() + "/nowhere.csv"));
+}
+
+// A file that convert reaches by two names, through a link or a hard link, in the folder or
+// on the command line, is converted once, under the first of them.
+TEST(OutputFileTest, ConvertTakesAFileOfTwoNamesOnce) {
+  if (!kPosixPrograms) GTEST_SKIP() << "POSIX links only";
+  const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")), "A.QDM");
+  std::filesystem::create_symlink("A.QDM", input.dir() + "/B.QDM");
+  std::filesystem::create_hard_link(input.path(), input.dir() + "/C.QDM");
+  const std::string out = input.dir() + "/out";
+  const ProgramResult result =
+      RunProgram(quarn_PATH, {"convert", input.dir(), input.dir() + "/C.QDM", "-o", out});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Names(out), (std::vector<std::string>{"A.csv", "A.vcf"})) << result.out;
+}
+
 // A standard stream closed at start gets the null device: no file opened later takes its
 // number, so no message lands in the export.
 TEST(StandardStreamTest, ClosedStreamsNeverReceiveTheExport) {

@@ -183,8 +183,8 @@ inline std::uint32_t InputSize() {
 }
 
 // The end of a tool's run: where leaks are looked for (the sanitizer builds) DestroyInput;
-// elsewhere the file stays as it is, for the system to take back with the whole process,
-// which is quicker than freeing tens of thousands of blocks one by one.
+// elsewhere the file stays as it is, for the system to take back with the whole process: the
+// exit gives its pages back anyway, and the run ends a step sooner.
 void ReleaseInputAtExit();
 
 // The next byte of `file` as 0 to 255, counted in BytesConsumed; -1 at the end of the data,

@@ -40,16 +40,15 @@ class OutputWriter {
   OutputWriter& operator=(const OutputWriter&) = delete;
 
   void Put(char byte) {
-    if (end_ == kCapacity) Drain();
-    buffer_[end_++] = byte;
+    if (end_ == buffer_ + kCapacity) Drain();
+    *end_++ = byte;
   }
   void Write(std::string_view text) {
-    if (text.size() > kCapacity - end_) {
+    if (text.size() > Free()) {
       WriteLong(text);
       return;
     }
-    text.copy(buffer_ + end_, text.size());
-    end_ += text.size();
+    end_ += text.copy(end_, text.size());
   }
   // A NUL-terminated text, such as the separators of RunSettings: copied as it is scanned.
   void Write(const char* text) {
@@ -65,10 +64,10 @@ class OutputWriter {
   // less is free: renderers write into it without a check per byte, then Commit where they
   // stopped.
   char* Reserve(std::size_t count) {
-    if (count > kCapacity - end_) Drain();
-    return buffer_ + end_;
+    if (count > Free()) Drain();
+    return end_;
   }
-  void Commit(const char* end) { end_ = static_cast<std::size_t>(end - buffer_); }
+  void Commit(char* end) { end_ = end; }
 
   // Hands everything buffered to the descriptor or the capture string. Throws OutputError when
   // the descriptor refuses it; the unwritten bytes are then dropped.
@@ -85,6 +84,7 @@ class OutputWriter {
   static constexpr std::size_t kCapacity = 64 * 1024;
 
  private:
+  std::size_t Free() const { return static_cast<std::size_t>(buffer_ + kCapacity - end_); }
   void Drain();
   void WriteLong(std::string_view text);
   void WriteOut(const char* data, std::size_t length);
@@ -94,7 +94,9 @@ class OutputWriter {
   ConsoleText consoleText_ = ConsoleText::kBytes;
   // A console takes whole characters: the start of one that a drain cut off waits here.
   std::string cut_;
-  std::size_t end_ = 0;
+  // The end of what is buffered: a pointer rather than a count, so that reserving and committing
+  // room cost no address arithmetic.
+  char* end_ = buffer_;
   char buffer_[kCapacity];
 };
 
