@@ -17,6 +17,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e.h"
@@ -221,6 +222,36 @@ TEST(OutputSpecialFileTest, AnotherUsersFifoSocketOrDeviceInAFolderOpenToAllIsRe
     }
     EXPECT_EQ(Names(folder), std::vector<std::string>{"contacts.csv"});
   }
+}
+
+// A FIFO opened without waiting for its reader is then written as the shell writes it: an
+// export larger than the pipe holds waits for the reader and arrives whole.
+TEST(OutputSpecialFileTest, FifoTakesAnExportLargerThanThePipeWhole) {
+  if (!kPosixPrograms) GTEST_SKIP() << "POSIX FIFOs only";
+  const TempFile input(ManyCards());
+  const std::string expected = RunProgram(quarn_PATH, {"cards", input.path()}).out;
+  ASSERT_GT(expected.size(), std::size_t{1} << 16);
+  const std::string fifo = input.dir() + "/contacts.csv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK), 0);
+  std::string received;
+  std::thread reading([&] {
+    char buffer[4096];
+    // Until quarn opens the FIFO a read finds its end at once; the end that counts comes once
+    // it has written and closed it.
+    for (;;) {
+      const ssize_t size = read(reader, buffer, sizeof buffer);
+      if (size > 0) received.append(buffer, static_cast<std::size_t>(size));
+      if (size == 0 && !received.empty()) break;
+      if (size <= 0) usleep(1000);
+    }
+  });
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", fifo, input.path()}), {"", "", 0});
+  reading.join();
+  close(reader);
+  EXPECT_EQ(received, expected);
 }
 
 // A folder that anyone may write to, with the sticky bit, as /tmp (the umask left aside).
