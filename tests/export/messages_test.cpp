@@ -305,7 +305,20 @@ std::vector<FailingCall> FailingCalls() {
 }
 
 // Whatever quarn says on standard error, it says in Japanese: no line is left in English.
+// The paths of a run as a transcript names them, so that it reads the same on every run.
+std::string Transcribed(std::string text,
+                        const std::vector<std::pair<std::string, std::string>>& names) {
+  for (const auto& [path, name] : names) {
+    for (std::size_t at; (at = text.find(path)) != std::string::npos;)
+      text.replace(at, path.size(), name);
+  }
+  return text;
+}
+
+// And each is the Japanese of messages.ja.txt, the transcript of every call, where a reader
+// of Japanese reviews a change of the catalogue.
 TEST(JapaneseMessagesTest, NoMessageIsLeftInEnglish) {
+  std::string transcript;
   for (const FailingCall& call : FailingCalls()) {
     const TempFile file(fixture::BuildFixture(call.fixture), call.name);
     std::vector<std::string> args;
@@ -325,10 +338,13 @@ TEST(JapaneseMessagesTest, NoMessageIsLeftInEnglish) {
     ExpectNoEnglishLine(result.err, paths);
     // The export commands write records there, the others their messages.
     const std::string command = call.args.empty() ? "" : call.args[0];
-    if (command != "directory" && command != "cards" && command != "addresses") {
-      ExpectNoEnglishLine(result.out, paths);
-    }
+    const bool exports = command == "directory" || command == "cards" || command == "addresses";
+    if (!exports) ExpectNoEnglishLine(result.out, paths);
+    transcript += Transcribed(
+        "$ " + called + "\n" + result.err + (exports ? "" : result.out),
+        {{file.path(), "FILE"}, {SamplePath("MEISHI.QDM"), "MEISHI"}, {file.dir(), "DIR"}});
   }
+  testing::ExpectGolden(transcript, "messages.ja.txt");
 }
 
 // The help in Japanese, whole and of each command, names no English word but the names of the

@@ -38,6 +38,7 @@ TEST(QuoteTest, EscapesWhatIsNoPrintableCharacterAndKeepsTheRest) {
       // The edges of UTF-8: the first character past C1, overlong forms, surrogates, the last
       // code point and past it, a sequence cut short.
       {"\xc2\xa0", "'\xc2\xa0'", "\xc2\xa0"},
+      {"x\xe3\x41\x42", "'x'$'\\343''AB'", "'x'$'\\343''AB'"},  // a lead byte before ASCII
       {"\xc2\x9f", "''$'\\302\\237'", "''$'\\302\\237'"},
       {"\xc1\xbf", "''$'\\301\\277'", "''$'\\301\\277'"},
       {"\xe0\x9f\xbf\xe0\xa0\x80", "''$'\\340\\237\\277''\xe0\xa0\x80'",

@@ -223,6 +223,12 @@ TEST(OutputSpecialFileTest, AnotherUsersFifoSocketOrDeviceInAFolderOpenToAllIsRe
   }
 }
 
+// A folder that anyone may write to, with the sticky bit, as /tmp (the umask left aside).
+void MakeFolderOpenToAll(const std::string& folder) {
+  ASSERT_EQ(mkdir(folder.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+}
+
 // A link of one's own that leads through another user's link in a folder open to all is
 // refused at that link; a link to nothing makes no file through it.
 TEST(OutputLinkTest, ChainThroughAnotherUsersLinkIsRefusedThere) {
@@ -230,8 +236,7 @@ TEST(OutputLinkTest, ChainThroughAnotherUsersLinkIsRefusedThere) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
   const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")));
   const std::string shared = input.dir() + "/shared";
-  ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
-  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  ASSERT_NO_FATAL_FAILURE(MakeFolderOpenToAll(shared));
   const std::string secret = input.dir() + "/secret.conf";
   WriteFile(secret, kOldContent);
   std::filesystem::create_symlink(secret, shared + "/planted");
@@ -258,8 +263,7 @@ TEST(OutputLinkTest, FolderThroughAnotherUsersLinkIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
   const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")));
   const std::string shared = input.dir() + "/shared";
-  ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
-  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  ASSERT_NO_FATAL_FAILURE(MakeFolderOpenToAll(shared));
   const std::string victim = input.dir() + "/victim";
   ASSERT_EQ(mkdir(victim.c_str(), 0755), 0);
   const std::string planted = shared + "/out";

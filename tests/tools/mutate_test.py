@@ -175,6 +175,15 @@ class MutateTest(unittest.TestCase):
                                 '    {"kana", 8, false},\n    {"name", 12, true},\n')
         self.assertEqual((self.dir / "swapped").read_text(), swapped)
         self.assertEqual((self.dir / "kinds.cpp").read_text(), KINDS)
+        # The order of the table told apart by no test: one entry for every line of the file.
+        (self.dir / "equivalent.txt").write_text(
+            "file: kinds.cpp\nline: *\nchange: entry swapped with the next\nwhy: a test\n")
+        run = subprocess.run([sys.executable, TOOL, "--root", str(self.dir), "kinds.cpp",
+                              "--only", str(self.dir / "only.txt"), "--build-command", "true",
+                              "--test-command", "true", "--equivalents",
+                              str(self.dir / "equivalent.txt")], capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn("equivalent 1;", run.stdout)
 
     @unittest.skipIf(shutil.which("git") is None, "no git")
     def test_changed_since_takes_the_changed_lines(self):

@@ -429,7 +429,8 @@ def read_equivalents(path):
     """Entries of `file:`, `line:`, `change:` and `why:`, a blank line apart, and `occurrence:`
     where the file holds the line's text more than once (counted from the top). A mutant
     matches by the file's name (not its folder, as files move) and the text of the line (not
-    its number, as lines move)."""
+    its number, as lines move); `line: *` matches every line of the file, for a change that no
+    line of it can make seen (the order of a table looked up by key)."""
     entries = set()
     if not path.exists():
         return entries
@@ -456,7 +457,8 @@ def equivalent_key(mutant, text):
 def is_equivalent(mutant, text, entries):
     key = equivalent_key(mutant, text)
     lines = [normalised(line) for line in text.split("\n")[:mutant.line]]
-    return key in entries or key + (lines.count(key[1]),) in entries
+    return (key in entries or key + (lines.count(key[1]),) in entries or
+            (key[0], "*", key[2]) in entries)
 
 
 # --- Keeping the sources safe ----------------------------------------------------------------
