@@ -840,7 +840,9 @@ TEST(CommandLineTest, HelpOfACommand) {
   const ProgramResult whole = RunProgram(quarn_PATH, {"--help"});
   ExpectResult(RunProgram(quarn_PATH, {"help"}), whole);
   ExpectResult(RunProgram(quarn_PATH, {"help", "help"}), whole);
-  ExpectResult(RunProgram(quarn_PATH, {SamplePath("MEISHI.QDM"), "--help"}), whole);
+  // A copy, so that a help that failed to end the run would convert it beside the copy.
+  const TempFile device(ReadBinaryFile(SamplePath("MEISHI.QDM")), "MEISHI.QDM");
+  ExpectResult(RunProgram(quarn_PATH, {device.path(), "--help"}), whole);
   const ProgramResult cards = RunProgram(quarn_PATH, {"help", "cards", "ignored"});
   EXPECT_EQ(cards.out.rfind("Usage: quarn directory|cards|addresses [OPTION]... FILE...\n", 0), 0u);
   EXPECT_LT(cards.out.size(), whole.out.size());
