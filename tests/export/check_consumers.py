@@ -410,6 +410,14 @@ def uid_of(fields):
     return next(value[0] for (name, _, value) in fields if name == "UID")
 
 
+def start_servers(test_class):
+    """Radicale and Xandikos on loopback for the tests of `test_class`, stopped after them."""
+    test_class.servers = []
+    for name, home in (("radicale", "/quarn/"), ("xandikos", "/user/contacts/")):
+        test_class.servers.append(CardDavServer(name, home))
+        test_class.addClassCleanup(test_class.servers[-1].stop)
+
+
 class CardDavTest(unittest.TestCase):
     """Every contact uploaded to each server, one .vcf of --output-dir a PUT as clients sync
     them, and to Radicale also as one file, which it takes whole into an address book; read
@@ -419,10 +427,7 @@ class CardDavTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.servers = []
-        for name, home in (("radicale", "/quarn/"), ("xandikos", "/user/contacts/")):
-            cls.servers.append(CardDavServer(name, home))
-            cls.addClassCleanup(cls.servers[-1].stop)
+        start_servers(cls)
 
     def assertSameCards(self, server, book, written):
         returned = [card_fields(card) for card in server.cards(book)]
@@ -502,10 +507,7 @@ class MergedContactsTest(Checks):
 
     @classmethod
     def setUpClass(cls):
-        cls.servers = []
-        for name, home in (("radicale", "/quarn/"), ("xandikos", "/user/contacts/")):
-            cls.servers.append(CardDavServer(name, home))
-            cls.addClassCleanup(cls.servers[-1].stop)
+        start_servers(cls)
 
     def check_run(self, form, files, number):
         with tempfile.TemporaryDirectory() as work:

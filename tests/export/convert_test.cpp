@@ -579,7 +579,13 @@ TEST(ConvertBesideTest, DeviceFoldersBelowThePathAreFound) {
   fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("drive/NEW/inner/MEISHI.QDM"));
   fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("drive/OLD/DEVICE/MEISHI.QDM"));
   fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("drive/deep/a/b/MEISHI.QDM"));
+#ifndef QUARN_TEST_WINDOWS_PROGRAMS
+  // A link to a folder is not searched (wine shows a link of Linux as the folder itself).
   fs::create_directory_symlink("OLD", device.Path("drive/link"));
+  const std::set<std::string> drive = {"NEW", "NEW-quarn", "OLD", "deep", "link", "notes.txt"};
+#else
+  const std::set<std::string> drive = {"NEW", "NEW-quarn", "OLD", "deep", "notes.txt"};
+#endif
   const auto outputs = [](const std::string& folder, const std::string& stem) {
     return Printed(folder, stem + ".vcf") + ", " + Printed(folder, stem + ".csv") + "\n";
   };
@@ -594,8 +600,7 @@ TEST(ConvertBesideTest, DeviceFoldersBelowThePathAreFound) {
                     ": card file, 3 records: " + outputs("drive/OLD/DEVICE-quarn", "MEISHI") +
                     "the exports are in " + Printed("drive/OLD", "DEVICE-quarn") + "\n",
                 "", 0});
-  EXPECT_EQ(device.Names("drive"),
-            (std::set<std::string>{"NEW", "NEW-quarn", "OLD", "deep", "link", "notes.txt"}));
+  EXPECT_EQ(device.Names("drive"), drive);
   EXPECT_EQ(device.Names("drive/OLD"), (std::set<std::string>{"DEVICE", "DEVICE-quarn"}));
 
   // The search stops where its entries run out: past a folder of many files, the one after it
