@@ -17,8 +17,9 @@ endfunction()
 
 set(stage ${BUILD_DIR}/archive-stage)
 file(REMOVE_RECURSE ${stage} ${ARCHIVE})
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${stage}/${folder} --component Runtime
-  --strip)
+# strip stamps a Windows program's header with the time it runs, or with SOURCE_DATE_EPOCH.
+run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch}
+  ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${stage}/${folder} --component Runtime --strip)
 file(GLOB_RECURSE members LIST_DIRECTORIES true RELATIVE ${stage} ${stage}/*)
 list(SORT members)
 run(touch -h -d @${epoch} ${members} WORKING_DIRECTORY ${stage})

@@ -56,19 +56,16 @@ void MemBinFile::GrowBuffer(std::uint64_t wanted) {
 
 void MemBinFile::Load(std::FILE* stream) {
   FreeBuffer();
-  size = 0;
   loadedWhole = true;
-  tooLarge = false;
   std::fseek(stream, 0, SEEK_SET);
   const std::uint64_t loaded = ReadWhole(stream);
-  if (loaded > kMaxFileSize) {
+  tooLarge = loaded > kMaxFileSize;
+  if (tooLarge) {
     // Beyond 32-bit positions: nothing of it is kept.
     FreeBuffer();
     loadedWhole = false;
-    tooLarge = true;
-  } else {
-    size = static_cast<std::uint32_t>(loaded);
   }
+  size = tooLarge ? 0 : static_cast<std::uint32_t>(loaded);
   nextByte = bytes;
   dataEnd = bytes + size;
 }

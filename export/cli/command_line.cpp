@@ -311,21 +311,15 @@ std::vector<std::string_view> CommandNames() {
   return names;
 }
 
-// The command that `word` most likely misspells, in any case: the nearest within two slips.
-// No two commands are within four slips of each other, so no word is as near to two.
+// The command that `word` most likely misspells, in any case: the one within two slips. No two
+// commands are within four slips of each other, so no word is within two of both.
 std::optional<std::string_view> NearestCommand(const std::string& word) {
   constexpr std::size_t kMostSlips = 2;
   const std::string folded = FoldedName(PathFromArgument(word));
-  std::optional<std::string_view> nearest;
-  std::size_t fewest = kMostSlips + 1;
   for (const std::string_view name : CommandNames()) {
-    const std::size_t slips = Slips(folded, name, kMostSlips);
-    if (slips < fewest) {
-      nearest = name;
-      fewest = slips;
-    }
+    if (Slips(folded, name, kMostSlips) <= kMostSlips) return name;
   }
-  return nearest;
+  return std::nullopt;
 }
 
 // The message for a first word that is no command and names nothing: a path mistyped, or a

@@ -41,8 +41,11 @@ std::string NumberKey(const std::string& dialable) {
   for (const char c : dialable) {
     if (c >= '0' && c <= '9') digits += c;
   }
-  if (dialable.starts_with("+81")) digits.replace(0, 2, "0");
-  return digits;
+  if (!dialable.starts_with("+81")) return digits;
+  // Built anew rather than replaced in place, which GCC 12 at -O3 takes for an overlapping copy.
+  std::string national = "0";
+  national.append(digits, 2);
+  return national;
 }
 
 std::string Lower(std::string text) {

@@ -125,12 +125,24 @@ constexpr bool FormatRowsComplete() {
 }
 static_assert(FormatRowsComplete());
 
+// Whether the row has a row function exactly where it is no records row. GCC's -fsanitize=null
+// takes the address of a function defined in another file for no constant, so the sanitizer
+// build leaves this to the ordinary builds, which check the same table.
+constexpr bool RowFunctionWhereDue([[maybe_unused]] const LayoutTraits& row,
+                                   [[maybe_unused]] bool records) {
+#ifdef QUARN_SANITIZED
+  return true;
+#else
+  return records == (row.row == nullptr);
+#endif
+}
+
 // The records alone are written without a row function; every other layout has its columns,
 // is written of contacts, and has a column for the category only where it has a row function.
 constexpr bool LayoutRowsComplete() {
   for (const LayoutTraits& row : kLayoutTraits) {
     const bool records = row.layout == Layout::kRecords;
-    if (row.name.empty() || records != (row.row == nullptr) || records != row.columns.empty() ||
+    if (row.name.empty() || !RowFunctionWhereDue(row, records) || records != row.columns.empty() ||
         (!records && row.files != kContactFiles) ||
         (records && (row.category || row.byteOrderMark || row.files != kEveryFile))) {
       return false;

@@ -280,6 +280,15 @@ TEST(HelpTest, EachCommandShowsItsOwnPart) {
       if (line.find("quarn ") != std::string::npos || line.starts_with("  help ")) continue;
       EXPECT_TRUE(shown.contains(line)) << line;
     }
+    // And the whole help shows every line of theirs, the usage lines after its own first.
+    const std::set<std::string> wholeLines(whole.begin() + 1, whole.end());
+    for (const std::string& line : shown) {
+      if (line.find("quarn ") != std::string::npos) continue;
+      EXPECT_TRUE(wholeLines.contains(line)) << line;
+    }
+    for (const Case& c : cases) {
+      EXPECT_NE(HelpText(language).find(c.usage), std::string::npos) << c.name;
+    }
   }
 }
 

@@ -86,6 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
              Sourced(kAddresses, 1, 2, Person(U"山田 太郎", U"", {kMobile}))},
             {2},
             {"telephone +81-90-1234-5678"}},
+        GroupingCase{"a name that differs by a character that is no space",
+                     {Sourced(kCards, 0, 1, Person(U"山田\t太郎", U"", {kWorkNumber})),
+                      Sourced(kAddresses, 1, 2, Person(U"山田太郎", U"", {kWorkNumber}))},
+                     {1, 1},
+                     {}},
         GroupingCase{"the same name with nothing else agreeing",
                      {Sourced(kCards, 0, 1, Person(U"山田 太郎", U"", {kWorkNumber})),
                       Sourced(kAddresses, 1, 2, Person(U"山田 太郎", U"", {kMobile}))},
@@ -214,6 +219,10 @@ TEST(ContactMergeTest, WhatTheFirstRecordSaysOtherwiseIsKeptInANote) {
                 .front()
                 .contact.note,
             U"敬称: 先生\n連名: 健\n連名: 花子\n敬称: 様");
+  EXPECT_EQ(MergeContacts({Sourced(kAddresses, 0, 1, first), Sourced(kAddresses, 1, 2, second)})
+                .front()
+                .contact.company,
+            U"鈴木医院");
   // The same, but for width and spaces: nothing more.
   second = first;
   second.honorific = U"様 ";
@@ -291,6 +300,8 @@ TEST(ConvertMergeTest, SamplesGiveOneContactForEachPerson) {
   EXPECT_EQ(LinesStarting(taro, "NOTE"),
             std::vector<std::string>{"NOTE:年賀状：毎年\\n連名: 山田　花子\\n敬称: 様"});
   const std::string uid = LinesStarting(taro, "UID:").at(0).substr(4);
+  // Made of the records' UIDs alone: the same on every run and in every version.
+  EXPECT_EQ(uid, "7f801ec5-d3b3-5cec-a9a0-1770057a5be2");
   EXPECT_EQ(ReadBinaryFile(out + "/merged.csv"),
             "\xEF\xBB\xBF\"contact\",\"uid\",\"file\",\"offset\",\"agreed\"\r\n"
             "\"山田　太郎\",\"" +

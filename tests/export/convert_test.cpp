@@ -208,22 +208,23 @@ TEST(ConvertTest, SecondRunKeepsWhatExistsAndWritesWhatIsMissing) {
   const std::string vcard = ReadBinaryFile(device.Path("out/MEISHI.vcf"));
   WriteFile(device.Path("out/MEISHI.csv"), "mine");
   fs::remove(device.Path("out/MEISHI.vcf"));
-  ExpectResult(
-      device.Run(args),
-      {Printed("device", "MEISHI.QDM") + ": card file, 3 records: " + Printed("out", "MEISHI.vcf") +
-           "; " + Printed("out", "MEISHI.csv") + " exists (--force replaces it)\n" +
-           Printed("device", "FILENAME.QDM") + ": document list, not converted: " +
-           Printed("out", "FILENAME.csv") + " exists (--force replaces it)\n",
-       "", 0});
+  // The card file's line, then the directory's, whose one output is kept.
+  const auto report = [](const std::string& cards) {
+    return Printed("device", "MEISHI.QDM") + ": card file, " + cards + "\n" +
+           Printed("device", "FILENAME.QDM") +
+           ": document list, not converted: " + Printed("out", "FILENAME.csv") +
+           " exists (--force replaces it)\n";
+  };
+  ExpectResult(device.Run(args),
+               {report("3 records: " + Printed("out", "MEISHI.vcf") + "; " +
+                       Printed("out", "MEISHI.csv") + " exists (--force replaces it)"),
+                "", 0});
   EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.csv")), "mine");
   EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.vcf")), vcard);
   // Nothing is missing now: the third run writes nothing.
   ExpectResult(device.Run(args),
-               {Printed("device", "MEISHI.QDM") + ": card file, not converted: " +
-                    Printed("out", "MEISHI.vcf") + ", " + Printed("out", "MEISHI.csv") +
-                    " exist (--force replaces them)\n" + Printed("device", "FILENAME.QDM") +
-                    ": document list, not converted: " + Printed("out", "FILENAME.csv") +
-                    " exists (--force replaces it)\n",
+               {report("not converted: " + Printed("out", "MEISHI.vcf") + ", " +
+                       Printed("out", "MEISHI.csv") + " exist (--force replaces them)"),
                 "", 0});
 }
 

@@ -589,6 +589,23 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CommandWithLettersSwapped",
                   {"idnetify", "f"},
                   "'idnetify': no such file or folder; did you mean 'identify'?"},
+        // Two letters swapped are one slip: with a letter left out, two.
+        UsageCase{"CommandWithLettersSwappedAndOneLeftOut",
+                  {"idnetfy", "f"},
+                  "'idnetfy': no such file or folder; did you mean 'identify'?"},
+        UsageCase{"CommandWithTwoPairsSwapped",
+                  {"idnetfiy", "f"},
+                  "'idnetfiy': no such file or folder; did you mean 'identify'?"},
+        UsageCase{"CommandWithTwoPairsSwappedAndOneAdded",
+                  {"idnetfiyy", "f"},
+                  "'idnetfiyy': no such file or folder"},
+        // Three slips from directory, though letters alike stand near each other.
+        UsageCase{"ThreeSlipsAwayWithLettersNearby",
+                  {"iirdetory", "f"},
+                  "'iirdetory': no such file or folder"},
+        UsageCase{"ThreeOtherSlipsAwayWithLettersNearby",
+                  {"direcwtfoy", "f"},
+                  "'direcwtfoy': no such file or folder"},
         UsageCase{"CommandWithALetterAdded",
                   {"cardss", "f"},
                   "'cardss': no such file or folder; did you mean 'cards'?"},
@@ -823,7 +840,9 @@ TEST(CommandLineTest, HelpOfACommand) {
   const ProgramResult whole = RunProgram(quarn_PATH, {"--help"});
   ExpectResult(RunProgram(quarn_PATH, {"help"}), whole);
   ExpectResult(RunProgram(quarn_PATH, {"help", "help"}), whole);
-  ExpectResult(RunProgram(quarn_PATH, {SamplePath("MEISHI.QDM"), "--help"}), whole);
+  // A copy, so that a help that failed to end the run would convert it beside the copy.
+  const TempFile device(ReadBinaryFile(SamplePath("MEISHI.QDM")), "MEISHI.QDM");
+  ExpectResult(RunProgram(quarn_PATH, {device.path(), "--help"}), whole);
   const ProgramResult cards = RunProgram(quarn_PATH, {"help", "cards", "ignored"});
   EXPECT_EQ(cards.out.rfind("Usage: quarn directory|cards|addresses [OPTION]... FILE...\n", 0), 0u);
   EXPECT_LT(cards.out.size(), whole.out.size());

@@ -24,6 +24,7 @@ struct KeptCase {
   const char* prepare;
   const char* writer;
   const char* describe;
+  bool renamed;  // quarn puts a new file in its place, whole or not at all, as a rename does
 };
 
 constexpr const char* kAsNobody =
@@ -39,12 +40,14 @@ const KeptCase kKeptCases[] = {
     {"AclAndAttributes",
      "echo old > target; chmod 600 target; setfacl -m u:nobody:rw target; "
      "setfattr -n user.note -v kept target",
-     kAsRoot, kDescribeTarget},
-    {"OtherNames", "echo old > target; ln target other", kAsRoot, "stat -c '%h' target; cat other"},
+     kAsRoot, kDescribeTarget, true},
+    {"OtherNames", "echo old > target; ln target other", kAsRoot, "stat -c '%h' target; cat other",
+     false},
     {"AnotherUsersFileTheUserMayWrite", "echo old > target; chmod 666 target; chmod 777 .",
-     kAsNobody, kDescribeTarget},
+     kAsNobody, kDescribeTarget, false},
     {"MountedOver", "echo old > source; echo old > target",
-     "unshare -m sh -c 'mount --bind source target && sh -c \"$WRITE\"'", "cat source; cat target"},
+     "unshare -m sh -c 'mount --bind source target && sh -c \"$WRITE\"'", "cat source; cat target",
+     false},
 };
 
 void PrintTo(const KeptCase& c, std::ostream* os) {
@@ -67,7 +70,9 @@ TEST_P(KeptTargetTest, QuarnKeepsWhatTheShellKeeps) {
   ASSERT_EQ(chmod(exported.c_str(), 0644), 0);
   const auto run = [&](const std::string& folder, const std::string& write) {
     std::filesystem::create_directory(folder);
-    const std::string script = std::string("cd \"$1\" && { ") + c.prepare + "; } && WRITE=\"$2\" " +
+    // The target's inode once made goes beside the folder, to tell a rename from a write in place.
+    const std::string script = std::string("cd \"$1\" && { ") + c.prepare +
+                               "; } && stat -c %i target > \"$1.inode\" && WRITE=\"$2\" " +
                                "&& export WRITE && " + c.writer + " && { " + c.describe + "; }";
     return RunThroughShell(script, "sh", {folder, write});
   };
@@ -79,6 +84,10 @@ TEST_P(KeptTargetTest, QuarnKeepsWhatTheShellKeeps) {
   ExpectResult(quarn, shell);
   EXPECT_NE(quarn.out.find(ReadFileBytes(exported)), std::string::npos) << quarn.out;
   EXPECT_EQ(Names(input.dir() + "/quarn"), Names(input.dir() + "/shell"));
+  struct stat after;
+  ASSERT_EQ(stat((input.dir() + "/quarn/target").c_str(), &after), 0);
+  EXPECT_EQ(ReadFileBytes(input.dir() + "/quarn.inode") != std::to_string(after.st_ino) + "\n",
+            c.renamed);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<KeptCase>& info) {

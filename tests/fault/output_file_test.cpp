@@ -17,6 +17,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e.h"
@@ -223,6 +224,42 @@ TEST(OutputSpecialFileTest, AnotherUsersFifoSocketOrDeviceInAFolderOpenToAllIsRe
   }
 }
 
+// A FIFO opened without waiting for its reader is then written as the shell writes it: an
+// export larger than the pipe holds waits for the reader and arrives whole.
+TEST(OutputSpecialFileTest, FifoTakesAnExportLargerThanThePipeWhole) {
+  if (!kPosixPrograms) GTEST_SKIP() << "POSIX FIFOs only";
+  const TempFile input(ManyCards());
+  const std::string expected = RunProgram(quarn_PATH, {"cards", input.path()}).out;
+  ASSERT_GT(expected.size(), std::size_t{1} << 16);
+  const std::string fifo = input.dir() + "/contacts.csv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK), 0);
+  std::string received;
+  std::thread reading([&] {
+    char buffer[4096];
+    // Until quarn opens the FIFO a read finds its end at once; the end that counts comes once
+    // it has written and closed it.
+    for (;;) {
+      const ssize_t size = read(reader, buffer, sizeof buffer);
+      if (size > 0) received.append(buffer, static_cast<std::size_t>(size));
+      if (size == 0 && !received.empty()) break;
+      if (size <= 0) usleep(1000);
+    }
+  });
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", fifo, input.path()}), {"", "", 0});
+  reading.join();
+  close(reader);
+  EXPECT_EQ(received, expected);
+}
+
+// A folder that anyone may write to, with the sticky bit, as /tmp (the umask left aside).
+void MakeFolderOpenToAll(const std::string& folder) {
+  ASSERT_EQ(mkdir(folder.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+}
+
 // A link of one's own that leads through another user's link in a folder open to all is
 // refused at that link; a link to nothing makes no file through it.
 TEST(OutputLinkTest, ChainThroughAnotherUsersLinkIsRefusedThere) {
@@ -230,8 +267,7 @@ TEST(OutputLinkTest, ChainThroughAnotherUsersLinkIsRefusedThere) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
   const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")));
   const std::string shared = input.dir() + "/shared";
-  ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
-  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  ASSERT_NO_FATAL_FAILURE(MakeFolderOpenToAll(shared));
   const std::string secret = input.dir() + "/secret.conf";
   WriteFile(secret, kOldContent);
   std::filesystem::create_symlink(secret, shared + "/planted");
@@ -258,8 +294,7 @@ TEST(OutputLinkTest, FolderThroughAnotherUsersLinkIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
   const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")));
   const std::string shared = input.dir() + "/shared";
-  ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
-  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  ASSERT_NO_FATAL_FAILURE(MakeFolderOpenToAll(shared));
   const std::string victim = input.dir() + "/victim";
   ASSERT_EQ(mkdir(victim.c_str(), 0755), 0);
   const std::string planted = shared + "/out";
