@@ -158,7 +158,8 @@ std::string EnglishIn(std::string line, const std::vector<std::string>& paths) {
     std::string names =
         "quarn|directory|cards|addresses|convert|identify|inspect|help|QDM|MEISHI|ADDRESS|"
         "FILENAME|CSV|TSV|JSON|vCard|vcf|UTF|utf|BOM|bom|cp932|Shift|JIS|GiB|FFFD|UID|ASCII|"
-        "ascii|ja|lf|crlf|stored|dialable|none|Excel|LibreOffice|Google|Outlook|Enter|contacts|merged|[A-Z]";
+        "ascii|ja|lf|crlf|stored|dialable|none|Excel|LibreOffice|Google|Outlook|Enter|contacts|"
+        "merged|[A-Z]";
     for (const exporter::FormatTraits& row : exporter::kFormatTraits)
       names += "|" + std::string(row.name);
     for (const exporter::LayoutTraits& row : exporter::kLayoutTraits)
