@@ -46,6 +46,11 @@ std::optional<fs::path> MakeNumbered(const fs::path& place, const fs::path& name
   }
 }
 
+// The system's text for `error`, in the user's language.
+std::string Reason(const std::error_code& error) {
+  return Say(error.message());
+}
+
 }  // namespace
 
 ExportFolder MakeExportFolder(const fs::path& first) {
@@ -65,8 +70,18 @@ ExportFolder MakeExportFolder(const fs::path& first) {
   } else {
     elsewhere = Say("cannot write in {0}: {1}", {Quote(ShownPath(beside)), Say(error.message())});
   }
-  const fs::path documents = DocumentsFolder();
+  // A named documents folder that takes none (gone, or not writable) is fallen back from as
+  // an unnamed one is, and the line says it was tried.
   std::error_code refused;
+  if (const fs::path named = NamedDocumentsFolder(); !named.empty()) {
+    std::error_code stale;
+    if (std::optional<fs::path> made = MakeNumbered(named, name, stale)) {
+      return {*made, elsewhere};
+    }
+    elsewhere = Say("{0}; not in XDG_DOCUMENTS_DIR {1}: {2}",
+                    {elsewhere, Quote(ShownPath(named)), Reason(stale)});
+  }
+  const fs::path documents = DocumentsFolder();
   if (!documents.empty()) {
     if (std::optional<fs::path> made = MakeNumbered(documents, name, refused)) {
       return {*made, elsewhere};
