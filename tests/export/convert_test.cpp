@@ -801,6 +801,41 @@ TEST(ConvertBesideTest, StaleDocumentsFolderIsFallenBackFrom) {
 }
 #endif
 
+// A folder's name may be up to 255 bytes, and so may the export folder's: NAME is cut short so
+// that "NAME-quarn" (and "NAME-quarn-2" the next time) fits, at the start of a character, never
+// inside one.
+TEST(ConvertBesideTest, LongFolderNameIsCutShortForTheExportFolder) {
+  std::string japanese = "a";
+  for (int i = 0; i < 83; ++i) japanese += "あ";  // 250 bytes, the cut inside a character
+  const std::string japaneseKept = japanese.substr(0, 1 + 82 * 3);
+  const struct {
+    std::string name;
+    std::string kept;        // NAME in "NAME-quarn"
+    std::string keptSecond;  // NAME in "NAME-quarn-2"
+  } cases[] = {
+      {std::string(246, 'b'), std::string(246, 'b'), std::string(246, 'b')},
+      {std::string(248, 'b'), std::string(248, 'b'), std::string(247, 'b')},
+      {std::string(250, 'b'), std::string(249, 'b'), std::string(247, 'b')},
+      {std::string(255, 'b'), std::string(249, 'b'), std::string(247, 'b')},
+      {japanese, japaneseKept, japaneseKept},
+  };
+  for (const auto& long_name : cases) {
+    const DeviceFolder device;
+    fs::create_directory(device.Path(long_name.name));
+    fs::copy_file(SamplePath("MEISHI.QDM"), device.Path(long_name.name + "/MEISHI.QDM"));
+    for (const std::string& folder :
+         {long_name.kept + "-quarn", long_name.keptSecond + "-quarn-2"}) {
+      ExpectResult(
+          device.Run({long_name.name}),
+          {long_name.name + "/MEISHI.QDM: card file, 3 records: " + folder + "/MEISHI.vcf, " +
+               folder + "/MEISHI.csv\nthe exports are in " + folder + "\n",
+           "", 0});
+      EXPECT_EQ(device.Names(folder), (std::set<std::string>{"MEISHI.csv", "MEISHI.vcf"}))
+          << long_name.name.size();
+    }
+  }
+}
+
 // The first argument is a command, else a path that exists; anything else is a usage error
 // still, though a later one exists.
 TEST(ConvertBesideTest, NeitherCommandNorPathIsAUsageError) {
