@@ -25,25 +25,46 @@ fs::path PlaceBeside(const fs::path& first) {
   return place;
 }
 
-// "NAME-quarn", NAME that of the folder or the file without its extension.
+// NAME, that of the folder or the file without its extension; empty at the top of a drive.
 fs::path FolderName(const fs::path& first) {
   std::error_code error;
-  fs::path name = fs::is_directory(first, error) ? first.filename() : first.stem();
-  if (name.empty()) return "quarn";  // the top of a drive
-  return name += "-quarn";
+  return fs::is_directory(first, error) ? first.filename() : first.stem();
 }
 
-// Makes the first of NAME, NAME-2, NAME-3... that nothing in `place` is named; none where
-// `place` takes no folder, with the reason in `error`.
+// The longest name a folder may have: 255 bytes on the file systems of Linux and macOS, 255
+// UTF-16 units on Windows', which 255 bytes of UTF-8 never exceed.
+constexpr std::size_t kLongestName = 255;
+
+// "NAME-quarn" with `number` after it where it is above 1 ("NAME-quarn-2"); "quarn" for an
+// empty NAME. NAME is cut short where the whole would be longer than a folder's name may be,
+// at the start of a character of UTF-8, never inside one.
+fs::path NumberedName(const fs::path& name, int number) {
+  std::u8string suffix = name.empty() ? u8"quarn" : u8"-quarn";
+  if (number > 1) suffix += u8"-" + fs::path(std::to_string(number)).u8string();
+  std::u8string kept = name.u8string();
+  if (kept.size() + suffix.size() > kLongestName) {
+    std::size_t cut = kLongestName - suffix.size();
+    while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) --cut;
+    kept.resize(cut);
+  }
+  return fs::path(kept + suffix);
+}
+
+// Makes the first of NAME-quarn, NAME-quarn-2, NAME-quarn-3... that nothing in `place` is named;
+// none where `place` takes no folder, with the reason in `error`.
 std::optional<fs::path> MakeNumbered(const fs::path& place, const fs::path& name,
                                      std::error_code& error) {
   for (int number = 1;; ++number) {
-    fs::path folder = place / name;
-    if (number > 1) folder += std::string("-").append(std::to_string(number));
+    const fs::path folder = place / NumberedName(name, number);
     if (MakeFolder(folder, false, error)) return folder;
     if (error && error != std::errc::file_exists) return std::nullopt;
     error.clear();
   }
+}
+
+// The system's text for `error`, in the user's language.
+std::string Reason(const std::error_code& error) {
+  return Say(error.message());
 }
 
 }  // namespace
@@ -65,15 +86,25 @@ ExportFolder MakeExportFolder(const fs::path& first) {
   } else {
     elsewhere = Say("cannot write in {0}: {1}", {Quote(ShownPath(beside)), Say(error.message())});
   }
-  const fs::path documents = DocumentsFolder();
+  // A named documents folder that takes none (gone, or not writable) is fallen back from as
+  // an unnamed one is, and the line says it was tried.
   std::error_code refused;
+  if (const fs::path named = NamedDocumentsFolder(); !named.empty()) {
+    std::error_code stale;
+    if (std::optional<fs::path> made = MakeNumbered(named, name, stale)) {
+      return {*made, elsewhere};
+    }
+    elsewhere = Say("{0}; not in XDG_DOCUMENTS_DIR {1}: {2}",
+                    {elsewhere, Quote(ShownPath(named)), Reason(stale)});
+  }
+  const fs::path documents = DocumentsFolder();
   if (!documents.empty()) {
     if (std::optional<fs::path> made = MakeNumbered(documents, name, refused)) {
       return {*made, elsewhere};
     }
   }
-  if (error) CannotMakeFolder(beside / name, error);
-  if (refused) CannotMakeFolder(documents / name, refused);
+  if (error) CannotMakeFolder(beside / NumberedName(name, 1), error);
+  if (refused) CannotMakeFolder(documents / NumberedName(name, 1), refused);
   throw OutputOpenError(elsewhere);
 }
 

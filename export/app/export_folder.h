@@ -19,7 +19,8 @@ struct ExportFolder {
 // folder that holds `first`, or above it while that folder holds the device's files (*.QDM);
 // in the documents folder where that place cannot be written, or where the device's files are
 // at the top of their drive (E:\, a card reader's), which has no folder beside it. It is named
-// after `first`: "NAME-quarn", else "NAME-quarn-2" and on. Throws OutputOpenError where no
+// after `first`: "NAME-quarn", else "NAME-quarn-2" and on, NAME cut short (at a character)
+// where the whole would be longer than a folder's name may be. Throws OutputOpenError where no
 // place takes a folder.
 ExportFolder MakeExportFolder(const std::filesystem::path& first);
 

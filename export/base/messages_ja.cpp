@@ -59,6 +59,7 @@ constexpr Translated kCatalogue[] = {
     {"{0} is the top of its drive, with no folder beside it",
      "{0} はドライブのいちばん上で、隣にフォルダーを作れません"},
     {"cannot write in {0}: {1}", "{0} に書き込めません: {1}"},
+    {"{0}; not in XDG_DOCUMENTS_DIR {1}: {2}", "{0}。XDG_DOCUMENTS_DIR の {1} には作れません: {2}"},
     {"found the device's files in {0}", "装置のファイルが {0} にありました"},
     {"{0}: looked no further than its first {1} entries",
      "{0}: 最初の {1} 個の項目より先は探しませんでした"},

@@ -23,12 +23,18 @@ std::filesystem::path DocumentsFolder() {
   return documents;
 }
 
+std::filesystem::path NamedDocumentsFolder() {
+  return {};
+}
+
 #else
 
+std::filesystem::path NamedDocumentsFolder() {
+  const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
+  return documents ? documents : "";
+}
+
 std::filesystem::path DocumentsFolder() {
-  if (const char* documents = std::getenv("XDG_DOCUMENTS_DIR"); documents && *documents) {
-    return documents;
-  }
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0') return {};
   std::error_code error;

@@ -755,6 +755,87 @@ TEST(ConvertBesideTest, DocumentsFolderWhereThePlaceCannotBeWritten) {
   fs::remove_all(written);
 }
 
+#ifndef QUARN_TEST_WINDOWS_PROGRAMS
+// A stale XDG_DOCUMENTS_DIR (gone, not a folder, or not writable) is fallen back from as an
+// unset one is, to the Documents folder of HOME, and the last line says which folder was tried
+// and why it was not used.
+TEST(ConvertBesideTest, StaleDocumentsFolderIsFallenBackFrom) {
+  const DeviceFolder device;
+  fs::create_directories(device.Path("locked/device"));
+  fs::create_directories(device.Path("home/Documents"));
+  fs::create_directory(device.Path("sealed"));
+  WriteFile(device.Path("a-file"), "");
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("locked/device/MEISHI.QDM"));
+  const std::string chattr = "/usr/bin/chattr";
+  if (!fs::exists(chattr) ||
+      RunProgram(chattr, {"+i", device.Path("locked").string()}).status != 0) {
+    GTEST_SKIP() << "chattr +i takes root and a file system that has the attribute";
+  }
+  RunProgram(chattr, {"+i", device.Path("sealed").string()});
+  const std::string home = device.Path("home/Documents/device-quarn").string();
+  const struct {
+    std::string named;
+    std::string reason;
+  } cases[] = {
+      {"gone", "No such file or directory"},
+      {"a-file", "Not a directory"},
+      {"sealed", "Operation not permitted"},
+  };
+  for (const auto& stale : cases) {
+    const std::string named = device.Path(stale.named).string();
+    ExpectResult(device.Run({"locked/device"},
+                            {"XDG_DOCUMENTS_DIR=" + named, "HOME=" + device.Path("home").string()}),
+                 {"locked/device/MEISHI.QDM: card file, 3 records: " + home + "/MEISHI.vcf, " +
+                      home + "/MEISHI.csv\nthe exports are in " + home +
+                      ", in the documents folder: cannot write in " +
+                      exporter::Quote(device.Path("locked").string()) +
+                      ": Operation not permitted; not in XDG_DOCUMENTS_DIR " +
+                      exporter::Quote(named) + ": " + stale.reason + "\n",
+                  "", 0});
+    fs::remove_all(home);
+  }
+  RunProgram(chattr, {"-i", device.Path("locked").string()});
+  RunProgram(chattr, {"-i", device.Path("sealed").string()});
+  EXPECT_EQ(device.Names("sealed"), std::set<std::string>{});
+  EXPECT_EQ(device.Names("locked"), (std::set<std::string>{"device"}));
+}
+#endif
+
+// A folder's name may be up to 255 bytes, and so may the export folder's: NAME is cut short so
+// that "NAME-quarn" (and "NAME-quarn-2" the next time) fits, at the start of a character, never
+// inside one.
+TEST(ConvertBesideTest, LongFolderNameIsCutShortForTheExportFolder) {
+  std::string japanese = "a";
+  for (int i = 0; i < 83; ++i) japanese += "あ";  // 250 bytes, the cut inside a character
+  const std::string japaneseKept = japanese.substr(0, 1 + 82 * 3);
+  const struct {
+    std::string name;
+    std::string kept;        // NAME in "NAME-quarn"
+    std::string keptSecond;  // NAME in "NAME-quarn-2"
+  } cases[] = {
+      {std::string(246, 'b'), std::string(246, 'b'), std::string(246, 'b')},
+      {std::string(248, 'b'), std::string(248, 'b'), std::string(247, 'b')},
+      {std::string(250, 'b'), std::string(249, 'b'), std::string(247, 'b')},
+      {std::string(255, 'b'), std::string(249, 'b'), std::string(247, 'b')},
+      {japanese, japaneseKept, japaneseKept},
+  };
+  for (const auto& long_name : cases) {
+    const DeviceFolder device;
+    fs::create_directory(device.Path(long_name.name));
+    fs::copy_file(SamplePath("MEISHI.QDM"), device.Path(long_name.name + "/MEISHI.QDM"));
+    for (const std::string& folder :
+         {long_name.kept + "-quarn", long_name.keptSecond + "-quarn-2"}) {
+      ExpectResult(
+          device.Run({long_name.name}),
+          {long_name.name + "/MEISHI.QDM: card file, 3 records: " + folder + "/MEISHI.vcf, " +
+               folder + "/MEISHI.csv\nthe exports are in " + folder + "\n",
+           "", 0});
+      EXPECT_EQ(device.Names(folder), (std::set<std::string>{"MEISHI.csv", "MEISHI.vcf"}))
+          << long_name.name.size();
+    }
+  }
+}
+
 // The first argument is a command, else a path that exists; anything else is a usage error
 // still, though a later one exists.
 TEST(ConvertBesideTest, NeitherCommandNorPathIsAUsageError) {
