@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,18 @@ EMSCRIPTEN_KEEPALIVE int quarn_export(const char* file, const char* kind, const 
   if (*encoding != '\0') args.push_back(std::string("--encoding=") + encoding);
   if (*layout != '\0') args.push_back(std::string("--layout=") + layout);
   args.insert(args.end(), {std::string("--output=") + output, "--", file});
+  return Run(args);
+}
+
+// Converts the FILES, one a line, with convert --merge into the folder `output`: the contacts
+// of every card and address file merged into one file of `format`, with merged.csv. Returns
+// quarn's status.
+EMSCRIPTEN_KEEPALIVE int quarn_convert_merged(const char* files, const char* format,
+                                              const char* output) {
+  std::vector<std::string> args = {"convert", "--merge", std::string("--format=") + format,
+                                   std::string("--output=") + output, "--"};
+  std::istringstream names(files);
+  for (std::string name; std::getline(names, name);) args.push_back(name);
   return Run(args);
 }
 

@@ -22,6 +22,9 @@ const kTexts = {
     utf8: 'UTF-8 without BOM (scripts and other programs)',
     utf8Bom: 'UTF-8 with BOM (Excel and most programs)',
     cp932: 'Shift-JIS (older Japanese programs)',
+    mergeLabel: 'One vCard of all the business cards and address books: a person found in ' +
+        'several files only once',
+    mergedList: 'List of the joined contacts (to check)',
     downloadZip: 'Download everything as one ZIP file',
     zipProgress: 'Making the ZIP file',
     resultsHeading: '3. Your files',
@@ -106,6 +109,8 @@ const kTexts = {
     utf8: 'BOM なし UTF-8（スクリプトなどのソフト）',
     utf8Bom: 'BOM 付き UTF-8（Excel と多くのソフト）',
     cp932: 'シフト JIS（古い日本語ソフト）',
+    mergeLabel: 'すべての名刺と住所録を一つの vCard に（いくつものファイルにある人は一人に）',
+    mergedList: '一つにした連絡先の一覧（確認用）',
     downloadZip: 'すべてを一つの ZIP ファイルでダウンロード',
     zipProgress: 'ZIP ファイルを作っています',
     resultsHeading: '3. ファイル',
@@ -194,6 +199,9 @@ const kFormats = [
   {id: 'vcard4', format: 'vcard4', suffix: '.v4.vcf', contacts: true},
 ];
 const kDefaultFormats = new Set(['csv', 'vcard3']);
+// What convert --merge writes of vCard: the merged contacts, and the list of what it joined.
+const kMergedContacts = 'contacts.vcf';
+const kMergedList = 'merged.csv';
 
 // Which of the warning kinds a message of quarn's belongs to, by the words it uses.
 const kWarningKinds = [
@@ -268,9 +276,22 @@ function chosenFormats() {
   return kFormats.filter((format) => document.getElementById('format-' + format.id).checked);
 }
 
+function contactFiles() {
+  return state.files.filter((file) => file.result?.kind && file.result.kind !== 'directory');
+}
+
+// The vCards written once for all the card and address files, when the user asks for that and
+// there are several to merge.
+function mergedFormats() {
+  if (!document.getElementById('merge').checked || contactFiles().length < 2) return [];
+  return chosenFormats().filter((format) => format.format.startsWith('vcard'));
+}
+
 function formatsFor(file) {
   if (!file.result || !file.result.kind) return [];
-  return chosenFormats().filter((format) => !format.contacts || file.result.kind !== 'directory');
+  const merged = mergedFormats();
+  return chosenFormats().filter((format) => !format.contacts || file.result.kind !== 'directory')
+      .filter((format) => file.result.kind === 'directory' || !merged.includes(format));
 }
 
 // The name of an export: the file's path with the format's suffix in place of its extension.
@@ -322,9 +343,37 @@ async function downloadOne(file, format) {
   saveAs(baseName(exportName(file, format)), reply.blob);
 }
 
+// What the worker needs to merge the card and address files in the format, and the names of
+// convert's outputs on the page; `output` the one to download.
+function mergeJob(format, output = '') {
+  return {files: contactFiles().map(({id, name, path}) => ({id, name, path})),
+    format: format.format, names: {[kMergedContacts]: 'contacts' + format.suffix,
+      [kMergedList]: kMergedList}, output};
+}
+
+async function downloadMerged(format, output) {
+  const reply = await worker.call('merge', mergeJob(format, output));
+  saveAs(output, reply.blob);
+}
+
+// The merged downloads: a vCard of each chosen version, and merged.csv, the list to check.
+function renderMerged() {
+  document.getElementById('merge-choice').hidden = contactFiles().length < 2;
+  const formats = mergedFormats();
+  const buttons = formats.map((format) => element('button', {type: 'button',
+    onclick: () => downloadMerged(format, 'contacts' + format.suffix)},
+  t('download', t(format.id), 'contacts' + format.suffix)));
+  if (formats.length) {
+    buttons.push(element('button', {type: 'button',
+      onclick: () => downloadMerged(formats[0], kMergedList)},
+    t('download', t('mergedList'), kMergedList)));
+  }
+  document.getElementById('merged-downloads').replaceChildren(...buttons);
+}
+
 async function downloadZip() {
   const pairs = state.files.flatMap((file) => formatsFor(file).map((format) => ({file, format})));
-  if (pairs.length === 0) {
+  if (pairs.length === 0 && !mergedFormats().length) {
     announce(t('nothingToZip'));
     return;
   }
@@ -341,7 +390,8 @@ async function downloadZip() {
   bar.hidden = false;
   try {
     let announced = -1;
-    const reply = await worker.call('zip', {jobs}, (update) => {
+    const merged = mergedFormats().map((format) => mergeJob(format));
+    const reply = await worker.call('zip', {jobs, merged}, (update) => {
       bar.value = (update.job + update.progress) / jobs.length;
       if (update.job !== announced) announce(t('zipping', (announced = update.job) + 1, jobs.length));
     });
@@ -352,7 +402,9 @@ async function downloadZip() {
 }
 
 function updateZipButton() {
-  document.getElementById('zip').disabled = !state.files.some((file) => formatsFor(file).length);
+  renderMerged();
+  document.getElementById('zip').disabled = !state.files.some((file) => formatsFor(file).length) &&
+      !mergedFormats().length;
 }
 
 // quarn's messages on standard error, as warnings in plain words with their offsets, and the
@@ -571,6 +623,7 @@ function setUp() {
         onchange: renderAll}), ' ', element('label', {for: id})));
   }
   document.getElementById('encoding').addEventListener('change', renderAll);
+  document.getElementById('merge').addEventListener('change', renderAll);
   for (const button of document.querySelectorAll('[data-language]')) {
     button.addEventListener('click', () => setLanguage(button.dataset.language));
   }

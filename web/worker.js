@@ -144,7 +144,60 @@ function zip(message, post) {
     const run = exportPieces(job, (done, total) => post({id: job.id, job: index, progress: done / total}));
     return {name: job.entry, pieces: run.pieces};
   });
+  for (const job of message.merged ?? []) {
+    for (const output of mergedOutputs(job).outputs) {
+      if (!entries.some((entry) => entry.name === output.name)) {
+        entries.push({name: output.name, pieces: [output.bytes]});
+      }
+    }
+  }
   return {blob: makeZip(entries)};
+}
+
+const kMergeInput = '/merge-input';
+const kMergeOutput = '/merge-output';
+
+function removeTree(path) {
+  const FS = quarn.FS;
+  for (const name of FS.readdir(path)) {
+    if (name === '.' || name === '..') continue;
+    const child = path + '/' + name;
+    if (FS.isDir(FS.stat(child).mode)) removeTree(child);
+    else FS.unlink(child);
+  }
+  FS.rmdir(path);
+}
+
+// convert --merge of the files, each copied under its path on the page so that merged.csv names
+// it as the user knows it: the files convert wrote that `names` lists, under the names it gives.
+function mergedOutputs({files, format, names}) {
+  const FS = quarn.FS;
+  for (const file of files) {
+    const copy = kMergeInput + '/' + file.path;
+    FS.mkdirTree(copy.slice(0, copy.lastIndexOf('/')));
+    FS.writeFile(copy, FS.readFile(folderOf(file.id) + '/' + file.name));
+  }
+  FS.chdir(kMergeInput);
+  try {
+    const status = quarn.ccall('quarn_convert_merged', 'number', Array(3).fill('string'),
+      [files.map((file) => file.path).join('\n'), format, kMergeOutput]);
+    const written = Object.keys(names).filter((name) =>
+      FS.analyzePath(kMergeOutput + '/' + name).exists);
+    const outputs = written.map((name) =>
+      ({name: names[name], bytes: FS.readFile(kMergeOutput + '/' + name)}));
+    return {status, errors: text('_quarn_errors', '_quarn_errors_size'), outputs};
+  } finally {
+    FS.chdir('/');
+    removeTree(kMergeInput);
+    if (FS.analyzePath(kMergeOutput).exists) removeTree(kMergeOutput);
+  }
+}
+
+// The merged contacts: the one output named in the message.
+function merge(message) {
+  const run = mergedOutputs(message);
+  const output = run.outputs.find((each) => each.name === message.output);
+  return {status: run.status, errors: run.errors, blob: output ? new Blob([output.bytes]) : null};
 }
 
 // identify or inspect: quarn's own account of the file, as it prints it.
@@ -167,6 +220,7 @@ function removeFile(message) {
 const kOperations = {
   add: addFile,
   convert,
+  merge,
   zip,
   identify: describe('quarn_identify'),
   inspect: describe('quarn_inspect'),

@@ -341,7 +341,8 @@ bool PutInPlace(const std::string& temporary, const std::string& target, bool ke
     unlink(from);  // the file is in place, whether or not its temporary name goes
     return true;
   }
-  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return false;
+  // A file system without hard links: Emscripten's in-memory one says EMLINK.
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return false;
   struct stat taken;
   if (lstat(to, &taken) == 0) {
     errno = EEXIST;

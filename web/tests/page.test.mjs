@@ -375,6 +375,30 @@ describe('the page for each reader', () => {
     await page.context().close();
   });
 
+  test('merges cards and addresses into the contacts native convert --merge writes', async () => {
+    const {page, problems} = await openPage();
+    await drop(page, [inputs.cards, inputs.addresses]);
+    await waitForFiles(page, names(['cards', 'addresses']));
+    const out = path.join(work, 'merged');
+    const native = spawnSync(quarn, ['convert', '--merge', '--format=vcard', `--output=${out}`,
+      '--', ...names(['cards', 'addresses'])], {cwd: samples});
+    assert.equal(native.status, 0, native.stderr.toString());
+    await page.getByRole('checkbox', {name: /^One vCard of all/}).setChecked(true);
+    assert.equal(await fileView(page, 'MEISHI.QDM').getByRole('button', {name: /vCard/}).count(), 0);
+    for (const output of ['contacts.vcf', 'merged.csv']) {
+      const {name, bytes} = await downloadBytes(page, () =>
+        page.locator('#merged-downloads').getByRole('button', {name: new RegExp(`: ${output}$`)})
+            .click());
+      assert.equal(name, output);
+      assert.ok(bytes.equals(fs.readFileSync(path.join(out, output))), output);
+    }
+    await page.getByRole('checkbox', {name: /^One vCard of all/}).setChecked(false);
+    assert.equal(await page.locator('#merged-downloads button').count(), 0);
+    assert.equal(await fileView(page, 'MEISHI.QDM').getByRole('button', {name: /vCard/}).count(), 1);
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+
   test('is usable by keyboard', async () => {
     const {page} = await openPage();
     const chooser = page.waitForEvent('filechooser');
@@ -437,7 +461,7 @@ describe('the page for each reader', () => {
         await waitForFiles(page, ['MEISHI.QDM', 'DAMAGED.QDM', 'photo.png']);
         const layout = await page.evaluate(() => {
           const select = document.getElementById('encoding').getBoundingClientRect();
-          const apart = [...document.querySelectorAll('#formats input')].filter((box) => {
+          const apart = [...document.querySelectorAll('#formats input, #merge')].filter((box) => {
             const label = document.querySelector(`label[for="${box.id}"]`).getClientRects()[0];
             const at = box.getBoundingClientRect();
             const middle = (at.top + at.bottom) / 2;
