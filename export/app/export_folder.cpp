@@ -40,7 +40,8 @@ constexpr std::size_t kLongestName = 255;
 // at the start of a character of UTF-8, never inside one.
 fs::path NumberedName(const fs::path& name, int number) {
   std::u8string suffix = name.empty() ? u8"quarn" : u8"-quarn";
-  if (number > 1) suffix += u8"-" + fs::path(std::to_string(number)).u8string();
+  // Appended piece by piece: GCC 12 at -O3 takes "-" + the number for an overlapping copy.
+  if (number > 1) suffix.append(u8"-").append(fs::path(std::to_string(number)).u8string());
   std::u8string kept = name.u8string();
   if (kept.size() + suffix.size() > kLongestName) {
     std::size_t cut = kLongestName - suffix.size();
