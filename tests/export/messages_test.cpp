@@ -345,7 +345,16 @@ TEST(JapaneseMessagesTest, NoMessageIsLeftInEnglish) {
         "$ " + called + "\n" + result.err + (exports ? "" : result.out),
         {{file.path(), "FILE"}, {SamplePath("MEISHI.QDM"), "MEISHI"}, {file.dir(), "DIR"}});
   }
+#ifdef QUARN_TEST_WINDOWS_PROGRAMS
+  // The calls whose reason is the system's own are not made there (FailingCalls): the
+  // transcript is the golden one up to the first of them.
+  const std::string golden = testing::ReadBinaryFile(testing::GoldenPath("messages.ja.txt"));
+  EXPECT_EQ(
+      testing::Escaped(transcript),
+      testing::Escaped(golden.substr(0, golden.find("$ quarn convert MEISHI -o FILE/out\n"))));
+#else
   testing::ExpectGolden(transcript, "messages.ja.txt");
+#endif
 }
 
 // The help in Japanese, whole and of each command, names no English word but the names of the
