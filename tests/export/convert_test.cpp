@@ -801,9 +801,10 @@ TEST(ConvertBesideTest, StaleDocumentsFolderIsFallenBackFrom) {
 }
 #endif
 
+#ifndef QUARN_TEST_WINDOWS_PROGRAMS
 // A folder's name may be up to 255 bytes, and so may the export folder's: NAME is cut short so
 // that "NAME-quarn" (and "NAME-quarn-2" the next time) fits, at the start of a character, never
-// inside one.
+// inside one. Linux alone: under wine a whole path is held to 260 characters, which these pass.
 TEST(ConvertBesideTest, LongFolderNameIsCutShortForTheExportFolder) {
   std::string japanese = "a";
   for (int i = 0; i < 83; ++i) japanese += "あ";  // 250 bytes, the cut inside a character
@@ -835,6 +836,7 @@ TEST(ConvertBesideTest, LongFolderNameIsCutShortForTheExportFolder) {
     }
   }
 }
+#endif
 
 // The first argument is a command, else a path that exists; anything else is a usage error
 // still, though a later one exists.
