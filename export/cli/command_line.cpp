@@ -549,6 +549,10 @@ std::vector<OptionListing> ListOptions() {
   return listing;
 }
 
+std::vector<std::string_view> ListCommands() {
+  return CommandNames();
+}
+
 std::optional<std::size_t> AnomaliesShown(const CommandLine& line) {
   if (line.allAnomalies) return std::nullopt;
   return line.anomaliesShown.value_or(kDefaultAnomaliesShown);

@@ -76,6 +76,9 @@ struct OptionListing {
 // Every option of the command line, in the order of its table.
 std::vector<OptionListing> ListOptions();
 
+// Every command's name, as the listings name them: the export commands, the others and help.
+std::vector<std::string_view> ListCommands();
+
 // How many anomalies of each kind an export shows on standard error; none: all of them.
 std::optional<std::size_t> AnomaliesShown(const CommandLine& line);
 

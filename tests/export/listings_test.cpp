@@ -1,6 +1,6 @@
-// The listings kept beside the code held to it: the manual page, the bash completion and its
-// test, the help and the page name every option, format and layout of the tables, and every
-// message the code says has its Japanese.
+// The listings kept beside the code held to it: the manual pages in both languages, the bash
+// completion and its test, the help and the page name every option, format and layout of the
+// tables, and every message the code says has its Japanese.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,24 +48,101 @@ std::set<std::string> NamesOf(const Rows& rows) {
   return names;
 }
 
-// Each option has an entry of its own, under both of its names.
-TEST(ListingsTest, TheManualPageNamesEveryOption) {
-  const std::string page = SourceFile("docs/man/quarn.1.in");
-  for (const OptionListing& option : ListOptions()) {
-    // roff writes each "-" of an option as "\-".
-    const std::string name = std::regex_replace(std::string(option.name), std::regex("-"), "\\\\-");
-    const std::string shortName =
-        option.shortName == 0 ? "" : "\\\\-" + std::string(1, option.shortName) + " \", \" ";
-    const std::regex entry("\n\\.BR? " + shortName + "\\\\-\\\\-" + name + "( |=|\n)");
-    EXPECT_TRUE(std::regex_search(page, entry)) << "--" << option.name;
+// The manual page and its translation, with the headings of their sections of the synopsis
+// and of the commands.
+struct ManualPage {
+  const char* path;
+  const char* synopsis;
+  const char* commands;
+};
+constexpr ManualPage kManualPages[] = {
+    {"docs/man/quarn.1.in", "\n.SH SYNOPSIS\n", "\n.SH COMMANDS\n"},
+    {"docs/man/ja/quarn.1.in", "\n.SH 書式\n", "\n.SH コマンド\n"},
+};
+
+// The section of `page` under `heading`, up to the next heading.
+std::string Section(const std::string& page, const std::string& heading) {
+  const std::size_t start = page.find(heading);
+  EXPECT_NE(start, std::string::npos) << heading;
+  if (start == std::string::npos) return {};
+  const std::size_t from = start + heading.size();
+  return page.substr(from, page.find("\n.SH ", from) - from);
+}
+
+// Each option has an entry of its own, under both of its names, in each language.
+TEST(ListingsTest, TheManualPagesNameEveryOption) {
+  for (const ManualPage& manual : kManualPages) {
+    const std::string page = SourceFile(manual.path);
+    for (const OptionListing& option : ListOptions()) {
+      // roff writes each "-" of an option as "\-".
+      const std::string name =
+          std::regex_replace(std::string(option.name), std::regex("-"), "\\\\-");
+      const std::string shortName =
+          option.shortName == 0 ? "" : "\\\\-" + std::string(1, option.shortName) + " \", \" ";
+      const std::regex entry("\n\\.BR? " + shortName + "\\\\-\\\\-" + name + "( |=|\n)");
+      EXPECT_TRUE(std::regex_search(page, entry)) << manual.path << ": --" << option.name;
+    }
+  }
+}
+
+// Every long option a page names is one of the table: a page left behind when an option is
+// renamed or dropped would offer what quarn refuses.
+TEST(ListingsTest, TheManualPagesNameNoOtherOption) {
+  std::set<std::string> options = {""};  // "--" alone ends the options
+  for (const OptionListing& option : ListOptions()) options.emplace(option.name);
+  const std::regex named("\\\\-\\\\-((?:[a-z0-9]|\\\\-)*)");
+  for (const ManualPage& manual : kManualPages) {
+    const std::string page = SourceFile(manual.path);
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), named);
+         it != std::sregex_iterator(); ++it) {
+      const std::string name = std::regex_replace((*it)[1].str(), std::regex("\\\\-"), "-");
+      EXPECT_TRUE(options.contains(name)) << manual.path << ": --" << name;
+    }
+  }
+}
+
+// Each page describes every command, and no other, in its section of the commands.
+TEST(ListingsTest, TheManualPagesDescribeEveryCommand) {
+  std::set<std::string> commands;
+  for (const std::string_view name : ListCommands()) commands.emplace(name);
+  const std::regex entry("(^|\n)\\.TP\n\\.B ([^\n]*)");
+  for (const ManualPage& manual : kManualPages) {
+    const std::string section = Section(SourceFile(manual.path), manual.commands);
+    std::set<std::string> described;
+    for (auto it = std::sregex_iterator(section.begin(), section.end(), entry);
+         it != std::sregex_iterator(); ++it) {
+      described.insert((*it)[2]);
+    }
+    EXPECT_EQ(described, commands) << manual.path;
+  }
+}
+
+// The translation's synopsis is the English one but for the words that stand for arguments.
+TEST(ListingsTest, TheTranslatedSynopsisIsTheEnglish) {
+  const auto commandLines = [](const ManualPage& manual) {
+    std::istringstream lines(Section(SourceFile(manual.path), manual.synopsis));
+    std::vector<std::string> kept;
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with(".I ") && !line.starts_with(".RI ") && !line.starts_with(".IR ")) {
+        kept.push_back(line);
+      }
+    }
+    return kept;
+  };
+  const std::vector<std::string> english = commandLines(kManualPages[0]);
+  EXPECT_GE(english.size(), 10u);
+  for (const ManualPage& manual : kManualPages) {
+    EXPECT_EQ(commandLines(manual), english) << manual.path;
   }
 }
 
 TEST(ListingsTest, TheHelpNamesEveryOption) {
-  const std::string help = HelpText(Language::kEnglish);
-  for (const OptionListing& option : ListOptions()) {
-    const std::string name = "--" + std::string(option.name) + (option.takesArgument ? "=" : "");
-    EXPECT_NE(help.find(name), std::string::npos) << name;
+  for (const Language language : {Language::kEnglish, Language::kJapanese}) {
+    const std::string help = HelpText(language);
+    for (const OptionListing& option : ListOptions()) {
+      const std::string name = "--" + std::string(option.name) + (option.takesArgument ? "=" : "");
+      EXPECT_NE(help.find(name), std::string::npos) << name;
+    }
   }
 }
 

@@ -30,6 +30,7 @@ set(expected_files
   ${DOCDIR}/copyright
   ${DOCDIR}/changelog.Debian.gz
   ${DATAROOTDIR}/doc/quarn-dev/copyright
+  ${MANDIR}/ja/man1/quarn.1.gz
 )
 foreach(program IN LISTS PROGRAMS)
   list(APPEND expected_files ${BINDIR}/${program}
