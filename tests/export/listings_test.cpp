@@ -141,7 +141,8 @@ TEST(ListingsTest, TheHelpNamesEveryOption) {
     const std::string help = HelpText(language);
     for (const OptionListing& option : ListOptions()) {
       const std::string name = "--" + std::string(option.name) + (option.takesArgument ? "=" : "");
-      EXPECT_NE(help.find(name), std::string::npos) << name;
+      EXPECT_NE(help.find(name), std::string::npos)
+          << (language == Language::kJapanese ? "ja: " : "en: ") << name;
     }
   }
 }
