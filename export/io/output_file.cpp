@@ -120,7 +120,7 @@ void OutputFile::Commit(bool syncNow) {
   const bool closed = Close(fd);
   const bool placed = closed && PutInPlace(temporary_, target_, keepExisting_, inPlace_);
   const OutputError failure;  // the reason of the step that failed, before the last Close
-  const bool taken = !placed && closed && keepExisting_ && errno == EEXIST;
+  const bool taken = !placed && keepExisting_ && errno == EEXIST;
   if (placed) {
     KeepOnSignals(temporary_);
     temporary_.clear();
