@@ -63,25 +63,32 @@ Uuid RecordUuid(FileType type, const Record& record, unsigned count, std::string
 }  // namespace
 
 bool RecordUids::SeenKeys::Insert(std::uint64_t key) {
-  if (4 * (used_ + 1) > 3 * slots_.size()) Grow();
-  const std::size_t mask = slots_.size() - 1;
-  // SHA-1's bits: the key is its own hash.
-  for (std::size_t at = key & mask;; at = (at + 1) & mask) {
-    if (slots_[at] == key) return true;
-    if (slots_[at] == 0) {
-      slots_[at] = key;
-      ++used_;
+  return InsertInto(tables_[key >> 56], key);
+}
+
+bool RecordUids::SeenKeys::InsertInto(Table& table, std::uint64_t key) {
+  if (8 * (table.used + 1) > 7 * table.slots.size()) Grow(table);
+  const std::size_t size = table.slots.size();
+  // SHA-1's bits: the key is its own hash. Its low 32 bits scaled to the table's size, which
+  // is no power of two.
+  for (std::size_t at = static_cast<std::size_t>(((key & 0xffffffffu) * size) >> 32);;
+       at = at + 1 == size ? 0 : at + 1) {
+    std::uint64_t& slot = table.slots[at];
+    if (slot == key) return true;
+    if (slot == 0) {
+      slot = key;
+      ++table.used;
       return false;
     }
   }
 }
 
-void RecordUids::SeenKeys::Grow() {
-  std::vector<std::uint64_t> old = std::exchange(slots_, {});
-  slots_.assign(std::max<std::size_t>(1024, 2 * old.size()), 0);
-  used_ = 0;
+void RecordUids::SeenKeys::Grow(Table& table) {
+  std::vector<std::uint64_t> old = std::exchange(table.slots, {});
+  table.slots.assign(std::max<std::size_t>(16, old.size() + old.size() / 2), 0);
+  table.used = 0;
   for (const std::uint64_t key : old) {
-    if (key != 0) Insert(key);
+    if (key != 0) InsertInto(table, key);
   }
 }
 

@@ -32,19 +32,25 @@ class RecordUids {
   std::string Next(const Record& record);
 
  private:
-  // The first 64 bits of each count-0 UUID met, in a table of open addressing: 8 to 16 bytes a
-  // record, where a map of whole UUIDs took some 60, a third of a realistic card file. Two
-  // records whose UUIDs share those bits (one chance in 2^64 a pair) are counted as identical:
-  // the second still gets a UID of its own, from its count.
+  // The first 64 bits of each count-0 UUID met, in tables of open addressing: two records whose
+  // UUIDs share those bits (one chance in 2^64 a pair) are counted as identical, and the second
+  // still gets a UID of its own, from its count. The keys are spread over 256 tables by their
+  // first byte, each grown by half when 7/8 full, so that a table holds 9 to 14 bytes a record
+  // and a growth holds two copies of one table only: one table of all, doubled, held 11 to 21
+  // bytes a record, and 32 in its growth, which took a 1 GiB card file past 1.1 times its size.
   class SeenKeys {
    public:
     // True when `key` (not 0) was met before; from now on it has been.
     bool Insert(std::uint64_t key);
 
    private:
-    void Grow();
-    std::vector<std::uint64_t> slots_;  // 0: free; a power of two of them
-    std::size_t used_ = 0;
+    struct Table {
+      std::vector<std::uint64_t> slots;  // 0: free
+      std::size_t used = 0;
+    };
+    static bool InsertInto(Table& table, std::uint64_t key);
+    static void Grow(Table& table);
+    std::array<Table, 256> tables_;
   };
 
   FileType type_;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "base/file_messages.h"
@@ -46,6 +47,16 @@ bool SameFile(const std::string& target, const std::string& input) {
   return std::filesystem::equivalent(FileSystemPath(target), FileSystemPath(input), ignored);
 }
 
+// Each folder written to is cleared of stale temporary files once a run, before its first
+// temporary file there.
+void RemoveStaleTemporariesOnce(const std::string& target) {
+  static std::set<std::string> cleared;
+  std::filesystem::path folder = FileSystemPath(target).parent_path();
+  if (folder.empty()) folder = std::filesystem::path(".");
+  const std::string name = PathName(folder);
+  if (cleared.insert(name).second) RemoveStaleTemporaries(name);
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const std::string& target, const std::vector<std::string>& inputs,
@@ -65,6 +76,7 @@ OutputFile::OutputFile(const std::string& target, const std::vector<std::string>
   }
   target_ = destination.path;
   keepExisting_ = keepExisting || (destination.shared && !destination.exists);
+  RemoveStaleTemporariesOnce(target_);
   fd_ = CreateTemporary(temporary_, target_);
   const int reason = errno;
   // The directory takes no new file: the target cannot be written there either. The reason
@@ -77,13 +89,14 @@ OutputFile::OutputFile(const std::string& target, const std::vector<std::string>
   inPlace_ = destination.exists && !CarriesOver(fd_, target_);
 }
 
+// Removed before it is closed, while no other run may take it for a stale one.
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) Close(fd_);
   if (!temporary_.empty()) {
     std::error_code ignored;
     std::filesystem::remove(FileSystemPath(temporary_), ignored);
     KeepOnSignals(temporary_);
   }
+  if (fd_ >= 0) Close(fd_);
 }
 
 void OutputFile::Commit(bool syncNow) {
@@ -98,13 +111,29 @@ void OutputFile::Commit(bool syncNow) {
     Close(fd);
     throw failure;
   }
-  if (!Close(fd)) throw OutputError();
-  if (!PutInPlace(temporary_, target_, keepExisting_, inPlace_)) {
-    if (keepExisting_ && errno == EEXIST) RefuseToReplace(shown_);
-    throw OutputError();
+  const int held = HoldTemporary(fd);
+  if (held == -1) {
+    const OutputError failure;
+    Close(fd);
+    throw failure;
   }
-  KeepOnSignals(temporary_);
-  temporary_.clear();
+  const bool closed = Close(fd);
+  const bool placed = closed && PutInPlace(temporary_, target_, keepExisting_, inPlace_);
+  const OutputError failure;  // the reason of the step that failed, before the last Close
+  const bool taken = !placed && keepExisting_ && errno == EEXIST;
+  if (placed) {
+    KeepOnSignals(temporary_);
+    temporary_.clear();
+  } else {
+    // Removed while still held, as the destructor removes it.
+    std::error_code ignored;
+    std::filesystem::remove(FileSystemPath(temporary_), ignored);
+    KeepOnSignals(temporary_);
+    temporary_.clear();
+  }
+  if (held >= 0) Close(held);
+  if (taken) RefuseToReplace(shown_);
+  if (!placed) throw failure;
 }
 
 }  // namespace quarn::exporter

@@ -28,8 +28,18 @@ bool IsStandardInput(const std::string& path);
 
 // A new file of a name not taken beside `target`, opened for writing, its name in `name`, and
 // removed should a signal end the run (KeepOnSignals lets it be); -1 with errno where none can
-// be made.
+// be made. Until its last descriptor is closed, no other run takes it for a stale one.
 int CreateTemporary(std::string& name, const std::string& target);
+
+// Removes from `folder` the temporary files of runs that are gone, such as one ended by
+// SIGKILL; never a file of a live run, of another user or of another program.
+void RemoveStaleTemporaries(const std::string& folder);
+
+// A second descriptor of the temporary file `fd`, which keeps it from being taken for a stale
+// one once `fd` is closed, until it is in place; kNothingHeld where the system needs none, -1
+// with errno where there is none.
+constexpr int kNothingHeld = -2;
+int HoldTemporary(int fd);
 
 // Gives the replacement `fd` what the shell's `>` would keep of the existing `target` (its
 // owner, mode, ACL, extended attributes); false where a rename cannot keep all of it (the

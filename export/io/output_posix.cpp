@@ -1,4 +1,6 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #ifdef __linux__  // Emscripten's C library has no extended attributes
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -43,6 +46,21 @@ int OpenDirectly(const std::string& path) {
   return fd;
 }
 
+bool SameFile(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// The temporary file `fd` locked for as long as it is open, which tells a later run that its
+// writer is still there (RemoveStaleTemporaries), and still at its name: a run that took it
+// for a stale one in the moment before the lock has removed it, and another name is to be
+// taken. A file system without locks (ENOLCK) lets no run remove it either.
+bool HeldAtItsName(int fd, const std::string& name) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+  struct stat opened;
+  struct stat named;
+  return fstat(fd, &opened) == 0 && lstat(name.c_str(), &named) == 0 && SameFile(opened, named);
+}
+
 // A new file of a name not taken, beside the target and hidden, opened for writing with the
 // permissions that the umask leaves of 0666, as for any new file.
 int NewTemporary(std::string& name, const std::string& target) {
@@ -60,7 +78,9 @@ int NewTemporary(std::string& name, const std::string& target) {
     if (hidden.size() > NAME_MAX) hidden.erase(1, hidden.size() - NAME_MAX);
     name = (path.parent_path() / hidden).string();
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd < 0 && errno != EEXIST) return fd;
+    if (fd >= 0 && HeldAtItsName(fd, name)) return fd;
+    if (fd >= 0) close(fd);
   }
   return -1;
 }
@@ -392,6 +412,71 @@ void SyncFileSystem(const std::string& folder) {
     throw failure;
   }
   close(fd);
+}
+
+namespace {
+
+// Whether `name` is one quarn gives its temporary files: "." and the target's name (or its
+// end), then ".quarn-PID-N".
+bool NamedAsTemporary(std::string_view name) {
+  constexpr std::string_view kMark = ".quarn-";
+  std::size_t at = name.size();
+  const auto digitsBefore = [&name, &at] {
+    const std::size_t end = at;
+    while (at > 0 && name[at - 1] >= '0' && name[at - 1] <= '9') --at;
+    return at < end;
+  };
+  if (name.empty() || name.front() != '.' || !digitsBefore() || name[--at] != '-' ||
+      !digitsBefore() || at <= kMark.size()) {
+    return false;
+  }
+  return name.substr(at - kMark.size(), kMark.size()) == kMark;
+}
+
+// Removes the temporary file `name` of `folder` where its writer has gone: it is this user's
+// regular file, not reached through a link, and its lock (HeldAtItsName) can be taken, which
+// no process id can tell, as the id of a run ended by SIGKILL may be another's now. The lock
+// is taken on the file found at the name, and the name is removed only while it still holds
+// that file.
+void RemoveIfStale(int folder, const char* name) {
+  struct stat found;
+  if (fstatat(folder, name, &found, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(found.st_mode) ||
+      found.st_uid != geteuid()) {
+    return;
+  }
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = openat(folder, name, O_RDONLY | kFlags);
+  if (fd < 0 && errno == EACCES) fd = openat(folder, name, O_WRONLY | kFlags);  // mode 0200
+  if (fd < 0) return;
+  struct stat opened;
+  struct stat named;
+  if (fstat(fd, &opened) == 0 && SameFile(opened, found) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, opened)) {
+    unlinkat(folder, name, 0);
+  }
+  close(fd);
+}
+
+}  // namespace
+
+// A run ended by SIGKILL, or by a fault of its own, leaves its temporary files behind.
+void RemoveStaleTemporaries(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* entries = fdopendir(fd);
+  if (entries == nullptr) {
+    close(fd);
+    return;
+  }
+  while (const dirent* entry = readdir(entries)) {
+    if (NamedAsTemporary(entry->d_name)) RemoveIfStale(fd, entry->d_name);
+  }
+  closedir(entries);
+}
+
+// The lock of the temporary file goes with its last descriptor.
+int HoldTemporary(int fd) {
+  return fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
 int CreateTemporary(std::string& name, const std::string& target) {

@@ -39,6 +39,55 @@ int CreateTemporary(std::string& name, const std::string& target) {
   return -1;
 }
 
+namespace {
+
+// The id of the run whose temporary file `name` is ("NAME.quarn-PID-N"), or 0 where it is no
+// temporary file's name.
+DWORD RunOfTemporary(const std::wstring& name) {
+  const std::wstring::size_type mark = name.rfind(L".quarn-");
+  if (mark == 0 || mark == std::wstring::npos) return 0;
+  const std::wstring rest = name.substr(mark + 7);
+  const std::wstring::size_type dash = rest.find(L'-');
+  if (dash == 0 || dash == std::wstring::npos || dash + 1 == rest.size() ||
+      rest.find_first_not_of(L"0123456789-") != std::wstring::npos ||
+      rest.find(L'-', dash + 1) != std::wstring::npos || dash > 9) {
+    return 0;
+  }
+  return static_cast<DWORD>(std::stoul(rest.substr(0, dash)));
+}
+
+// Whether no process of the id `run` is there: the run of that id has ended.
+bool Gone(DWORD run) {
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, run);
+  if (process != nullptr) {
+    CloseHandle(process);
+    return false;
+  }
+  return GetLastError() == ERROR_INVALID_PARAMETER;
+}
+
+}  // namespace
+
+// A temporary file open in a live run cannot be deleted (it is open without delete sharing);
+// one whose run is still there, or whose id another process has taken since, is left too, as
+// the run may be between closing it and moving it into place. No link is followed.
+void RemoveStaleTemporaries(const std::string& folder) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(FileSystemPath(folder), error), end;
+       !error && entry != end; entry.increment(error)) {
+    const DWORD run = RunOfTemporary(entry->path().filename().wstring());
+    if (run != 0 && entry->symlink_status(error).type() == std::filesystem::file_type::regular &&
+        Gone(run)) {
+      DeleteFileW(entry->path().c_str());
+    }
+  }
+}
+
+// The run's own id, alive, keeps the file: a second handle would keep it from being moved.
+int HoldTemporary(int) {
+  return kNothingHeld;
+}
+
 // The permissions of Windows are not carried over: the moved file keeps its own.
 bool CarriesOver(int, const std::string&) {
   return true;

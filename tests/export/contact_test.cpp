@@ -441,6 +441,27 @@ TEST(RecordUidTest, SameTextsSameUidWhereverTheRecordIsAndCopiesCounted) {
   EXPECT_EQ(second, RecordUid(FileType::kCards, record(0, "Sato"), 1));
 }
 
+// Enough records that every table of the UIDs met grows several times: each is told a copy
+// only when it is one, and copies are counted through the growths, the third time round too.
+TEST(RecordUidTest, ManyRecordsAreToldFromTheirCopiesThroughEveryGrowth) {
+  Record r;
+  r.items.push_back({2, 0x13, 3, 0, {}});
+  const auto named = [&r](int i) -> const Record& {
+    r.items[0].text = TextFromAscii("Sato " + std::to_string(i));
+    return r;
+  };
+  constexpr int kRecords = 30000;
+  RecordUids uids(FileType::kCards);
+  for (unsigned round = 0; round < 3; ++round) {
+    int wrong = 0;
+    for (int i = 0; i < kRecords; ++i) {
+      const std::string expected = RecordUid(FileType::kCards, named(i), round);
+      if (uids.Next(named(i)) != expected && ++wrong <= 3) ADD_FAILURE() << round << ": " << i;
+    }
+    EXPECT_EQ(wrong, 0) << "round " << round;
+  }
+}
+
 // The cell of `layout`'s row under the column `name`, for the fields of `contact`.
 std::string LayoutCell(Layout layout, Contact contact, std::string_view name,
                        std::u32string_view category = U"") {
