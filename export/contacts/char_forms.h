@@ -2,10 +2,31 @@
 // as ASCII, half-width katakana as full-width.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace quarn::exporter {
+
+// Characters known by their low ten bits: a test that may say yes wrongly but never no, so
+// that a scan for a list of words passes at once over the characters that begin none of them
+// (kanji of the same low bits are few).
+class LowBitsSet {
+ public:
+  constexpr void Add(char32_t c) { bits_[(c >> 6) & 15] |= std::uint64_t{1} << (c & 63); }
+  constexpr bool MayHold(char32_t c) const { return ((bits_[(c >> 6) & 15] >> (c & 63)) & 1) != 0; }
+
+ private:
+  std::uint64_t bits_[16] = {};
+};
+
+// The first characters of `words`.
+template <class Words, class First>
+constexpr LowBitsSet FirstCharacters(const Words& words, First first) {
+  LowBitsSet set;
+  for (const auto& word : words) set.Add(first(word));
+  return set;
+}
 
 // A space, half- or full-width.
 bool IsSpace(char32_t c);

@@ -220,12 +220,17 @@ std::u32string AsciiForms(std::u32string_view text) {
 
 // Where the first organisation's form begins in `name`, or npos.
 std::size_t OrganisationFormAt(std::u32string_view name) {
+  static constexpr LowBitsSet kFirsts =
+      FirstCharacters(kOrganisationForms, [](std::u32string_view form) { return form.front(); });
   const std::u32string ascii = AsciiForms(name);
-  std::size_t first = std::u32string::npos;
-  for (const std::u32string_view form : kOrganisationForms) {
-    first = std::min(first, ascii.find(form));
+  const std::u32string_view text = ascii;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!kFirsts.MayHold(text[at])) continue;
+    for (const std::u32string_view form : kOrganisationForms) {
+      if (form.front() == text[at] && text.substr(at).starts_with(form)) return at;
+    }
   }
-  return first;
+  return std::u32string::npos;
 }
 
 template <std::size_t kCount>

@@ -62,11 +62,37 @@ char32_t Lower(char32_t c) {
 }
 
 // Spaces and punctuation that may stand between fields and their label words.
+constexpr std::u32string_view kSeparators =
+    U" \t\n:;,./()[]<>-=|~_*#\u30FB\u3001\u3002\u300C\u300D\u300E\u300F\u3010\u3011\u3014"
+    U"\u3015\u3008\u3009\u300A\u300B\u301C";
+constexpr char32_t kSeparatorBlock = 0x3000;  // the CJK punctuation
+
+// The separators below U+0080 and in the block of CJK punctuation as bits, as every character
+// of a free text is tested.
+struct SeparatorBits {
+  std::uint64_t ascii[2] = {};
+  std::uint64_t block = 0;
+};
+constexpr SeparatorBits kSeparatorBits = [] {
+  SeparatorBits bits;
+  for (const char32_t c : kSeparators) {
+    if (c < 0x80) bits.ascii[c >> 6] |= std::uint64_t{1} << (c & 63);
+    if (c >= kSeparatorBlock && c < kSeparatorBlock + 64) {
+      bits.block |= std::uint64_t{1} << (c - kSeparatorBlock);
+    }
+  }
+  return bits;
+}();
+
+constexpr char32_t kMiddleDot = 0x30FB;  // the one separator outside the two ranges
+static_assert(std::all_of(kSeparators.begin(), kSeparators.end(), [](char32_t c) {
+  return c < 0x80 || c - kSeparatorBlock < 64 || c == kMiddleDot;
+}));
+
 bool IsSeparator(char32_t c) {
-  static constexpr std::u32string_view kSeparators =
-      U" \t\n:;,./()[]<>-=|~_*#\u30FB\u3001\u3002\u300C\u300D\u300E\u300F\u3010\u3011\u3014"
-      U"\u3015\u3008\u3009\u300A\u300B\u301C";
-  return kSeparators.find(c) != std::u32string_view::npos;
+  if (c < 0x80) return ((kSeparatorBits.ascii[c >> 6] >> (c & 63)) & 1) != 0;
+  if (c - kSeparatorBlock < 64) return ((kSeparatorBits.block >> (c - kSeparatorBlock)) & 1) != 0;
+  return c == kMiddleDot;
 }
 
 bool IsEmailLocal(char32_t c) {
@@ -155,6 +181,8 @@ class Recogniser {
 
   void FindUrls() {
     for (std::size_t at = 0; at < text_.size(); ++at) {
+      const char32_t first = Lower(text_[at]);
+      if (first != U'h' && first != U'w') continue;  // neither a scheme nor "www."
       if (used_[at] || (at > 0 && (IsAsciiLetter(text_[at - 1]) || IsAsciiDigit(text_[at - 1])))) {
         continue;
       }
@@ -175,6 +203,9 @@ class Recogniser {
 
   // The label word at `at`, the longest; Latin words only as whole words.
   std::optional<LabelWord> LabelAt(std::size_t at) const {
+    static constexpr LowBitsSet kFirsts =
+        FirstCharacters(kLabelWords, [](const LabelWord& label) { return label.word.front(); });
+    if (!kFirsts.MayHold(Lower(text_[at]))) return std::nullopt;
     std::optional<LabelWord> best;
     for (const LabelWord& label : kLabelWords) {
       if ((best && best->word.size() >= label.word.size()) || !StartsWith(at, label.word)) continue;
