@@ -40,22 +40,7 @@ void AppendFullWidthKana(std::u32string& out, char32_t c, bool& joinable) {
   }
 }
 
-bool IsDash(char32_t c) {
-  return (c >= 0x2010 && c <= 0x2015) || c == 0x2212 || c == 0xFE63 || c == 0xFF0D;
-}
-
 }  // namespace
-
-bool IsSpace(char32_t c) {
-  return c == U' ' || c == 0x3000;
-}
-
-char32_t AsciiForm(char32_t c) {
-  if (IsDash(c)) return U'-';
-  if (c == 0x3000) return U' ';
-  if (c >= 0xFF01 && c <= 0xFF5E) return c - 0xFF01 + 0x21;
-  return c;
-}
 
 std::u32string ToFullWidthKana(std::u32string_view text) {
   std::u32string out;

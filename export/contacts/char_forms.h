@@ -29,7 +29,9 @@ constexpr LowBitsSet FirstCharacters(const Words& words, First first) {
 }
 
 // A space, half- or full-width.
-bool IsSpace(char32_t c);
+constexpr bool IsSpace(char32_t c) {
+  return c == U' ' || c == 0x3000;
+}
 
 constexpr bool IsAsciiDigit(char32_t c) {
   return c >= U'0' && c <= U'9';
@@ -40,8 +42,14 @@ std::u32string_view TrimLeadingSpaces(std::u32string_view text);
 std::u32string_view TrimSpaces(std::u32string_view text);
 
 // The ASCII character that a full-width letter, digit, sign or space stands for, a dash of any
-// width as '-'; any other character as it is.
-char32_t AsciiForm(char32_t c);
+// width as '-'; any other character as it is. Here, as the recognisers take it for each
+// character of a text.
+constexpr char32_t AsciiForm(char32_t c) {
+  if ((c >= 0x2010 && c <= 0x2015) || c == 0x2212 || c == 0xFE63 || c == 0xFF0D) return U'-';
+  if (c == 0x3000) return U' ';
+  if (c >= 0xFF01 && c <= 0xFF5E) return c - 0xFF01 + 0x21;
+  return c;
+}
 
 // Half-width katakana as full-width, a sound mark joined with the kana before it (ｶﾞ → ガ).
 std::u32string ToFullWidthKana(std::u32string_view text);

@@ -247,6 +247,7 @@ class Recogniser {
     std::size_t unlabelledEnd = 0;
     bool addressLabels = false;
     const auto settle = [&] {
+      if (pending.types == 0 && pending.spans.empty() && unlabelled == kNone) return;
       if (pending.types != 0 && unlabelled != kNone) {
         found_[unlabelled].field.types = pending.types;
         for (const auto& [begin, end] : pending.spans) Use(begin, end);
@@ -276,7 +277,10 @@ class Recogniser {
         continue;
       }
       const bool anyLength = telephoneField_ || pending.types != 0;
-      if (const std::size_t length = TelephoneNumberLength(text_, at, anyLength)) {
+      const char32_t c = text_[at];
+      const bool mayStartNumber = IsAsciiDigit(c) || c == U'+' || c == U'(';
+      if (const std::size_t length =
+              mayStartNumber ? TelephoneNumberLength(text_, at, anyLength) : 0) {
         if (pending.closely) settle();
         const unsigned types = pending.types;
         for (const auto& [begin, end] : pending.spans) Use(begin, end);
