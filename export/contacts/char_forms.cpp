@@ -58,10 +58,15 @@ std::u32string KatakanaForm(std::u32string_view text) {
   return out;
 }
 
+void AssignMatchingForm(std::u32string& out, std::u32string_view original) {
+  out.clear();
+  bool joinable = false;
+  for (const char32_t c : original) AppendFullWidthKana(out, AsciiForm(c), joinable);
+}
+
 std::u32string MatchingForm(std::u32string_view original) {
   std::u32string matching;
-  bool joinable = false;
-  for (const char32_t c : original) AppendFullWidthKana(matching, AsciiForm(c), joinable);
+  AssignMatchingForm(matching, original);
   return matching;
 }
 

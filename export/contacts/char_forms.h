@@ -60,5 +60,7 @@ std::u32string KatakanaForm(std::u32string_view text);
 // Text in the form that the recognisers match: AsciiForm of each character, half-width
 // katakana full-width.
 std::u32string MatchingForm(std::u32string_view original);
+// MatchingForm into `out`, in the room it has.
+void AssignMatchingForm(std::u32string& out, std::u32string_view original);
 
 }  // namespace quarn::exporter

@@ -119,10 +119,32 @@ std::string Ascii(std::u32string_view text) {
   return out;
 }
 
+struct Found {
+  std::size_t at;
+  ContactField field;
+};
+
+// The room of a recognition, kept from text to text, as every free text of every card is read.
+struct Room {
+  std::u32string text;
+  std::vector<bool> used;
+  std::vector<Found> found;
+  std::vector<std::pair<std::size_t, std::size_t>> addressLabelSpans;
+};
+
 class Recogniser {
  public:
-  Recogniser(std::u32string_view original, bool telephoneField)
-      : text_(MatchingForm(original)), used_(text_.size()), telephoneField_(telephoneField) {}
+  Recogniser(Room& room, std::u32string_view original, bool telephoneField)
+      : text_(room.text),
+        used_(room.used),
+        telephoneField_(telephoneField),
+        found_(room.found),
+        addressLabelSpans_(room.addressLabelSpans) {
+    AssignMatchingForm(text_, original);
+    used_.assign(text_.size(), false);
+    found_.clear();
+    addressLabelSpans_.clear();
+  }
 
   RecognisedText Run() {
     FindEmails();
@@ -140,11 +162,6 @@ class Recogniser {
   }
 
  private:
-  struct Found {
-    std::size_t at;
-    ContactField field;
-  };
-
   void Use(std::size_t begin, std::size_t end) {
     std::fill(used_.begin() + begin, used_.begin() + end, true);
   }
@@ -305,17 +322,18 @@ class Recogniser {
     }
   }
 
-  std::u32string text_;
-  std::vector<bool> used_;
+  std::u32string& text_;
+  std::vector<bool>& used_;
   bool telephoneField_;
-  std::vector<Found> found_;
-  std::vector<std::pair<std::size_t, std::size_t>> addressLabelSpans_;
+  std::vector<Found>& found_;
+  std::vector<std::pair<std::size_t, std::size_t>>& addressLabelSpans_;
 };
 
 }  // namespace
 
 RecognisedText RecogniseContactFields(std::u32string_view text, bool telephoneField) {
-  return Recogniser(text, telephoneField).Run();
+  thread_local Room room;
+  return Recogniser(room, text, telephoneField).Run();
 }
 
 }  // namespace quarn::exporter
