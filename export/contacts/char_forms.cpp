@@ -42,10 +42,15 @@ void AppendFullWidthKana(std::u32string& out, char32_t c, bool& joinable) {
 
 }  // namespace
 
-std::u32string ToFullWidthKana(std::u32string_view text) {
-  std::u32string out;
+void AssignFullWidthKana(std::u32string& out, std::u32string_view text) {
+  out.clear();
   bool joinable = false;
   for (const char32_t c : text) AppendFullWidthKana(out, c, joinable);
+}
+
+std::u32string ToFullWidthKana(std::u32string_view text) {
+  std::u32string out;
+  AssignFullWidthKana(out, text);
   return out;
 }
 

@@ -53,6 +53,8 @@ constexpr char32_t AsciiForm(char32_t c) {
 
 // Half-width katakana as full-width, a sound mark joined with the kana before it (ｶﾞ → ガ).
 std::u32string ToFullWidthKana(std::u32string_view text);
+// ToFullWidthKana into `out`, in the room it has.
+void AssignFullWidthKana(std::u32string& out, std::u32string_view text);
 
 // Hiragana as katakana, for comparing readings, which are written in either.
 std::u32string KatakanaForm(std::u32string_view text);

@@ -132,6 +132,8 @@ struct Room {
   std::vector<std::pair<std::size_t, std::size_t>> addressLabelSpans;
 };
 
+constexpr std::size_t kFewFields = 16;
+
 class Recogniser {
  public:
   Recogniser(Room& room, std::u32string_view original, bool telephoneField)
@@ -150,8 +152,18 @@ class Recogniser {
     FindEmails();
     FindUrls();
     FindTelephones();
-    std::stable_sort(found_.begin(), found_.end(),
-                     [](const Found& a, const Found& b) { return a.at < b.at; });
+    // In the order of the text, the earlier of two at one place first: by insertion where the
+    // fields are few, as they nearly always are, since a stable sort asks for room of its own.
+    const auto before = [](const Found& a, const Found& b) { return a.at < b.at; };
+    if (found_.size() > kFewFields) {
+      std::stable_sort(found_.begin(), found_.end(), before);
+    } else {
+      for (std::size_t i = 1; i < found_.size(); ++i) {
+        for (std::size_t j = i; j > 0 && before(found_[j], found_[j - 1]); --j) {
+          std::swap(found_[j - 1], found_[j]);
+        }
+      }
+    }
     RecognisedText result;
     for (Found& found : found_) result.fields.push_back(std::move(found.field));
     result.whole = !result.fields.empty();
