@@ -216,6 +216,25 @@ TEST(RecogniserTest, EverySeparatorAndNoCharacterBesideThem) {
   }
 }
 
+// More fields than are sorted by insertion, each kind found in its own pass: still in the order
+// of the text.
+TEST(RecogniserTest, ManyFieldsInTheOrderOfTheText) {
+  std::string text;
+  std::vector<std::string> expected;
+  for (int i = 10; i < 22; ++i) {
+    const std::string email = "u" + std::to_string(i) + "@example.jp";
+    const std::string number = "03-3123-45" + std::to_string(i);
+    text += email + " " + number + " ";
+    expected.push_back("EMAIL " + email);
+    expected.push_back("TEL " + number);
+  }
+  const RecognisedText recognised = RecogniseContactFields(U32(text));
+  std::vector<std::string> fields;
+  for (const ContactField& field : recognised.fields) fields.push_back(Describe(field));
+  EXPECT_EQ(fields, expected);
+  EXPECT_TRUE(recognised.whole);
+}
+
 TEST(TelephoneNumberTest, DialableFormKeepsOnlyDigitsAndTheSignsOfANumber) {
   const std::pair<const char*, const char*> cases[] = {
       {"０３－３１２３－４５６７", "03-3123-4567"},
