@@ -131,20 +131,24 @@ AddressParts SplitAddress(std::u32string_view address) {
 }
 
 std::u32string PostalCodeForm(std::u32string_view code) {
-  std::u32string digits;
+  // "NNN-NNNN" made in place: the digits after the hyphen's place, and a count that goes on past
+  // the seventh to refuse a longer code.
+  char32_t form[8] = {U'-', U'-', U'-', U'-', U'-', U'-', U'-', U'-'};
+  std::size_t digits = 0;
   bool dash = false;  // the one dash, after the third digit
   for (const char32_t c : code) {
     const char32_t ascii = AsciiForm(c);
     if (IsAsciiDigit(ascii)) {
-      digits += ascii;
-    } else if (IsPostalDash(c) && digits.size() == 3 && !dash) {
+      if (digits < 7) form[digits < 3 ? digits : digits + 1] = ascii;
+      ++digits;
+    } else if (IsPostalDash(c) && digits == 3 && !dash) {
       dash = true;
-    } else if (!(IsSpace(c) || (c == U'〒' && digits.empty()))) {
+    } else if (!(IsSpace(c) || (c == U'〒' && digits == 0))) {
       return std::u32string(code);
     }
   }
-  if (digits.size() != 7) return std::u32string(code);
-  return digits.substr(0, 3) + U"-" + digits.substr(3);
+  if (digits != 7) return std::u32string(code);
+  return std::u32string(form, std::size(form));
 }
 
 std::pair<std::u32string, std::u32string> SplitLeadingPostalCode(std::u32string_view address) {

@@ -40,27 +40,17 @@ void AppendFullWidthKana(std::u32string& out, char32_t c, bool& joinable) {
   }
 }
 
-bool IsDash(char32_t c) {
-  return (c >= 0x2010 && c <= 0x2015) || c == 0x2212 || c == 0xFE63 || c == 0xFF0D;
-}
-
 }  // namespace
 
-bool IsSpace(char32_t c) {
-  return c == U' ' || c == 0x3000;
-}
-
-char32_t AsciiForm(char32_t c) {
-  if (IsDash(c)) return U'-';
-  if (c == 0x3000) return U' ';
-  if (c >= 0xFF01 && c <= 0xFF5E) return c - 0xFF01 + 0x21;
-  return c;
+void AssignFullWidthKana(std::u32string& out, std::u32string_view text) {
+  out.clear();
+  bool joinable = false;
+  for (const char32_t c : text) AppendFullWidthKana(out, c, joinable);
 }
 
 std::u32string ToFullWidthKana(std::u32string_view text) {
   std::u32string out;
-  bool joinable = false;
-  for (const char32_t c : text) AppendFullWidthKana(out, c, joinable);
+  AssignFullWidthKana(out, text);
   return out;
 }
 
@@ -73,10 +63,15 @@ std::u32string KatakanaForm(std::u32string_view text) {
   return out;
 }
 
+void AssignMatchingForm(std::u32string& out, std::u32string_view original) {
+  out.clear();
+  bool joinable = false;
+  for (const char32_t c : original) AppendFullWidthKana(out, AsciiForm(c), joinable);
+}
+
 std::u32string MatchingForm(std::u32string_view original) {
   std::u32string matching;
-  bool joinable = false;
-  for (const char32_t c : original) AppendFullWidthKana(matching, AsciiForm(c), joinable);
+  AssignMatchingForm(matching, original);
   return matching;
 }
 

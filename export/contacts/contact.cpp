@@ -12,10 +12,27 @@
 namespace quarn::exporter {
 namespace {
 
+// The text's characters into `out`, in the room it has.
+void AssignUnicode(std::u32string& out, const Text& text) {
+  out.resize(text.size());
+  std::transform(text.begin(), text.end(), out.begin(), [](const TextChar& c) { return c.cp; });
+}
+
+// A cell into `out`, empty where the record has none.
 template <class Column>
-std::u32string Cell(const Record& record, Column column) {
+void AssignCell(std::u32string& out, const Record& record, Column column) {
   const std::optional<Text>& cell = record.Cell(column);
-  return cell ? ToUnicode(*cell) : std::u32string();
+  if (cell) {
+    AssignUnicode(out, *cell);
+  } else {
+    out.clear();
+  }
+}
+
+// The room of the free texts read into a contact, kept from card to card.
+std::u32string& FreeTextRoom() {
+  thread_local std::u32string room;
+  return room;
 }
 
 std::u32string NoteLine(std::u32string_view label, const std::u32string& text) {
@@ -61,51 +78,63 @@ void AddFreeText(Contact& contact, const std::u32string& text, std::u32string_vi
   if (!recognised.whole) contact.notes.push_back(NoteLine(label, text));
 }
 
-std::u32string Reading(const std::u32string& stored) {
-  return std::u32string(TrimSpaces(ToFullWidthKana(stored)));
+// A reading into `out`: full-width, without the spaces at its ends.
+template <class Column>
+void AssignReading(std::u32string& out, const Record& record, Column column) {
+  std::u32string& stored = FreeTextRoom();
+  AssignCell(stored, record, column);
+  AssignFullWidthKana(out, TrimSpaces(stored));
 }
 
-Contact CardContact(const Record& record) {
-  Contact contact;
+// A free text of the record to the recognisers, through the room kept for it.
+template <class Column>
+void AddFreeCell(Contact& contact, const Record& record, Column column, std::u32string_view label,
+                 bool telephoneField, unsigned defaultTypes) {
+  std::u32string& text = FreeTextRoom();
+  AssignCell(text, record, column);
+  AddFreeText(contact, text, label, telephoneField, defaultTypes);
+}
+
+void CardContact(const Record& record, Contact& contact) {
   contact.business = true;
-  contact.companyReading = Reading(Cell(record, CardColumn::kCompanyReading));
-  contact.nameReading = Reading(Cell(record, CardColumn::kNameReading));
-  contact.company = Cell(record, CardColumn::kCompany);
-  contact.name = Cell(record, CardColumn::kName);
-  contact.department = Cell(record, CardColumn::kDepartment);
-  contact.title = Cell(record, CardColumn::kJobTitle);
-  contact.postalCode = Cell(record, CardColumn::kPostalCode);
-  contact.address = Cell(record, CardColumn::kAddress);
+  AssignReading(contact.companyReading, record, CardColumn::kCompanyReading);
+  AssignReading(contact.nameReading, record, CardColumn::kNameReading);
+  AssignCell(contact.company, record, CardColumn::kCompany);
+  AssignCell(contact.name, record, CardColumn::kName);
+  AssignCell(contact.department, record, CardColumn::kDepartment);
+  AssignCell(contact.title, record, CardColumn::kJobTitle);
+  AssignCell(contact.postalCode, record, CardColumn::kPostalCode);
+  AssignCell(contact.address, record, CardColumn::kAddress);
   for (const Item& item : record.items) {
     if (item.column == ColumnIndex(CardColumn::kTelephone)) {
-      AddFreeText(contact, ToUnicode(item.text), U"電話番号", true, kWork | kVoice);
+      std::u32string& text = FreeTextRoom();
+      AssignUnicode(text, item.text);
+      AddFreeText(contact, text, U"電話番号", true, kWork | kVoice);
     }
   }
   // "その他 N", as the labelled listing names the free items.
+  static constexpr std::u32string_view kOtherLabels[] = {
+      U"その他 1", U"その他 2", U"その他 3", U"その他 4", U"その他 5", U"その他 6", U"column 15"};
   const int firstOther = ColumnIndex(CardColumn::kOther1);
+  static_assert(std::size(kOtherLabels) == ColumnIndex(CardColumn::kColumn15) - firstOther + 1);
   for (int column = firstOther; column < static_cast<int>(record.cells.size()); ++column) {
-    const std::u32string label = column < ColumnIndex(CardColumn::kColumn15)
-                                     ? U"その他 " + std::u32string(1, U'1' + (column - firstOther))
-                                     : U"column 15";
-    AddFreeText(contact, Cell(record, column), label, false, kVoice);
+    const int label = std::min<int>(column - firstOther, std::size(kOtherLabels) - 1);
+    AddFreeCell(contact, record, column, kOtherLabels[label], false, kVoice);
   }
-  return contact;
 }
 
-Contact AddressContact(const Record& record) {
-  Contact contact;
-  contact.nameReading = Reading(Cell(record, AddressColumn::kReading));
-  contact.name = Cell(record, AddressColumn::kName);
-  contact.company = Cell(record, AddressColumn::kCompany);
-  contact.title = Cell(record, AddressColumn::kDepartmentPosition);
-  contact.honorific = Cell(record, AddressColumn::kHonorific);
-  AddFreeText(contact, Cell(record, AddressColumn::kTelephone1), U"電話１", true, kVoice);
-  AddFreeText(contact, Cell(record, AddressColumn::kTelephone2), U"電話２", true, kVoice);
-  contact.postalCode = Cell(record, AddressColumn::kPostalCode);
-  contact.address = Cell(record, AddressColumn::kAddress);
-  AddFreeText(contact, Cell(record, AddressColumn::kRemarks), U"", false, kVoice);
-  contact.jointNames = Cell(record, AddressColumn::kJointNames);
-  return contact;
+void AddressContact(const Record& record, Contact& contact) {
+  AssignReading(contact.nameReading, record, AddressColumn::kReading);
+  AssignCell(contact.name, record, AddressColumn::kName);
+  AssignCell(contact.company, record, AddressColumn::kCompany);
+  AssignCell(contact.title, record, AddressColumn::kDepartmentPosition);
+  AssignCell(contact.honorific, record, AddressColumn::kHonorific);
+  AddFreeCell(contact, record, AddressColumn::kTelephone1, U"電話１", true, kVoice);
+  AddFreeCell(contact, record, AddressColumn::kTelephone2, U"電話２", true, kVoice);
+  AssignCell(contact.postalCode, record, AddressColumn::kPostalCode);
+  AssignCell(contact.address, record, AddressColumn::kAddress);
+  AddFreeCell(contact, record, AddressColumn::kRemarks, U"", false, kVoice);
+  AssignCell(contact.jointNames, record, AddressColumn::kJointNames);
 }
 
 // The words that make a name an organisation's, in AsciiForm: the legal forms, their bracketed
@@ -220,12 +249,17 @@ std::u32string AsciiForms(std::u32string_view text) {
 
 // Where the first organisation's form begins in `name`, or npos.
 std::size_t OrganisationFormAt(std::u32string_view name) {
+  static constexpr LowBitsSet kFirsts =
+      FirstCharacters(kOrganisationForms, [](std::u32string_view form) { return form.front(); });
   const std::u32string ascii = AsciiForms(name);
-  std::size_t first = std::u32string::npos;
-  for (const std::u32string_view form : kOrganisationForms) {
-    first = std::min(first, ascii.find(form));
+  const std::u32string_view text = ascii;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!kFirsts.MayHold(text[at])) continue;
+    for (const std::u32string_view form : kOrganisationForms) {
+      if (form.front() == text[at] && text.substr(at).starts_with(form)) return at;
+    }
   }
-  return first;
+  return std::u32string::npos;
 }
 
 template <std::size_t kCount>
@@ -427,10 +461,38 @@ std::u32string CompanySortKey(const std::u32string& reading) {
   return reading;
 }
 
+// Every field of the contact empty, the room of its texts kept.
+void Clear(Contact& c) {
+  for (std::u32string* text :
+       {&c.name, &c.nameReading, &c.company, &c.companyReading, &c.department, &c.title,
+        &c.honorific, &c.jointNames, &c.postalCode, &c.address}) {
+    text->clear();
+  }
+  c.telephones.clear();
+  c.emails.clear();
+  c.urls.clear();
+  c.otherAddresses.clear();
+  c.notes.clear();
+  c.business = false;
+  c.organisation = false;
+  // CompleteContact sets the rest from these.
+}
+
 }  // namespace
 
 Contact ContactOf(FileType type, const Record& record) {
-  Contact contact = type == FileType::kCards ? CardContact(record) : AddressContact(record);
+  Contact contact;
+  ContactOf(type, record, contact);
+  return contact;
+}
+
+void ContactOf(FileType type, const Record& record, Contact& contact) {
+  Clear(contact);
+  if (type == FileType::kCards) {
+    CardContact(record, contact);
+  } else {
+    AddressContact(record, contact);
+  }
   contact.postalCode = PostalCodeForm(contact.postalCode);
   TakePostalCode(contact);
   TakeTrailingHonorific(type, contact);
@@ -440,7 +502,6 @@ Contact ContactOf(FileType type, const Record& record) {
   if (IsOrganisation(type, contact)) MakeOrganisation(type, contact);
   TypeWorkNumbers(contact);
   CompleteContact(contact);
-  return contact;
 }
 
 void CompleteContact(Contact& c) {

@@ -84,6 +84,9 @@ std::u32string_view DefaultCategory(FileType type);
 
 // The contact of a card or an address entry, completed.
 Contact ContactOf(FileType type, const Record& record);
+// The same into `contact`, whatever it held, in the room of its texts: an export of many cards
+// reuses one.
+void ContactOf(FileType type, const Record& record, Contact& contact);
 
 // Decides the forms of the contact that the writers write from its other fields: ContactOf ends
 // with it, and a contact made otherwise (a test's) needs it before it is written.

@@ -62,11 +62,37 @@ char32_t Lower(char32_t c) {
 }
 
 // Spaces and punctuation that may stand between fields and their label words.
+constexpr std::u32string_view kSeparators =
+    U" \t\n:;,./()[]<>-=|~_*#\u30FB\u3001\u3002\u300C\u300D\u300E\u300F\u3010\u3011\u3014"
+    U"\u3015\u3008\u3009\u300A\u300B\u301C";
+constexpr char32_t kSeparatorBlock = 0x3000;  // the CJK punctuation
+
+// The separators below U+0080 and in the block of CJK punctuation as bits, as every character
+// of a free text is tested.
+struct SeparatorBits {
+  std::uint64_t ascii[2] = {};
+  std::uint64_t block = 0;
+};
+constexpr SeparatorBits kSeparatorBits = [] {
+  SeparatorBits bits;
+  for (const char32_t c : kSeparators) {
+    if (c < 0x80) bits.ascii[c >> 6] |= std::uint64_t{1} << (c & 63);
+    if (c >= kSeparatorBlock && c < kSeparatorBlock + 64) {
+      bits.block |= std::uint64_t{1} << (c - kSeparatorBlock);
+    }
+  }
+  return bits;
+}();
+
+constexpr char32_t kMiddleDot = 0x30FB;  // the one separator outside the two ranges
+static_assert(std::all_of(kSeparators.begin(), kSeparators.end(), [](char32_t c) {
+  return c < 0x80 || c - kSeparatorBlock < 64 || c == kMiddleDot;
+}));
+
 bool IsSeparator(char32_t c) {
-  static constexpr std::u32string_view kSeparators =
-      U" \t\n:;,./()[]<>-=|~_*#\u30FB\u3001\u3002\u300C\u300D\u300E\u300F\u3010\u3011\u3014"
-      U"\u3015\u3008\u3009\u300A\u300B\u301C";
-  return kSeparators.find(c) != std::u32string_view::npos;
+  if (c < 0x80) return ((kSeparatorBits.ascii[c >> 6] >> (c & 63)) & 1) != 0;
+  if (c - kSeparatorBlock < 64) return ((kSeparatorBits.block >> (c - kSeparatorBlock)) & 1) != 0;
+  return c == kMiddleDot;
 }
 
 bool IsEmailLocal(char32_t c) {
@@ -93,17 +119,51 @@ std::string Ascii(std::u32string_view text) {
   return out;
 }
 
+struct Found {
+  std::size_t at;
+  ContactField field;
+};
+
+// The room of a recognition, kept from text to text, as every free text of every card is read.
+struct Room {
+  std::u32string text;
+  std::vector<bool> used;
+  std::vector<Found> found;
+  std::vector<std::pair<std::size_t, std::size_t>> addressLabelSpans;
+};
+
+constexpr std::size_t kFewFields = 16;
+
 class Recogniser {
  public:
-  Recogniser(std::u32string_view original, bool telephoneField)
-      : text_(MatchingForm(original)), used_(text_.size()), telephoneField_(telephoneField) {}
+  Recogniser(Room& room, std::u32string_view original, bool telephoneField)
+      : text_(room.text),
+        used_(room.used),
+        telephoneField_(telephoneField),
+        found_(room.found),
+        addressLabelSpans_(room.addressLabelSpans) {
+    AssignMatchingForm(text_, original);
+    used_.assign(text_.size(), false);
+    found_.clear();
+    addressLabelSpans_.clear();
+  }
 
   RecognisedText Run() {
     FindEmails();
     FindUrls();
     FindTelephones();
-    std::stable_sort(found_.begin(), found_.end(),
-                     [](const Found& a, const Found& b) { return a.at < b.at; });
+    // In the order of the text, the earlier of two at one place first: by insertion where the
+    // fields are few, as they nearly always are, since a stable sort asks for room of its own.
+    const auto before = [](const Found& a, const Found& b) { return a.at < b.at; };
+    if (found_.size() > kFewFields) {
+      std::stable_sort(found_.begin(), found_.end(), before);
+    } else {
+      for (std::size_t i = 1; i < found_.size(); ++i) {
+        for (std::size_t j = i; j > 0 && before(found_[j], found_[j - 1]); --j) {
+          std::swap(found_[j - 1], found_[j]);
+        }
+      }
+    }
     RecognisedText result;
     for (Found& found : found_) result.fields.push_back(std::move(found.field));
     result.whole = !result.fields.empty();
@@ -114,11 +174,6 @@ class Recogniser {
   }
 
  private:
-  struct Found {
-    std::size_t at;
-    ContactField field;
-  };
-
   void Use(std::size_t begin, std::size_t end) {
     std::fill(used_.begin() + begin, used_.begin() + end, true);
   }
@@ -155,6 +210,8 @@ class Recogniser {
 
   void FindUrls() {
     for (std::size_t at = 0; at < text_.size(); ++at) {
+      const char32_t first = Lower(text_[at]);
+      if (first != U'h' && first != U'w') continue;  // neither a scheme nor "www."
       if (used_[at] || (at > 0 && (IsAsciiLetter(text_[at - 1]) || IsAsciiDigit(text_[at - 1])))) {
         continue;
       }
@@ -175,6 +232,9 @@ class Recogniser {
 
   // The label word at `at`, the longest; Latin words only as whole words.
   std::optional<LabelWord> LabelAt(std::size_t at) const {
+    static constexpr LowBitsSet kFirsts =
+        FirstCharacters(kLabelWords, [](const LabelWord& label) { return label.word.front(); });
+    if (!kFirsts.MayHold(Lower(text_[at]))) return std::nullopt;
     std::optional<LabelWord> best;
     for (const LabelWord& label : kLabelWords) {
       if ((best && best->word.size() >= label.word.size()) || !StartsWith(at, label.word)) continue;
@@ -216,6 +276,7 @@ class Recogniser {
     std::size_t unlabelledEnd = 0;
     bool addressLabels = false;
     const auto settle = [&] {
+      if (pending.types == 0 && pending.spans.empty() && unlabelled == kNone) return;
       if (pending.types != 0 && unlabelled != kNone) {
         found_[unlabelled].field.types = pending.types;
         for (const auto& [begin, end] : pending.spans) Use(begin, end);
@@ -245,7 +306,10 @@ class Recogniser {
         continue;
       }
       const bool anyLength = telephoneField_ || pending.types != 0;
-      if (const std::size_t length = TelephoneNumberLength(text_, at, anyLength)) {
+      const char32_t c = text_[at];
+      const bool mayStartNumber = IsAsciiDigit(c) || c == U'+' || c == U'(';
+      if (const std::size_t length =
+              mayStartNumber ? TelephoneNumberLength(text_, at, anyLength) : 0) {
         if (pending.closely) settle();
         const unsigned types = pending.types;
         for (const auto& [begin, end] : pending.spans) Use(begin, end);
@@ -270,17 +334,18 @@ class Recogniser {
     }
   }
 
-  std::u32string text_;
-  std::vector<bool> used_;
+  std::u32string& text_;
+  std::vector<bool>& used_;
   bool telephoneField_;
-  std::vector<Found> found_;
-  std::vector<std::pair<std::size_t, std::size_t>> addressLabelSpans_;
+  std::vector<Found>& found_;
+  std::vector<std::pair<std::size_t, std::size_t>>& addressLabelSpans_;
 };
 
 }  // namespace
 
 RecognisedText RecogniseContactFields(std::u32string_view text, bool telephoneField) {
-  return Recogniser(text, telephoneField).Run();
+  thread_local Room room;
+  return Recogniser(room, text, telephoneField).Run();
 }
 
 }  // namespace quarn::exporter

@@ -19,35 +19,37 @@ std::uint32_t RotateLeft(std::uint32_t x, int n) {
   return x << n | x >> (32 - n);
 }
 
-// One round of SHA-1: `f` is the round's function of b, c and d, `k` its constant.
-template <class F>
-void Sha1Round(std::uint32_t (&v)[5], std::uint32_t w, std::uint32_t k, F f) {
-  const std::uint32_t next = RotateLeft(v[0], 5) + f(v[1], v[2], v[3]) + v[4] + k + w;
-  v[4] = v[3], v[3] = v[2], v[2] = RotateLeft(v[1], 30), v[1] = v[0], v[0] = next;
-}
-
+// The rounds unrolled, the schedule in sixteen words that each round past the sixteenth
+// overwrites (W[t] = (W[t-3] ^ W[t-8] ^ W[t-14] ^ W[t-16]) <<< 1): with the round known at each
+// step, its function and constant are fixed and the five words of the state stay in registers
+// rather than being moved along an array.
 void PortableBlock(std::uint32_t (&h)[5], const std::uint8_t* block) {
-  std::uint32_t w[80];
+  std::uint32_t w[16];
   for (int t = 0; t < 16; ++t) {
     w[t] = static_cast<std::uint32_t>(block[4 * t]) << 24 | block[4 * t + 1] << 16 |
            block[4 * t + 2] << 8 | block[4 * t + 3];
   }
-  for (int t = 16; t < 80; ++t) w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
-  std::uint32_t v[5] = {h[0], h[1], h[2], h[3], h[4]};
-  // The four stretches of twenty rounds each in a loop of its own, so that none tests which
-  // function applies.
-  const auto choose = [](std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-    return (b & c) | (~b & d);
-  };
-  const auto parity = [](std::uint32_t b, std::uint32_t c, std::uint32_t d) { return b ^ c ^ d; };
-  const auto majority = [](std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-    return (b & c) | (b & d) | (c & d);
-  };
-  for (int t = 0; t < 20; ++t) Sha1Round(v, w[t], 0x5A827999, choose);
-  for (int t = 20; t < 40; ++t) Sha1Round(v, w[t], 0x6ED9EBA1, parity);
-  for (int t = 40; t < 60; ++t) Sha1Round(v, w[t], 0x8F1BBCDC, majority);
-  for (int t = 60; t < 80; ++t) Sha1Round(v, w[t], 0xCA62C1D6, parity);
-  for (int i = 0; i < 5; ++i) h[i] += v[i];
+  std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+#pragma GCC unroll 80
+  for (int t = 0; t < 80; ++t) {
+    if (t >= 16) {
+      w[t & 15] = RotateLeft(w[(t - 3) & 15] ^ w[(t - 8) & 15] ^ w[(t - 14) & 15] ^ w[t & 15], 1);
+    }
+    std::uint32_t f;
+    std::uint32_t k;
+    if (t < 20) {
+      f = (b & c) | (~b & d), k = 0x5A827999;
+    } else if (t < 40) {
+      f = b ^ c ^ d, k = 0x6ED9EBA1;
+    } else if (t < 60) {
+      f = (b & c) | (b & d) | (c & d), k = 0x8F1BBCDC;
+    } else {
+      f = b ^ c ^ d, k = 0xCA62C1D6;
+    }
+    const std::uint32_t next = RotateLeft(a, 5) + f + e + k + w[t & 15];
+    e = d, d = c, c = RotateLeft(b, 30), b = a, a = next;
+  }
+  h[0] += a, h[1] += b, h[2] += c, h[3] += d, h[4] += e;
 }
 
 void PortableBlocks(std::uint32_t (&h)[5], const std::uint8_t* blocks, std::size_t count) {

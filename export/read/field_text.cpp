@@ -407,9 +407,8 @@ TextChar* ReadCharsByTable(const std::uint8_t* data, std::int16_t count, StoredT
 }  // namespace
 
 std::u32string ToUnicode(const Text& text) {
-  std::u32string unicode;
-  unicode.reserve(text.size());
-  for (const TextChar& c : text) unicode += c.cp;
+  std::u32string unicode(text.size(), U'\0');
+  std::transform(text.begin(), text.end(), unicode.begin(), [](const TextChar& c) { return c.cp; });
   return unicode;
 }
 

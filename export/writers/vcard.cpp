@@ -58,9 +58,8 @@ void AppendQuotedParameter(std::string& out, const std::u32string& text) {
 // allocation of its own.
 class VcardWriter {
  public:
-  VcardWriter(TextOutput& out, const VcardOptions& options) : out_(out), options_(options) {
-    line_.reserve(kLineRoom);
-  }
+  VcardWriter(TextOutput& out, const VcardOptions& options)
+      : out_(out), options_(options), line_(LineRoom()) {}
 
   void Write(const Contact& c, const std::string& uid) {
     Line("BEGIN:VCARD");
@@ -208,16 +207,28 @@ class VcardWriter {
     out_.Raw("\r\n");
   }
 
+  // The line buffer, kept from card to card.
+  static std::string& LineRoom() {
+    thread_local std::string line = [] {
+      std::string room;
+      room.reserve(kLineRoom);
+      return room;
+    }();
+    return line;
+  }
+
   TextOutput& out_;
   const VcardOptions& options_;
-  std::string line_;
+  std::string& line_;
 };
 
 }  // namespace
 
 void WriteVcard(FileType type, const Record& record, const std::string& uid,
                 const VcardOptions& options, TextOutput& out) {
-  VcardWriter(out, options).Write(ContactOf(type, record), uid);
+  thread_local Contact contact;  // its room kept from card to card
+  ContactOf(type, record, contact);
+  VcardWriter(out, options).Write(contact, uid);
 }
 
 void WriteContactVcard(const Contact& contact, const std::string& uid, const VcardOptions& options,

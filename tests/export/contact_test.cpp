@@ -197,6 +197,44 @@ INSTANTIATE_TEST_SUITE_P(
                       FreeTextCase{"不明", {}, false, true}, FreeTextCase{"123", {}, false, true}),
     [](const auto& info) { return std::to_string(info.index); });
 
+// Each separator after a labelled number leaves nothing for the note; the characters beside
+// them in their blocks (and in the bits they are tested by) do.
+TEST(RecogniserTest, EverySeparatorAndNoCharacterBesideThem) {
+  const std::string number = "携帯 090-1234-5678";
+  for (const char* separator :
+       {" ",  "\t", "\n", ":",  ";",  ",",  ".",  "/",  "(",  ")",  "[",  "]",  "<",
+        ">",  "-",  "=",  "|",  "~",  "_",  "*",  "#",  "・", "、", "。", "「", "」",
+        "『", "』", "【", "】", "〔", "〕", "〈", "〉", "《", "》", "〜"}) {
+    const RecognisedText recognised = RecogniseContactFields(U32(number + separator));
+    EXPECT_EQ(recognised.fields.size(), 1u) << separator;
+    EXPECT_TRUE(recognised.whole) << separator;
+  }
+  for (const char* other :
+       {"!",  "$",  "?",  "^",  "`",  "{",      "}",      "〃",     "〄",     "〝",
+        "〟", "ゞ", "ヺ", "ヽ", "ー", "\u3040", "\u303F", "\u313B", "\u10FB", "\u20FB"}) {
+    EXPECT_FALSE(RecogniseContactFields(U32(number + other)).whole) << other;
+  }
+}
+
+// More fields than are sorted by insertion, each kind found in its own pass: still in the order
+// of the text.
+TEST(RecogniserTest, ManyFieldsInTheOrderOfTheText) {
+  std::string text;
+  std::vector<std::string> expected;
+  for (int i = 10; i < 22; ++i) {
+    const std::string email = "u" + std::to_string(i) + "@example.jp";
+    const std::string number = "03-3123-45" + std::to_string(i);
+    text += email + " " + number + " ";
+    expected.push_back("EMAIL " + email);
+    expected.push_back("TEL " + number);
+  }
+  const RecognisedText recognised = RecogniseContactFields(U32(text));
+  std::vector<std::string> fields;
+  for (const ContactField& field : recognised.fields) fields.push_back(Describe(field));
+  EXPECT_EQ(fields, expected);
+  EXPECT_TRUE(recognised.whole);
+}
+
 TEST(TelephoneNumberTest, DialableFormKeepsOnlyDigitsAndTheSignsOfANumber) {
   const std::pair<const char*, const char*> cases[] = {
       {"０３－３１２３－４５６７", "03-3123-4567"},

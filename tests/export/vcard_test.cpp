@@ -26,22 +26,26 @@ Text Utf8Text(const std::string& utf8) {
   return text;
 }
 
-// A record of the given columns, written in `format`.
-std::string Vcard(FileType type, const std::vector<std::pair<int, std::string>>& columns,
-                  Format format, bool fold = true) {
+using Columns = std::vector<std::pair<int, std::string>>;
+
+// Records of the given columns, one after another, written in `format`.
+std::string Vcards(FileType type, const std::vector<Columns>& records, Format format,
+                   bool fold = true) {
   Table table;
   table.type = type;
   table.columns = type == FileType::kCards ? std::span(kCardColumnNames).first(15)
                                            : std::span(kAddressColumnNames);
-  Record record;
-  record.offset = 62;
-  record.length = 0;
-  record.cells.resize(table.columns.size());
-  for (const auto& [column, text] : columns) {
-    record.cells[column] = Utf8Text(text);
-    record.items.push_back({0, 0x10 + column, column, 0, Utf8Text(text)});
+  for (const Columns& columns : records) {
+    Record record;
+    record.offset = 62;
+    record.length = 0;
+    record.cells.resize(table.columns.size());
+    for (const auto& [column, text] : columns) {
+      record.cells[column] = Utf8Text(text);
+      record.items.push_back({0, 0x10 + column, column, 0, Utf8Text(text)});
+    }
+    table.records.push_back(record);
   }
-  table.records.push_back(record);
   std::string written;
   OutputWriter writer(-1);
   writer.CaptureTo(&written);
@@ -51,6 +55,11 @@ std::string Vcard(FileType type, const std::vector<std::pair<int, std::string>>&
   WriteTable(table, options, writer);
   writer.Flush();
   return written;
+}
+
+// A record of the given columns, written in `format`.
+std::string Vcard(FileType type, const Columns& columns, Format format, bool fold = true) {
+  return Vcards(type, {columns}, format, fold);
 }
 
 std::string CardVcard(const std::vector<std::pair<int, std::string>>& columns, Format format) {
@@ -257,6 +266,53 @@ TEST(VcardTest, TelephoneTextThatIsNoNumberStaysInTheNote) {
   EXPECT_FALSE(std::any_of(none.begin(), none.end(),
                            [](const std::string& line) { return line.starts_with("TEL"); }));
   EXPECT_TRUE(Has(none, "NOTE:電話番号: 不明"));
+}
+
+// A number without an area code is one in the telephone column alone; each free column's text
+// in the note under its own label.
+TEST(VcardTest, FreeColumnsTakeNoLocalNumberAndNameTheirLabels) {
+  EXPECT_TRUE(Has(CardLines({{3, "某"}, {4, "3123-4567"}}), "TEL;TYPE=WORK,VOICE:3123-4567"));
+  for (int column = 9; column <= 14; ++column) {
+    const std::vector<std::string> lines = CardLines({{3, "某"}, {column, "3123-4567"}});
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.starts_with("TEL"); }));
+    EXPECT_TRUE(Has(lines, "NOTE:その他 " + std::to_string(column - 8) + ": 3123-4567")) << column;
+  }
+}
+
+// A card takes nothing of the one before: the cards of one export are each what they are alone,
+// whatever fields the card before filled.
+TEST(VcardTest, EachCardOfAnExportAsItIsAlone) {
+  const Columns fullCard = {{0, "ﾀﾞｲﾜ"},
+                            {1, "ﾔﾏﾀﾞ ﾀﾛｳ"},
+                            {2, "大和商事"},
+                            {3, "山田　太郎（㈱大和商事）"},
+                            {4, "03-3123-4567"},
+                            {5, "営業部"},
+                            {6, "部長"},
+                            {7, "1000005"},
+                            {8, "東京都千代田区丸の内1-1"},
+                            {9, "taro@example.jp"},
+                            {10, "http://www.example.jp/"},
+                            {11, "展示会にて"}};
+  const Columns organisation = {{3, "株式会社大和商事 御中"}, {4, "携帯 090-1234-5678"}};
+  const Columns nameAlone = {{3, "佐藤 一郎"}};
+  const Columns fullEntry = {
+      {0, "ﾔﾏﾀﾞ"},       {1, "大和商事 御中"},     {2, "大和商事"},      {3, "営業部"},
+      {4, "様"},         {5, "03-3123-4567"},      {6, "090-1234-5678"}, {7, "1000005"},
+      {8, "東京都港区"}, {9, "hanako@example.jp"}, {10, "花子・健"}};
+  const Columns entryAlone = {{1, "鈴木 花子"}, {9, "suzuki@example.jp"}};
+  for (const Format format : {Format::kVcard3, Format::kVcard4}) {
+    for (const auto& [first, second] :
+         {std::pair(fullCard, nameAlone), std::pair(organisation, nameAlone),
+          std::pair(fullCard, organisation)}) {
+      EXPECT_EQ(Vcards(FileType::kCards, {first, second}, format),
+                CardVcard(first, format) + CardVcard(second, format));
+    }
+    EXPECT_EQ(Vcards(FileType::kAddresses, {fullEntry, entryAlone}, format),
+              Vcard(FileType::kAddresses, fullEntry, format) +
+                  Vcard(FileType::kAddresses, entryAlone, format));
+  }
 }
 
 TEST(VcardTest, DisplayNameFallsBackUntilTheRecordHasNothing) {
