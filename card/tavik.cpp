@@ -78,9 +78,9 @@ std::string ItemLabel(std::uint8_t type) {
 static_assert(ByteLabels::kRoom + 1 + kLabelledFieldEnd.size() <= kItemFrame);
 
 // The printer of the walk, in the labelled layout or the CSV one. Its state lives in the object,
-// which the walk's calls, inlined, keep in registers: the end of the output, reserved once for
-// many items (one test of room an item), the card's column, and whether the plain state's table
-// applies to the next field.
+// local to the walk: the end of the output, reserved once for many items (one test of room an
+// item, no commit), the card's column, and whether the plain state's table applies to the next
+// field. The walk's calls are inlined: their code is small beside the cost of a call.
 template <bool kLabelled>
 class CardPrinter {
  public:
@@ -93,7 +93,7 @@ class CardPrinter {
 
   void OnCardBegin(std::uint32_t, std::uint16_t, std::uint64_t) {}
 
-  void OnCardItem(std::uint32_t, const ItemField& item) {
+  [[gnu::always_inline]] void OnCardItem(std::uint32_t, const ItemField& item) {
     char* out = Room();
     if constexpr (kLabelled) {
       out = labels_->Copy(static_cast<std::uint8_t>(item.itemType), out);
@@ -111,7 +111,7 @@ class CardPrinter {
 
   // Ends the card's line: in the CSV layout empty fields up to column 14, the last of them
   // without its comma.
-  void OnCardEnd(CardEnd) {
+  [[gnu::always_inline]] void OnCardEnd(CardEnd) {
     char* out = Room();
     if constexpr (!kLabelled) {
       const int remaining = kCardItemTypeCount - column_;
@@ -145,10 +145,14 @@ class CardPrinter {
   // moves the column back.
   char* AtItemColumn(std::int16_t type, char* out) {
     const int column = CardItemColumn(type);
-    const int open = column > column_ ? column - column_ : 0;
-    std::memcpy(out, kEmptyFields.data(), kEmptyFields.size());
+    if (column > column_) {
+      std::memcpy(out, kEmptyFields.data(), kEmptyFields.size());
+      out += (column - column_) * kEmptyField.size();
+    } else {
+      *out = kQuote;
+    }
     column_ = column + 1;
-    return out + open * kEmptyField.size() + 1;
+    return out + 1;
   }
 
   const ByteLabels* labels_;

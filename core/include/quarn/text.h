@@ -262,7 +262,9 @@ inline constexpr std::size_t kShortTextRoom =
                                                           std::int16_t count, char* out,
                                                           bool& plain) {
   using rendering::PlainCodeMarkingItsEnd;
-  if (plain && count < rendering::kShortText) {
+  // The most that a field shorter than kShortText fills, whose codes all render by the table.
+  constexpr std::ptrdiff_t kShortTextFill = RenderedSizeLimit(rendering::kShortText - 1);
+  if (plain) {
     const std::uint8_t* const end = data + count;
     char* at = out;
     switch (count) {
@@ -312,9 +314,9 @@ inline constexpr std::size_t kShortTextRoom =
         at = PlainCodeMarkingItsEnd(end - 2, at);
         [[fallthrough]];
       case 0:
-        if (at - out <= 4 * count) return at;
+        if (at - out <= kShortTextFill) return at;
         break;
-      default:  // an odd count: its last byte is the steps' escape
+      default:  // an odd count, whose last byte is the steps' escape, or a longer field
         break;
     }
   }
