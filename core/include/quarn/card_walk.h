@@ -129,8 +129,6 @@ std::optional<CardWalkStop> ReadCardsInPlace(Visitor& visitor) {
   MemBinFile* const file = InputCursor;
   const std::uint8_t* const bytes = file->InPlace();
   const std::uint32_t limit = file->InPlaceLimit();
-  // An item's header lies in place, with a byte to spare, where it begins before this.
-  const std::uint64_t headersEnd = limit > kItemHeaderSize ? limit - kItemHeaderSize : 0;
   const std::uint32_t start = BytesConsumed;
   std::uint32_t used = 0;
   while (limit - used > kCardLengthSize) {
@@ -142,12 +140,11 @@ std::optional<CardWalkStop> ReadCardsInPlace(Visitor& visitor) {
     }
     // The record's end counted from the first byte in place, where it cannot wrap round.
     const std::uint64_t end = std::uint64_t{used} + length;
-    const std::uint64_t headersBefore = end < headersEnd ? end : headersEnd;
     visitor.OnCardBegin(record, length, EndOf(record, length));
     used += kCardLengthSize;
     ItemField item;
-    while (used < headersBefore &&
-           ItemFieldAfterItsHeaderInPlace(bytes + used, limit - used, item)) {
+    // Every byte the walk reaches here lies in place: each step leaves at least one.
+    while (used < end && WholeItemFieldInPlace(bytes + used, limit - used, item)) {
       visitor.OnCardItem(start + used, item);
       used += ItemFieldSize(item);
     }

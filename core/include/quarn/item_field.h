@@ -36,13 +36,11 @@ struct ItemField {
 // ReadItemField for a field that reaches the last byte of the data, or past it.
 int ReadItemFieldAtDataEnd(ItemField& field);
 
-// The field at `bytes`, whose header lies among the `limit` bytes that lie in place from there on
-// (InPlaceLimit), with a byte to spare: true and `field` filled in where the whole field lies
-// among them with room to spare for the cursor's step past it, as ConsumeInPlace needs; false
-// where it does not.
-[[gnu::always_inline]] inline bool ItemFieldAfterItsHeaderInPlace(const std::uint8_t* bytes,
-                                                                  std::uint32_t limit,
-                                                                  ItemField& field) {
+// The field at `bytes`, the first of the `limit` bytes that lie in place (InPlaceLimit, at least
+// one): true and `field` filled in where it lies whole among them, with room to spare for the
+// cursor's step past it, as ConsumeInPlace needs; false where it does not, its header included.
+[[gnu::always_inline]] inline bool WholeItemFieldInPlace(const std::uint8_t* bytes,
+                                                         std::uint32_t limit, ItemField& field) {
   const int length = bytes[0] - kItemHeaderSize;
   const std::uint32_t payload = length > 0 ? static_cast<std::uint32_t>(length) : 0;
   if (kItemHeaderSize + payload >= limit) return false;
@@ -55,12 +53,11 @@ int ReadItemFieldAtDataEnd(ItemField& field);
   return true;
 }
 
-// The field at `bytes`, the next of the `limit` bytes that lie in place (InPlaceLimit): true
-// and `field` filled in where it lies whole among them, with room to spare for the cursor's
-// step past it, as ConsumeInPlace needs; false where it does not.
+// WholeItemFieldInPlace for any `limit`, none included.
 [[gnu::always_inline]] inline bool ItemFieldInPlace(const std::uint8_t* bytes, std::uint32_t limit,
                                                     ItemField& field) {
-  return limit > kItemHeaderSize && ItemFieldAfterItsHeaderInPlace(bytes, limit, field);
+  if (limit <= kItemHeaderSize) return false;
+  return WholeItemFieldInPlace(bytes, limit, field);
 }
 
 // The bytes of a field read whole: its header and its payload.
