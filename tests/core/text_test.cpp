@@ -327,7 +327,8 @@ TEST(DeviceTextTest, EveryCodeInTheInlineRenderersFollowsTheDecodingSteps) {
 // A card item's short field is entered at the place its length gives: fields of every length up
 // to one past the unrolled sequence, with each kind of code the tables tell apart (a half-width
 // line break, which only the steps render, and escapes, whose 8 bytes fill the most room) at
-// every place, and fields of escapes alone, render as the steps say in every state.
+// every place, fields of escapes alone, and each with a lone byte after its codes, render as the
+// steps say in every state.
 TEST(DeviceTextTest, ShortFieldsOfEveryLengthFollowTheDecodingSteps) {
   constexpr std::uint16_t kKinds[] = {0x0DA1, 0x0041, 0xA331, 0x0D21, 0x0000,
                                       0x1F01, 0x24A2, 0x7E7E, 0x8D21};
@@ -339,6 +340,9 @@ TEST(DeviceTextTest, ShortFieldsOfEveryLengthFollowTheDecodingSteps) {
       ASSERT_TRUE(FollowsTheSteps(output, state, std::vector<std::uint16_t>(size, 0x0041),
                                   RenderInto<ShortField>))
           << length << " escapes";
+      ASSERT_TRUE(FollowsTheSteps(output, state, std::vector<std::uint16_t>(size, kGrid),
+                                  RenderInto<ShortField>, std::optional<std::uint8_t>(0x41)))
+          << length << " codes and a lone byte";
       for (std::size_t place = 0; place < size; ++place) {
         for (const std::uint16_t kind : kKinds) {
           std::vector<std::uint16_t> codes(size, kGrid);
@@ -509,7 +513,8 @@ TEST(ByteTextTest, EveryByteFollowsTheDecodingSteps) {
 // steps of DecodeByteText.
 TEST(ByteTextTest, ShortFieldsOfEveryLengthFollowTheDecodingSteps) {
   CapturedOutput output;
-  for (int length = 0; length <= rendering::kShortByteText + 1; ++length) {
+  constexpr int kUnrolled = 16;  // fields shorter than this take RenderShortByteText's sequence
+  for (int length = 0; length <= kUnrolled; ++length) {
     for (unsigned byte = 0; byte < 256; ++byte) {
       for (const int place : {0, length - 1}) {
         std::string stored(static_cast<std::size_t>(length), '\xb1');

@@ -218,10 +218,8 @@ template <int kCount>
 }
 
 namespace rendering {
-// Fields shorter than this render through the unrolled sequences of RenderShortDeviceText and
-// RenderShortByteText.
+// Device text shorter than this renders through the unrolled sequence of RenderShortDeviceText.
 inline constexpr int kShortText = 2 * kLongText;
-inline constexpr int kShortByteText = 16;
 
 // One code of the plain state: its 8 bytes stored and the end moved by its length, the mark
 // included. A code that needs the steps moves the end further than any field of whole codes
@@ -325,7 +323,7 @@ inline constexpr std::size_t kShortTextRoom =
   return end;
 }
 
-// RenderByteText for a caller whose loop is hot: a field shorter than kShortByteText by an
+// RenderByteText for a caller whose loop is hot: a field shorter than 16 bytes by an
 // unrolled sequence from its end, which the field's length enters at its place; a longer one by
 // the loop.
 [[gnu::always_inline]] inline char* RenderShortByteText(const std::uint8_t* data,
