@@ -1,5 +1,6 @@
 #include "tavik.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -54,15 +55,20 @@ constexpr char kCardEnd = '\n';
 
 // Room for everything of an item's line but its text: label or empty columns, quotes, field end.
 constexpr std::size_t kItemFrame = 64;
+// Room for an item's whole line, its text rendered by RenderShortDeviceText or any other way.
+constexpr std::size_t kItemRoom =
+    kItemFrame + std::max(kShortTextRoom, RenderedSizeLimit(kMaxItemPayload));
 
-// kEmptyField once for each column: the empty columns before an item are a prefix of it, and
-// those that end a line one without the last comma.
+// kEmptyField once for each column and once more: the empty columns before an item are a prefix
+// of it, followed by the quote that opens the item's field, and those that end a line one without
+// the last comma.
 constexpr auto kEmptyFields = [] {
-  std::array<char, kCardItemTypeCount * kEmptyField.size()> fields{};
+  std::array<char, (kCardItemTypeCount + 1) * kEmptyField.size()> fields{};
   for (std::size_t i = 0; i < fields.size(); ++i) fields[i] = kEmptyField[i % kEmptyField.size()];
   return fields;
 }();
-static_assert(kEmptyFields.size() + 1 + kLabelledFieldEnd.size() <= kItemFrame);
+static_assert(kEmptyFields.size() + kLabelledFieldEnd.size() <= kItemFrame);
+static_assert(kEmptyFields[kCardItemTypeCount * kEmptyField.size()] == kQuote);
 
 // Every item type's label, of a card item type or not.
 std::string ItemLabel(std::uint8_t type) {
@@ -71,76 +77,106 @@ std::string ItemLabel(std::uint8_t type) {
 }
 static_assert(ByteLabels::kRoom + 1 + kLabelledFieldEnd.size() <= kItemFrame);
 
-// Writes the empty columns that the item's type skips over and moves the column past it. A
-// type repeated or lower than the one before fills nothing and moves the column back.
-char* MoveToItemColumn(std::int16_t type, char* out) {
-  const std::int16_t column = CardItemColumn(type);
-  const int open = column > CardColumn ? column - CardColumn : 0;
-  std::memcpy(out, kEmptyFields.data(), kEmptyFields.size());
-  CardColumn = static_cast<std::int16_t>(column + 1);
-  return out + open * kEmptyField.size();
-}
-
-// One item written into room reserved once for it, in the labelled layout or the CSV one.
+// The printer of the walk, in the labelled layout or the CSV one. Its state lives in the object,
+// local to the walk: the end of the output, reserved once for many items (one test of room an
+// item, no commit), the card's column, and whether the plain state's table applies to the next
+// field. The walk's calls are inlined: their code is small beside the cost of a call.
 template <bool kLabelled>
-[[gnu::always_inline]] inline void PrintCardItem(const ByteLabels& labels, const ItemField& item) {
-  char* out = Out.Reserve(kItemFrame + RenderedSizeLimit(item.payloadLength));
-  if constexpr (kLabelled) {
-    out = labels.Copy(static_cast<std::uint8_t>(item.itemType), out);
-  } else {
-    out = MoveToItemColumn(item.itemType, out);
-  }
-  *out++ = kQuote;
-  if (IsReadingItemType(item.itemType)) {
-    out = RenderByteText(item.Payload(), item.payloadLength, out);
-  } else {
-    out = RenderShortDeviceText(item.Payload(), item.payloadLength, out);
-  }
-  Out.Commit(CopyText(out, kLabelled ? kLabelledFieldEnd : kCsvFieldEnd));
-}
-
-// Ends the card's line: in the CSV layout empty fields up to column 14, the last of them without
-// its comma.
-template <bool kLabelled>
-void FinishCardLine() {
-  char* out = Out.Reserve(kItemFrame);
-  if constexpr (!kLabelled) {
-    const int remaining = kCardItemTypeCount - CardColumn;
-    std::memcpy(out, kEmptyFields.data(), kEmptyFields.size());
-    if (remaining >= 1) out += remaining * kEmptyField.size() - 1;
-    CardColumn = 0;
-  }
-  *out++ = kCardEnd;
-  Out.Commit(out);
-}
-
-// The layout is chosen once for the walk, which the walk's calls then reach directly.
-template <bool kLabelled>
-class CardPrinter final : public CardVisitor {
+class CardPrinter {
  public:
-  void OnCardBegin(std::uint32_t, std::uint16_t, std::uint64_t) override {}
-  void OnCardItem(std::uint32_t, const ItemField& item) override {
-    PrintCardItem<kLabelled>(labels_, item);
+  explicit CardPrinter(const ByteLabels* labels)
+      : labels_(labels),
+        out_(Out.Reserve(kItemRoom)),
+        last_(Out.LastStartFor(kItemRoom)),
+        column_(CardColumn),
+        plain_(rendering::PlainByTable()) {}
+
+  void OnCardBegin(std::uint32_t, std::uint16_t, std::uint64_t) {}
+
+  [[gnu::always_inline]] void OnCardItem(std::uint32_t, const ItemField& item) {
+    char* out = Room();
+    if constexpr (kLabelled) {
+      out = labels_->Copy(static_cast<std::uint8_t>(item.itemType), out);
+      *out++ = kQuote;
+    } else {
+      out = AtItemColumn(item.itemType, out);
+    }
+    if (IsReadingItemType(item.itemType)) {
+      out = RenderShortByteText(item.Payload(), item.payloadLength, out);
+    } else {
+      out = RenderShortDeviceText(item.Payload(), item.payloadLength, out, plain_);
+    }
+    out_ = CopyText(out, kLabelled ? kLabelledFieldEnd : kCsvFieldEnd);
   }
-  void OnCardEnd(CardEnd) override { FinishCardLine<kLabelled>(); }
+
+  // Ends the card's line: in the CSV layout empty fields up to column 14, the last of them
+  // without its comma.
+  [[gnu::always_inline]] void OnCardEnd(CardEnd) {
+    char* out = Room();
+    if constexpr (!kLabelled) {
+      const int remaining = kCardItemTypeCount - column_;
+      std::memcpy(out, kEmptyFields.data(), kEmptyFields.size());
+      if (remaining >= 1) out += remaining * kEmptyField.size() - 1;
+      column_ = 0;
+    }
+    *out++ = kCardEnd;
+    out_ = out;
+  }
+
+  // Hands what was written to the writer, at the end of the walk.
+  void Finish() {
+    Out.Commit(out_);
+    CardColumn = static_cast<std::int16_t>(column_);
+  }
 
  private:
-  ByteLabels labels_{ItemLabel};
+  // The end of the output, with room for an item's line after it.
+  char* Room() {
+    if (out_ > last_) out_ = Renewed(out_);
+    return out_;
+  }
+  static char* Renewed(char* out) {
+    Out.Commit(out);
+    return Out.Reserve(kItemRoom);
+  }
+
+  // Writes the empty columns that the item's type skips over and the quote that opens its field,
+  // and moves the column past it. A type repeated or lower than the one before fills nothing and
+  // moves the column back.
+  char* AtItemColumn(std::int16_t type, char* out) {
+    const int column = CardItemColumn(type);
+    if (column > column_) {
+      std::memcpy(out, kEmptyFields.data(), kEmptyFields.size());
+      out += (column - column_) * kEmptyField.size();
+    } else {
+      *out = kQuote;
+    }
+    column_ = column + 1;
+    return out + 1;
+  }
+
+  const ByteLabels* labels_;
+  char* out_;
+  const char* last_;
+  int column_;
+  bool plain_;
 };
 
 template <bool kLabelled>
-void DumpCardsIn() {
-  CardPrinter<kLabelled> printer;
-  WalkCardsOf<true>(printer);
+void DumpCardsIn(const ByteLabels* labels) {
+  CardPrinter<kLabelled> printer(labels);
+  WalkCardsInPlace(printer);
+  printer.Finish();
 }
 
 }  // namespace
 
 void DumpCards() {
   if (VerboseMode != 0) {
-    DumpCardsIn<true>();
+    const ByteLabels labels{ItemLabel};
+    DumpCardsIn<true>(&labels);
   } else {
-    DumpCardsIn<false>();
+    DumpCardsIn<false>(nullptr);
   }
 }
 

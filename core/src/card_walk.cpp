@@ -9,11 +9,11 @@ void SkipCardFileHeader() {
 }
 
 int DumpCard(CardVisitor& visitor) {
-  return ReadCard<false>(visitor) ? 0 : 1;
+  return ReadCard(visitor) ? 0 : 1;
 }
 
 CardWalkStop WalkCards(CardVisitor& visitor) {
-  return WalkCardsOf<false>(visitor);
+  return WalkCardsOf(visitor);
 }
 
 }  // namespace quarn

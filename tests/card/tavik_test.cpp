@@ -158,6 +158,42 @@ TEST(CardDumpTest, ItemsAcrossBlockEndsPrintAsAnyOther) {
   ExpectResult(RunOnBytes(TAVIK_PATH, file, {"-v"}), {Sjis(labelled), "", 0});
 }
 
+// Output of several times the writer's buffer, of items up to the largest (251 bytes, escapes
+// of 4 bytes each) and short fields of half-width line breaks, whose codes move the end of what
+// is written furthest: the room reserved for many items is made again at each fill of the
+// buffer, wherever an item's line ends, and nothing is lost or overwritten.
+TEST(CardDumpTest, OutputOfManyBuffersGoesOutWhole) {
+  std::string description = "zeros 62 ";
+  std::string csv;
+  std::string labelled;
+  for (int i = 0; i < 300; ++i) {
+    const int codes = 125 - i % 13;
+    const std::string digits = std::to_string(i);
+    std::string escapes;
+    description += "record { item 0x13 { codes";
+    for (int c = 0; c < codes; ++c) {
+      description += " 0041";
+      escapes += "\\x00\\x41";
+    }
+    escapes += "\\x41";
+    std::string stored;
+    std::string breaks;
+    for (int b = 0; b < 15; ++b) {
+      stored += "\\c0DA1";
+      breaks += "\\n";
+    }
+    description += " raw 41 } item 0x18 \"" + stored + "\" item 0x11 \"ﾔﾏﾀﾞ " + digits + "\" } ";
+    csv += Empty(3) + "\"" + escapes + "\"," + Empty(4) + "\"" + breaks + "\",\"ﾔﾏﾀﾞ " + digits +
+           "\"," + Close(2);
+    labelled += "名前      ,\"" + escapes + "\"\n住所      ,\"" + breaks +
+                "\"\n名前読み  ,\"ﾔﾏﾀﾞ " + digits + "\"\n\n";
+  }
+  std::string file = BuildFixture(description + "u16 0");
+  ASSERT_GT(csv.size(), 4 * std::size_t{64 * 1024});
+  ExpectResult(RunOnBytes(TAVIK_PATH, file), {Sjis(csv), "", 0});
+  ExpectResult(RunOnBytes(TAVIK_PATH, file, {"-v"}), {Sjis(labelled), "", 0});
+}
+
 TEST(CardDumpTest, FileCutInsideItsHeaderPrintsNothing) {
   ExpectResult(RunOnBytes(TAVIK_PATH, std::string(61, '\0')), {"", "", 0});
   ExpectResult(RunOnBytes(TAVIK_PATH, ""), {"", "", 0});

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -153,6 +154,22 @@ TEST(ConsolePiecesTest, BytesGoOutAsBuffered) {
   EXPECT_EQ(Joined(written), text);
   ASSERT_FALSE(written.empty());
   EXPECT_EQ(written.front().size(), OutputWriter::kCapacity);
+}
+
+// A writer of many short pieces reserves once and again only past LastStartFor: up to it the room
+// is there without a drain, one byte past it not.
+TEST(OutputWriterTest, RoomLastsUpToTheLastStart) {
+  constexpr std::size_t kRoom = 1000;
+  std::string drained;
+  auto writer = std::make_unique<OutputWriter>(-1);
+  writer->CaptureTo(&drained);
+  writer->Write(std::string(OutputWriter::kCapacity - kRoom, 'a'));
+  EXPECT_EQ(writer->Reserve(kRoom), writer->LastStartFor(kRoom));
+  EXPECT_EQ(drained, "") << "the room was there";
+  writer->Put('b');
+  EXPECT_LT(writer->Reserve(kRoom), writer->LastStartFor(kRoom));
+  EXPECT_EQ(drained, std::string(OutputWriter::kCapacity - kRoom, 'a') + "b")
+      << "one byte past the last start, the room took a drain";
 }
 
 }  // namespace

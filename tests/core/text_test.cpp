@@ -272,7 +272,7 @@ template <char* (*render)(const std::uint8_t*, std::int16_t, char*)>
 std::string RenderInto(CapturedOutput& output, const std::string& bytes) {
   const std::size_t before = output.Text().size();
   const auto count = static_cast<std::int16_t>(bytes.size());
-  char* out = Out.Reserve(RenderedSizeLimit(count));
+  char* out = Out.Reserve(RenderedSizeLimit(count) + kShortTextRoom);
   Out.Commit(render(reinterpret_cast<const std::uint8_t*>(bytes.data()), count, out));
   return output.Text().substr(before);
 }
@@ -280,6 +280,14 @@ template <int kCount>
 char* Fixed(const std::uint8_t* data, std::int16_t count, char* out) {
   EXPECT_EQ(count, kCount);
   return RenderFixedDeviceText<kCount>(data, out);
+}
+// RenderShortDeviceText as a card printer calls it, told the state as PlainByTable() has it; the
+// state it keeps must be what PlainByTable() says after the field.
+char* ShortField(const std::uint8_t* data, std::int16_t count, char* out) {
+  bool plain = rendering::PlainByTable();
+  char* const end = RenderShortDeviceText(data, count, out, plain);
+  EXPECT_EQ(plain, rendering::PlainByTable());
+  return end;
 }
 
 // A directory slot's name and password (8 and 5 codes) and a card item's short text (fewer
@@ -293,9 +301,9 @@ TEST(DeviceTextTest, EveryCodeInTheInlineRenderersFollowsTheDecodingSteps) {
   };
   const Field fields[] = {{RenderInto<Fixed<16>>, 8, false},
                           {RenderInto<Fixed<10>>, 5, false},
-                          {RenderInto<RenderShortDeviceText>, 1, false},
-                          {RenderInto<RenderShortDeviceText>, 15, false},
-                          {RenderInto<RenderShortDeviceText>, 4, true}};
+                          {RenderInto<ShortField>, 1, false},
+                          {RenderInto<ShortField>, 15, false},
+                          {RenderInto<ShortField>, 4, true}};
   CapturedOutput output;
   constexpr std::uint16_t kGrid = 0x3021;
   for (const Field& field : fields) {
@@ -313,6 +321,72 @@ TEST(DeviceTextTest, EveryCodeInTheInlineRenderersFollowsTheDecodingSteps) {
     }
   }
   HostCodePage = kShiftJisCodePage;
+  ResetRunState();
+}
+
+// A card item's short field is entered at the place its length gives: fields of every length up
+// to one past the unrolled sequence, with each kind of code the tables tell apart (a half-width
+// line break, which only the steps render, and escapes, whose 8 bytes fill the most room) at
+// every place, fields of escapes alone, and each with a lone byte after its codes, render as the
+// steps say in every state.
+TEST(DeviceTextTest, ShortFieldsOfEveryLengthFollowTheDecodingSteps) {
+  constexpr std::uint16_t kKinds[] = {0x0DA1, 0x0041, 0xA331, 0x0D21, 0x0000,
+                                      0x1F01, 0x24A2, 0x7E7E, 0x8D21};
+  constexpr std::uint16_t kGrid = 0x3021;
+  CapturedOutput output;
+  for (const TextState state : kTextStates) {
+    for (int length = 0; length <= rendering::kShortText / 2 + 1; ++length) {
+      const auto size = static_cast<std::size_t>(length);
+      ASSERT_TRUE(FollowsTheSteps(output, state, std::vector<std::uint16_t>(size, 0x0041),
+                                  RenderInto<ShortField>))
+          << length << " escapes";
+      ASSERT_TRUE(FollowsTheSteps(output, state, std::vector<std::uint16_t>(size, kGrid),
+                                  RenderInto<ShortField>, std::optional<std::uint8_t>(0x41)))
+          << length << " codes and a lone byte";
+      for (std::size_t place = 0; place < size; ++place) {
+        for (const std::uint16_t kind : kKinds) {
+          std::vector<std::uint16_t> codes(size, kGrid);
+          codes[place] = kind;
+          ASSERT_TRUE(FollowsTheSteps(output, state, codes, RenderInto<ShortField>))
+              << length << " codes, place " << place;
+        }
+      }
+    }
+  }
+  HostCodePage = kShiftJisCodePage;
+  ResetRunState();
+}
+
+// The short field's one test for a code that needs the steps rests on the table: only the
+// half-width line break is marked, and no other code renders to more than an escape's 8 bytes.
+// Where every code of the longest short field is one, the writes stay within kShortTextRoom.
+TEST(DeviceTextTest, ShortFieldsStayWithinTheirRoom) {
+  for (unsigned code = 0; code < 0x10000; ++code) {
+    const unsigned length = rendering::kPlain.length[code];
+    if (code == device_code::kHalfWidthLineBreak) {
+      ASSERT_EQ(length, rendering::kBySteps + 2);
+    } else {
+      ASSERT_LE(length, 8u) << code;
+    }
+  }
+  CapturedOutput output;
+  constexpr int kCodes = rendering::kShortText / 2 - 1;
+  const std::string field = [] {
+    std::string codes;
+    for (int i = 0; i < kCodes; ++i) codes += Codes({device_code::kHalfWidthLineBreak});
+    return codes;
+  }();
+  constexpr char kUntouched = '~';
+  std::vector<char> room(kShortTextRoom + 16, kUntouched);
+  bool plain = true;
+  char* const end =
+      RenderShortDeviceText(reinterpret_cast<const std::uint8_t*>(field.data()),
+                            static_cast<std::int16_t>(field.size()), room.data(), plain);
+  std::string expected;
+  for (int i = 0; i < kCodes; ++i) expected += "\\n";
+  EXPECT_EQ(std::string(room.data(), end), expected);
+  EXPECT_FALSE(plain) << "the half-width request is left pending";
+  EXPECT_EQ(std::string(room.begin() + kShortTextRoom, room.end()), std::string(16, kUntouched));
   ResetRunState();
 }
 
@@ -431,6 +505,27 @@ TEST(ByteTextTest, EveryByteFollowsTheDecodingSteps) {
     PrintByteText(reinterpret_cast<const std::uint8_t*>(stored.data()),
                   static_cast<std::int16_t>(stored.size()));
     ASSERT_EQ(Escaped(output.Text().substr(before)), Escaped(steps.text)) << byte;
+  }
+}
+
+// A reading's short field is entered at the place its length gives: every byte at the first and
+// the last place of fields of every length up to one past the unrolled sequence, against the
+// steps of DecodeByteText.
+TEST(ByteTextTest, ShortFieldsOfEveryLengthFollowTheDecodingSteps) {
+  CapturedOutput output;
+  constexpr int kUnrolled = 16;  // fields shorter than this take RenderShortByteText's sequence
+  for (int length = 0; length <= kUnrolled; ++length) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      for (const int place : {0, length - 1}) {
+        std::string stored(static_cast<std::size_t>(length), '\xb1');
+        if (place >= 0) stored[static_cast<std::size_t>(place)] = static_cast<char>(byte);
+        StepsSink steps;
+        DecodeByteText(reinterpret_cast<const std::uint8_t*>(stored.data()),
+                       static_cast<std::int16_t>(stored.size()), steps);
+        const std::string written = RenderInto<RenderShortByteText>(output, stored);
+        ASSERT_EQ(Escaped(written), Escaped(steps.text)) << length << " bytes, " << byte;
+      }
+    }
   }
 }
 

@@ -58,6 +58,16 @@ TEST(WalkEndTest, CardWhoseRecordReachesPast4GiBKeepsItsItems) {
   EXPECT_EQ(events.seen, (Seen{"card", "item", "item", "cut"}));
 }
 
+TEST(WalkEndTest, CardInPlaceWhoseRecordReachesPast4GiBKeepsItsItems) {
+  CapturedOutput output;
+  LoadAsTheEndOfTheLargestFile(
+      BuildFixture("record len=100 { item 0x13 \"山田\" item 0x14 \"03\" item 0x15 \"部\" }"));
+  Events events;
+  const CardWalkStop stop = WalkCardsInPlace(events);
+  EXPECT_EQ(stop.how, CardWalkEnd::kDataEndedInCard);
+  EXPECT_EQ(events.seen, (Seen{"card", "item", "item", "item", "cut"}));
+}
+
 TEST(WalkEndTest, PacketThatReachesPast4GiBHasItsEntriesRead) {
   CapturedOutput output;
   std::string entry;

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "capture.h"
+#include "fixture.h"
 #include "quarn/card_walk.h"
 #include "quarn/directory_walk.h"
 
 namespace quarn {
 namespace {
 
+using fixture::BuildFixture;
 using testing::CapturedOutput;
 using testing::LoadBytes;
 
@@ -67,6 +69,58 @@ INSTANTIATE_TEST_SUITE_P(
         CardWalkCase{"ItemCut", kCard + kCard.substr(0, 7), CardWalkEnd::kDataEndedInCard, 72, 2,
                      1}),
     [](const auto& info) { return info.param.name; });
+
+// Every event of a card walk as a line: offsets, lengths, ends, each item's header and payload.
+struct CardEvents {
+  void OnCardBegin(std::uint32_t offset, std::uint16_t length, std::uint64_t end) {
+    seen += "card " + std::to_string(offset) + " " + std::to_string(length) + " " +
+            std::to_string(end) + "\n";
+  }
+  void OnCardItem(std::uint32_t offset, const ItemField& item) {
+    seen += "item " + std::to_string(offset);
+    for (const int field :
+         {item.totalLength, item.header1, item.itemType, item.header3, item.payloadLength}) {
+      seen += " " + std::to_string(field);
+    }
+    seen += " [" +
+            std::string(reinterpret_cast<const char*>(item.Payload()),
+                        static_cast<std::size_t>(item.payloadLength)) +
+            "]\n";
+  }
+  void OnCardEnd(CardEnd how) { seen += how == CardEnd::kDataEnded ? "cut\n" : "end\n"; }
+  std::string seen;
+};
+
+// The events of one walk over `file`, its stop and where the cursor was left.
+template <CardWalkStop (*walk)(CardEvents&)>
+std::string CardWalkEvents(const std::string& file) {
+  LoadBytes(file);
+  SkipCardFileHeader();
+  CardEvents events;
+  const CardWalkStop stop = walk(events);
+  return events.seen + "stop " + std::to_string(static_cast<int>(stop.how)) + " " +
+         std::to_string(stop.record) + ", cursor " + std::to_string(BytesConsumed) + " " +
+         std::to_string(InputCursor->GetPosition());
+}
+
+// The walk over records and items in place reports what the walk through the cursor does, on a
+// file with every shape of record and item and on each of its cuts: an end at any byte lands
+// in a length word, an item header, a payload, or the last byte the in-place span leaves out.
+TEST(CardWalkTest, InPlaceWalkReportsWhatTheCursorReads) {
+  CapturedOutput output;
+  const std::string file = BuildFixture(
+      "zeros 62 record { item 0x10 { bytes \"ABC\" } item 0x13 \"山田\" } "
+      "record { item 0x13 len=0 { } item 0x14 len=3 { } item 0x15 len=4 { } item 0x16 \"部\" } "
+      "u16 2 u16 1 item 0x12 \"社\" u16 6 item 0x18 \"東京都\" "
+      "record len=9 { item 0x13 \"甲\" item 0x14 \"乙\" } "
+      "record { item 0x11 { bytes \"ﾔﾏﾀﾞ\" } } u16 0 record { item 0x13 \"後\" }");
+  for (std::size_t cut = kCardFileHeaderSize; cut <= file.size(); ++cut) {
+    const std::string part = file.substr(0, cut);
+    ASSERT_EQ(CardWalkEvents<WalkCardsInPlace<CardEvents>>(part),
+              CardWalkEvents<WalkCardsOf<CardEvents>>(part))
+        << "cut at " << cut;
+  }
+}
 
 class SlotCounter final : public DirectoryVisitor {
  public:

@@ -78,31 +78,22 @@ struct CardWalkStop {
 // The records from the cursor on, each reported, up to the end of the walk.
 CardWalkStop WalkCards(CardVisitor& visitor);
 
-// The items from the cursor up to `recordEnd` that ReadItemField would read in place, all but an
-// item that reaches the last byte of the data: each reported where it lies, and all then moved past
-// at once, so that the cursor's position stays in registers meanwhile. BytesConsumed stays at the
-// first of them until the last was reported.
+// The items from the cursor up to `recordEnd`, each read through ReadItemField and reported; how
+// the card came to an end.
 template <class Visitor>
-void ReadItemsInPlace(Visitor& visitor, std::uint64_t recordEnd) {
-  MemBinFile* file = InputCursor;
-  const std::uint8_t* const bytes = file->InPlace();
-  const std::uint32_t limit = file->InPlaceLimit();
-  const std::uint32_t start = BytesConsumed;
-  std::uint32_t used = 0;
+CardEnd ReadItems(Visitor& visitor, std::uint64_t recordEnd) {
   ItemField item;
-  while (std::uint64_t{start} + used < recordEnd &&
-         ItemFieldInPlace(bytes + used, limit - used, item)) {
-    visitor.OnCardItem(start + used, item);
-    used += ItemFieldSize(item);
+  while (BytesConsumed < recordEnd) {
+    const std::uint32_t itemStart = BytesConsumed;
+    if (ReadItemField(item) == 0 || item.HeaderCut()) return CardEnd::kDataEnded;
+    visitor.OnCardItem(itemStart, item);
   }
-  ConsumeInPlace(file, used);
+  return CardEnd::kRecordEnd;
 }
 
 // Reads the record at the cursor and reports its items; how the walk ends, when it does. A
-// template, so that the calls to a visitor of a final class are direct and inlined; with
-// kItemsInPlace, for a visitor that does not read BytesConsumed while an item is reported, the
-// items through ReadItemsInPlace.
-template <bool kItemsInPlace, class Visitor>
+// template, so that the calls to a visitor of a final class are direct and inlined.
+template <class Visitor>
 std::optional<CardWalkEnd> ReadCard(Visitor& visitor) {
   const std::uint32_t recordStart = BytesConsumed;
   const std::uint16_t recordLength = ReadWord(InputCursor);
@@ -112,33 +103,73 @@ std::optional<CardWalkEnd> ReadCard(Visitor& visitor) {
   if (recordLength == 0) return CardWalkEnd::kEndMark;
   const std::uint64_t recordEnd = EndOf(recordStart, recordLength);
   visitor.OnCardBegin(recordStart, recordLength, recordEnd);
-  CardEnd how = CardEnd::kRecordEnd;
-  ItemField item;
-  while (BytesConsumed < recordEnd) {
-    if constexpr (kItemsInPlace) {
-      ReadItemsInPlace(visitor, recordEnd);
-      if (BytesConsumed >= recordEnd) break;
-    }
-    const std::uint32_t itemStart = BytesConsumed;
-    if (ReadItemField(item) == 0 || item.HeaderCut()) {
-      how = CardEnd::kDataEnded;
-      break;
-    }
-    visitor.OnCardItem(itemStart, item);
-  }
+  const CardEnd how = ReadItems(visitor, recordEnd);
   visitor.OnCardEnd(how);
   if (how == CardEnd::kDataEnded) return CardWalkEnd::kDataEndedInCard;
   return std::nullopt;
 }
 
-// WalkCards, for a visitor of any class; with kItemsInPlace as ReadCard has it.
-template <bool kItemsInPlace, class Visitor>
+// WalkCards, for a visitor of any class.
+template <class Visitor>
 CardWalkStop WalkCardsOf(Visitor& visitor) {
   for (;;) {
     const std::uint32_t record = BytesConsumed;
-    if (const std::optional<CardWalkEnd> end = ReadCard<kItemsInPlace>(visitor)) {
-      return {*end, record};
+    if (const std::optional<CardWalkEnd> end = ReadCard(visitor)) return {*end, record};
+  }
+}
+
+// The records from the cursor on whose length words lie in place (InPlaceLimit: all the data but
+// its last byte), and their items that do, each reported where it lies and all then moved past
+// at once, so that the position stays in a register meanwhile: BytesConsumed stays at the first
+// record until the last was reported. A card whose item does not lie so is ended through the
+// cursor. Returns how the walk ended, if it did; nothing at a length word that does not lie in
+// place, with the cursor at it.
+template <class Visitor>
+std::optional<CardWalkStop> ReadCardsInPlace(Visitor& visitor) {
+  MemBinFile* const file = InputCursor;
+  const std::uint8_t* const bytes = file->InPlace();
+  const std::uint32_t limit = file->InPlaceLimit();
+  const std::uint32_t start = BytesConsumed;
+  std::uint32_t used = 0;
+  while (limit - used > kCardLengthSize) {
+    const std::uint32_t record = start + used;
+    const auto length = static_cast<std::uint16_t>(bytes[used] | bytes[used + 1] << 8);
+    if (length == 0) {
+      ConsumeInPlace(file, used + kCardLengthSize);
+      return CardWalkStop{CardWalkEnd::kEndMark, record};
     }
+    // The record's end counted from the first byte in place, where it cannot wrap round.
+    const std::uint64_t end = std::uint64_t{used} + length;
+    visitor.OnCardBegin(record, length, EndOf(record, length));
+    used += kCardLengthSize;
+    ItemField item;
+    // Every byte the walk reaches here lies in place: each step leaves at least one.
+    while (used < end && WholeItemFieldInPlace(bytes + used, limit - used, item)) {
+      visitor.OnCardItem(start + used, item);
+      used += ItemFieldSize(item);
+    }
+    if (used < end) {
+      // An item that reaches the last byte of the data, or past it.
+      ConsumeInPlace(file, used);
+      const CardEnd how = ReadItems(visitor, EndOf(record, length));
+      visitor.OnCardEnd(how);
+      if (how == CardEnd::kDataEnded) return CardWalkStop{CardWalkEnd::kDataEndedInCard, record};
+      return std::nullopt;
+    }
+    visitor.OnCardEnd(CardEnd::kRecordEnd);
+  }
+  ConsumeInPlace(file, used);
+  return std::nullopt;
+}
+
+// WalkCardsOf for a visitor that does not read BytesConsumed while the walk reports to it: the
+// records that lie in place through ReadCardsInPlace, the others through the cursor.
+template <class Visitor>
+CardWalkStop WalkCardsInPlace(Visitor& visitor) {
+  for (;;) {
+    if (const std::optional<CardWalkStop> stop = ReadCardsInPlace(visitor)) return *stop;
+    const std::uint32_t record = BytesConsumed;
+    if (const std::optional<CardWalkEnd> end = ReadCard(visitor)) return {*end, record};
   }
 }
 

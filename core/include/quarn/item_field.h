@@ -36,12 +36,11 @@ struct ItemField {
 // ReadItemField for a field that reaches the last byte of the data, or past it.
 int ReadItemFieldAtDataEnd(ItemField& field);
 
-// The field at `bytes`, the next of the `limit` bytes that lie in place (InPlaceLimit): true
-// and `field` filled in where it lies whole among them, with room to spare for the cursor's
-// step past it, as ConsumeInPlace needs; false where it does not.
-[[gnu::always_inline]] inline bool ItemFieldInPlace(const std::uint8_t* bytes, std::uint32_t limit,
-                                                    ItemField& field) {
-  if (limit <= kItemHeaderSize) return false;
+// The field at `bytes`, the first of the `limit` bytes that lie in place (InPlaceLimit, at least
+// one): true and `field` filled in where it lies whole among them, with room to spare for the
+// cursor's step past it, as ConsumeInPlace needs; false where it does not, its header included.
+[[gnu::always_inline]] inline bool WholeItemFieldInPlace(const std::uint8_t* bytes,
+                                                         std::uint32_t limit, ItemField& field) {
   const int length = bytes[0] - kItemHeaderSize;
   const std::uint32_t payload = length > 0 ? static_cast<std::uint32_t>(length) : 0;
   if (kItemHeaderSize + payload >= limit) return false;
@@ -52,6 +51,13 @@ int ReadItemFieldAtDataEnd(ItemField& field);
   field.payloadLength = static_cast<std::int16_t>(payload);
   field.payload = bytes + kItemHeaderSize;
   return true;
+}
+
+// WholeItemFieldInPlace for any `limit`, none included.
+[[gnu::always_inline]] inline bool ItemFieldInPlace(const std::uint8_t* bytes, std::uint32_t limit,
+                                                    ItemField& field) {
+  if (limit <= kItemHeaderSize) return false;
+  return WholeItemFieldInPlace(bytes, limit, field);
 }
 
 // The bytes of a field read whole: its header and its payload.

@@ -68,6 +68,10 @@ class OutputWriter {
     return end_;
   }
   void Commit(char* end) { end_ = end; }
+  // The last place from which Reserve(count) finds its room without a drain: a writer of many
+  // pieces of at most `count` bytes, such as a card's items, reserves once, writes on from the
+  // room's end without a Commit per piece, and reserves again only once it has passed this.
+  const char* LastStartFor(std::size_t count) const { return buffer_ + kCapacity - count; }
 
   // Hands everything buffered to the descriptor or the capture string. Throws OutputError when
   // the descriptor refuses it; the unwritten bytes are then dropped.

@@ -217,28 +217,170 @@ template <int kCount>
   return RenderDeviceText(data, kCount, out);
 }
 
-// RenderDeviceText for a caller whose loop is hot, such as a card item's: a short field of whole
-// codes in the plain state by the table here, inline, any other by RenderDeviceText.
-[[gnu::always_inline]] inline char* RenderShortDeviceText(const std::uint8_t* data,
-                                                          std::int16_t count, char* out) {
-  using namespace rendering;
-  if (count > 0 && count < 2 * kLongText && count % 2 == 0 && PlainByTable()) {
-    unsigned marks = 0;
-    char* end = out;
-    for (int n = 0; n < count / 2; ++n) end = PlainCode(StoredCode(data + 2 * n), end, marks);
-    if ((marks & kBySteps) == 0) return end;
-  }
-  return RenderDeviceText(data, count, out);
+namespace rendering {
+// Device text shorter than this renders through the unrolled sequence of RenderShortDeviceText.
+inline constexpr int kShortText = 2 * kLongText;
+
+// One code of the plain state: its 8 bytes stored and the end moved by its length, the mark
+// included. A code that needs the steps moves the end further than any field of whole codes
+// shorter than kShortText can fill, which one test of the field's end then finds.
+[[gnu::always_inline]] inline char* PlainCodeMarkingItsEnd(const std::uint8_t* at, char* out) {
+  const std::uint16_t code = StoredCode(at);
+  std::memcpy(out, &kPlain.text[code], sizeof(std::uint64_t));
+  return out + kPlain.length[code];
 }
+static_assert(kBySteps > RenderedSizeLimit(kShortText - 1));
+
+// A byte of 1-byte text from one 4-byte store, the end moved by its length.
+[[gnu::always_inline]] inline char* ByteTextChar(const std::uint8_t* at, char* out) {
+  const ByteEntry& entry = kByteText[*at];
+  std::memcpy(out, &entry.text, sizeof entry.text);
+  return out + entry.length;
+}
+}  // namespace rendering
 
 // Every byte from one 4-byte store and its length: no branch.
 inline char* RenderByteText(const std::uint8_t* data, std::int16_t count, char* out) {
-  for (int i = 0; i < count; ++i) {
-    const rendering::ByteEntry& entry = rendering::kByteText[data[i]];
-    std::memcpy(out, &entry.text, sizeof entry.text);
-    out += entry.length;
-  }
+  for (int i = 0; i < count; ++i) out = rendering::ByteTextChar(data + i, out);
   return out;
+}
+
+// The room that RenderShortDeviceText may write into where a field is shorter than kShortText:
+// each code may move the end by its mark and its length, and stores 8 bytes.
+inline constexpr std::size_t kShortTextRoom =
+    rendering::kShortText / 2 * (rendering::kBySteps + sizeof(std::uint64_t));
+
+// RenderDeviceText for a caller whose loop is hot, such as a card item's, and that keeps whether
+// the plain state's table applies: `plain` is PlainByTable() as the caller last learnt it, which
+// stays true until the steps render a field, after which it is learnt again. A field of whole
+// codes shorter than kShortText in the plain state by an unrolled sequence from its end, which
+// the field's length enters at its place, and one test for a code that needs the steps; any
+// other by RenderDeviceText. `out` has room for RenderedSizeLimit(count) and kShortTextRoom.
+[[gnu::always_inline]] inline char* RenderShortDeviceText(const std::uint8_t* data,
+                                                          std::int16_t count, char* out,
+                                                          bool& plain) {
+  using rendering::PlainCodeMarkingItsEnd;
+  // The most that a field shorter than kShortText fills, whose codes all render by the table.
+  constexpr std::ptrdiff_t kShortTextFill = RenderedSizeLimit(rendering::kShortText - 1);
+  if (plain) {
+    const std::uint8_t* const end = data + count;
+    char* at = out;
+    switch (count) {
+      case 30:
+        at = PlainCodeMarkingItsEnd(end - 30, at);
+        [[fallthrough]];
+      case 28:
+        at = PlainCodeMarkingItsEnd(end - 28, at);
+        [[fallthrough]];
+      case 26:
+        at = PlainCodeMarkingItsEnd(end - 26, at);
+        [[fallthrough]];
+      case 24:
+        at = PlainCodeMarkingItsEnd(end - 24, at);
+        [[fallthrough]];
+      case 22:
+        at = PlainCodeMarkingItsEnd(end - 22, at);
+        [[fallthrough]];
+      case 20:
+        at = PlainCodeMarkingItsEnd(end - 20, at);
+        [[fallthrough]];
+      case 18:
+        at = PlainCodeMarkingItsEnd(end - 18, at);
+        [[fallthrough]];
+      case 16:
+        at = PlainCodeMarkingItsEnd(end - 16, at);
+        [[fallthrough]];
+      case 14:
+        at = PlainCodeMarkingItsEnd(end - 14, at);
+        [[fallthrough]];
+      case 12:
+        at = PlainCodeMarkingItsEnd(end - 12, at);
+        [[fallthrough]];
+      case 10:
+        at = PlainCodeMarkingItsEnd(end - 10, at);
+        [[fallthrough]];
+      case 8:
+        at = PlainCodeMarkingItsEnd(end - 8, at);
+        [[fallthrough]];
+      case 6:
+        at = PlainCodeMarkingItsEnd(end - 6, at);
+        [[fallthrough]];
+      case 4:
+        at = PlainCodeMarkingItsEnd(end - 4, at);
+        [[fallthrough]];
+      case 2:
+        at = PlainCodeMarkingItsEnd(end - 2, at);
+        [[fallthrough]];
+      case 0:
+        if (at - out <= kShortTextFill) return at;
+        break;
+      default:  // an odd count, whose last byte is the steps' escape, or a longer field
+        break;
+    }
+  }
+  char* const end = RenderDeviceText(data, count, out);
+  plain = rendering::PlainByTable();
+  return end;
+}
+
+// RenderByteText for a caller whose loop is hot: a field shorter than 16 bytes by an
+// unrolled sequence from its end, which the field's length enters at its place; a longer one by
+// the loop.
+[[gnu::always_inline]] inline char* RenderShortByteText(const std::uint8_t* data,
+                                                        std::int16_t count, char* out) {
+  using rendering::ByteTextChar;
+  const std::uint8_t* const end = data + count;
+  switch (count) {
+    case 15:
+      out = ByteTextChar(end - 15, out);
+      [[fallthrough]];
+    case 14:
+      out = ByteTextChar(end - 14, out);
+      [[fallthrough]];
+    case 13:
+      out = ByteTextChar(end - 13, out);
+      [[fallthrough]];
+    case 12:
+      out = ByteTextChar(end - 12, out);
+      [[fallthrough]];
+    case 11:
+      out = ByteTextChar(end - 11, out);
+      [[fallthrough]];
+    case 10:
+      out = ByteTextChar(end - 10, out);
+      [[fallthrough]];
+    case 9:
+      out = ByteTextChar(end - 9, out);
+      [[fallthrough]];
+    case 8:
+      out = ByteTextChar(end - 8, out);
+      [[fallthrough]];
+    case 7:
+      out = ByteTextChar(end - 7, out);
+      [[fallthrough]];
+    case 6:
+      out = ByteTextChar(end - 6, out);
+      [[fallthrough]];
+    case 5:
+      out = ByteTextChar(end - 5, out);
+      [[fallthrough]];
+    case 4:
+      out = ByteTextChar(end - 4, out);
+      [[fallthrough]];
+    case 3:
+      out = ByteTextChar(end - 3, out);
+      [[fallthrough]];
+    case 2:
+      out = ByteTextChar(end - 2, out);
+      [[fallthrough]];
+    case 1:
+      out = ByteTextChar(end - 1, out);
+      [[fallthrough]];
+    case 0:
+      return out;
+    default:
+      return RenderByteText(data, count, out);
+  }
 }
 
 // Writes `count` bytes of device text; a count of 0 or less writes nothing. An odd count leaves
