@@ -36,7 +36,10 @@ CARD_HEADER_SIZE = 62
 ITEM_HEADER_SIZE = 4
 
 
+# "{out}" is a file in the temporary folder: written through a temporary file of its own, which
+# lets the export be its own check.
 QUARN_COMMANDS = [("quarn cards -f csv", ["cards", "--format=csv"]),
+                  ("quarn cards -f csv -o FILE", ["cards", "--format=csv", "--output={out}"]),
                   ("quarn cards -f csv --force", ["cards", "--format=csv", "--force"]),
                   ("quarn cards -f vcard", ["cards", "--format=vcard"])]
 QUARN_CONTENTS = ["realistic", "kanji", "tiny"]
@@ -126,6 +129,8 @@ def quarn_lines(args, sizes, directory, empty):
                 items = card_items(f.read())
             pipeline = pipeline_instructions(args.bin_dir, directory, path, empty) / items
             for name, options in QUARN_COMMANDS:
+                out = os.path.join(directory, "out")
+                options = [option.replace("{out}", out) for option in options]
                 start_up = instructions(quarn + options + [one_item])
                 total = instructions(quarn + options + [path]) - start_up
                 per = total / (items - 1)

@@ -318,8 +318,10 @@ std::optional<FileType> GuessFileType(bool intactOnly) {
 
 bool AnEarlierReadingIsIntact(FileType type) {
   if (type == FileType::kAddresses) return false;
-  if (ReadAsAddresses(true).verdict == Verdict::kIntact) return true;
-  return type == FileType::kDirectory && ReadAsCards(true).verdict == Verdict::kIntact;
+  // The whole walks: a walk stopped by its first anomaly throws, and the first exception of a
+  // run costs the unwinder's sorting of its tables, many times the walk over a card file.
+  if (ReadAsAddresses(false).verdict == Verdict::kIntact) return true;
+  return type == FileType::kDirectory && ReadAsCards(false).verdict == Verdict::kIntact;
 }
 
 // Without an anomaly every item is of a card item type and no text holds a code that is no

@@ -42,26 +42,35 @@ bool AnEarlierReadingIsIntact(FileType type);
 // Thrown where a CardFileTest meets an item of column_15 that its sink has no column for.
 struct LastColumnFound {};
 
-// Hands the records of a walk of cards on to `sink` and counts what identify's reading of the
-// loaded input as cards tests, so that an export's own walk of it tells what that reading
-// would. Without `lastColumn` the first item of column_15 throws LastColumnFound.
+// Hands the records of a walk of cards on to `sink`, which takes their text, and counts what
+// identify's reading of the loaded input as cards tests, so that an export's own walk of it
+// tells what that reading would. Without `lastColumn` the first record with an item of
+// column_15 throws LastColumnFound.
 class CardFileTest final : public RecordSink {
  public:
   CardFileTest(RecordSink& sink, bool lastColumn) : sink_(sink), lastColumn_(lastColumn) {}
-  void OnRecord(Record&& record) override { sink_.OnRecord(std::move(record)); }
+  // By the record rather than by the item, which would cost a call for each.
+  void OnRecord(Record&& record) override {
+    items_ += record.items.size();
+    if (!lastColumn_ && HasLastColumn(record)) throw LastColumnFound{};
+    sink_.OnRecord(std::move(record));
+  }
   TextForm Form() const override { return sink_.Form(); }
   void OnFileHeader(const WalkSummary& summary) override { sink_.OnFileHeader(summary); }
   void OnCardBegin(const Record& record) override { sink_.OnCardBegin(record); }
-  void OnCardItem(const Item& item) override {
-    ++items_;
-    if (!lastColumn_ && item.column == ColumnIndex(CardColumn::kColumn15)) throw LastColumnFound{};
-    sink_.OnCardItem(item);
-  }
+  void OnCardItem(const Item& item) override { sink_.OnCardItem(item); }
+  bool TakesCardItems() const override { return sink_.TakesCardItems(); }
   // After a walk that found no anomaly: whether identify finds the loaded input an intact card
   // file, unless AnEarlierReadingIsIntact.
   bool Intact(const WalkSummary& summary) const;
 
  private:
+  static bool HasLastColumn(const Record& record) {
+    constexpr int kLast = ColumnIndex(CardColumn::kColumn15);
+    return record.form == TextForm::kUtf8 ? record.utf8Cells[kLast].filled
+                                          : record.cells[kLast].has_value();
+  }
+
   RecordSink& sink_;
   bool lastColumn_;
   std::size_t items_ = 0;

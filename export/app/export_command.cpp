@@ -209,10 +209,10 @@ enum class Walked { kIntact, kUndecided, kLastColumn };
 // The walk of ExportChecked, once, in the card columns with or without column_15.
 Walked WalkAsItsOwnCheck(const CommandLine& line, OutputTarget& target, const WriteOptions& options,
                          bool lastColumn, EmptyRecords& empty) {
-  const std::span<const std::string_view> columns = kCardColumnNames;
+  const std::span<const std::string_view> all = kCardColumnNames;
   RecordWriter records(line.exported,
-                       lastColumn ? columns : columns.first(ColumnIndex(CardColumn::kColumn15)),
-                       options, target.writer());
+                       lastColumn ? all : all.first(ColumnIndex(CardColumn::kColumn15)), options,
+                       target.writer());
   CardFileTest test(records, lastColumn);
   Diagnostics diagnostics(nullptr, true);
   try {
@@ -246,7 +246,9 @@ std::optional<int> ExportChecked(const CommandLine& line, InputFiles& inputs,
   if (AnEarlierReadingIsIntact(line.exported)) return std::nullopt;
   const WriteOptions options = OptionsFor(line, line.exported, ExportFormat(line), Writer::kExport);
   EmptyRecords empty;
-  Walked walked = WalkAsItsOwnCheck(line, target, options, false, empty);
+  // The first card's columns are a guess that a later item of column_15 seldom proves wrong.
+  const bool lastColumn = FirstCardColumns().size() == std::size(kCardColumnNames);
+  Walked walked = WalkAsItsOwnCheck(line, target, options, lastColumn, empty);
   if (walked == Walked::kLastColumn) {
     target.StartOver();
     walked = WalkAsItsOwnCheck(line, target, options, true, empty);

@@ -128,6 +128,9 @@ class RecordSink {
   // follows through OnRecord once its items are over.
   virtual void OnCardBegin(const Record&) {}
   virtual void OnCardItem(const Item&) {}
+  // Whether the sink does anything in OnCardItem: a walk asks once, and spares a call for each
+  // item where it does not.
+  virtual bool TakesCardItems() const { return true; }
   // An address packet that begins inside the data, as its header states it; before its entries.
   virtual void OnPacket(const Packet&) {}
   // A directory slot of kind 0x00.
@@ -144,6 +147,10 @@ Table CollectRecords(FileType type, Diagnostics& diagnostics);
 // The columns of `type`'s records in the loaded input: for cards the fifteen, and column_15
 // when an item's type asks for it.
 std::span<const std::string_view> ColumnsOf(FileType type);
+
+// The card columns that the first card of the loaded input asks for: a guess at ColumnsOf's
+// that reads one record.
+std::span<const std::string_view> FirstCardColumns();
 
 // The directory kinds and their labels as the listing shows them, without the padding.
 Text DirectoryKindText(std::uint8_t kind);
