@@ -39,20 +39,15 @@ std::optional<FileType> GuessFileType(bool intactOnly = false);
 // which would make it a file of that reading's format whatever `type`'s walk finds.
 bool AnEarlierReadingIsIntact(FileType type);
 
-// Thrown where a CardFileTest meets an item of column_15 that its sink has no column for.
-struct LastColumnFound {};
-
 // Hands the records of a walk of cards on to `sink`, which takes their text, and counts what
 // identify's reading of the loaded input as cards tests, so that an export's own walk of it
-// tells what that reading would. Without `lastColumn` the first record with an item of
-// column_15 throws LastColumnFound.
+// tells what that reading would.
 class CardFileTest final : public RecordSink {
  public:
-  CardFileTest(RecordSink& sink, bool lastColumn) : sink_(sink), lastColumn_(lastColumn) {}
+  explicit CardFileTest(RecordSink& sink) : sink_(sink) {}
   // By the record rather than by the item, which would cost a call for each.
   void OnRecord(Record&& record) override {
     items_ += record.items.size();
-    if (!lastColumn_ && HasLastColumn(record)) throw LastColumnFound{};
     sink_.OnRecord(std::move(record));
   }
   TextForm Form() const override { return sink_.Form(); }
@@ -61,18 +56,12 @@ class CardFileTest final : public RecordSink {
   void OnCardItem(const Item& item) override { sink_.OnCardItem(item); }
   bool TakesCardItems() const override { return sink_.TakesCardItems(); }
   // After a walk that found no anomaly: whether identify finds the loaded input an intact card
-  // file, unless AnEarlierReadingIsIntact.
+  // file, unless AnEarlierReadingIsIntact. Its columns are then the fifteen: column_15 is no
+  // card item type's.
   bool Intact(const WalkSummary& summary) const;
 
  private:
-  static bool HasLastColumn(const Record& record) {
-    constexpr int kLast = ColumnIndex(CardColumn::kColumn15);
-    return record.form == TextForm::kUtf8 ? record.utf8Cells[kLast].filled
-                                          : record.cells[kLast].has_value();
-  }
-
   RecordSink& sink_;
-  bool lastColumn_;
   std::size_t items_ = 0;
 };
 

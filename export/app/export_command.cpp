@@ -203,38 +203,6 @@ int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End 
   return status;
 }
 
-// How an export that is its own check ended.
-enum class Walked { kIntact, kUndecided, kLastColumn };
-
-// The walk of ExportChecked, once, in the card columns with or without column_15.
-Walked WalkAsItsOwnCheck(const CommandLine& line, OutputTarget& target, const WriteOptions& options,
-                         bool lastColumn, EmptyRecords& empty) {
-  const std::span<const std::string_view> all = kCardColumnNames;
-  RecordWriter records(line.exported,
-                       lastColumn ? all : all.first(ColumnIndex(CardColumn::kColumn15)), options,
-                       target.writer());
-  CardFileTest test(records, lastColumn);
-  Diagnostics diagnostics(nullptr, true);
-  try {
-    records.Begin();
-    if (!test.Intact(WalkRecords(line.exported, diagnostics, test))) return Walked::kUndecided;
-    records.End();
-  } catch (const LastColumnFound&) {
-    return Walked::kLastColumn;
-  } catch (const StopAtAnomaly&) {
-    return Walked::kUndecided;
-  } catch (const OutputError&) {
-    // The check may yet refuse the file, which it would have said before any write.
-    return Walked::kUndecided;
-  } catch (const std::bad_alloc&) {
-    return Walked::kUndecided;
-  } catch (const OutOfMemory&) {
-    return Walked::kUndecided;
-  }
-  empty = records.TakeEmpty();
-  return Walked::kIntact;
-}
-
 // One card file to a file of --output written through a temporary: the export's own walk is
 // the check. A walk without an anomaly tells all that the check would, and what a refusal
 // would have written is taken back unseen. An anomaly (whose message the check may forbid),
@@ -245,19 +213,28 @@ std::optional<int> ExportChecked(const CommandLine& line, InputFiles& inputs,
   if (!inputs.Load(0)) return kExitFailure;
   if (AnEarlierReadingIsIntact(line.exported)) return std::nullopt;
   const WriteOptions options = OptionsFor(line, line.exported, ExportFormat(line), Writer::kExport);
-  EmptyRecords empty;
-  // The first card's columns are a guess that a later item of column_15 seldom proves wrong.
-  const bool lastColumn = FirstCardColumns().size() == std::size(kCardColumnNames);
-  Walked walked = WalkAsItsOwnCheck(line, target, options, lastColumn, empty);
-  if (walked == Walked::kLastColumn) {
-    target.StartOver();
-    walked = WalkAsItsOwnCheck(line, target, options, true, empty);
+  // The columns of an intact card file.
+  const std::span<const std::string_view> columns =
+      std::span(kCardColumnNames).first(ColumnIndex(CardColumn::kColumn15));
+  RecordWriter records(line.exported, columns, options, target.writer());
+  CardFileTest test(records);
+  Diagnostics diagnostics(nullptr, true);
+  bool intact = false;
+  try {
+    records.Begin();
+    intact = test.Intact(WalkRecords(line.exported, diagnostics, test));
+    if (intact) records.End();
+  } catch (const StopAtAnomaly&) {
+  } catch (const OutputError&) {
+    // The check may yet refuse the file, which it would have said before any write.
+  } catch (const std::bad_alloc&) {
+  } catch (const OutOfMemory&) {
   }
-  if (walked != Walked::kIntact) {
+  if (!intact) {
     target.StartOver();
     return std::nullopt;
   }
-  WarnOfEmptyRecords(line.files.front(), empty);
+  WarnOfEmptyRecords(line.files.front(), records.TakeEmpty());
   target.Commit();
   return kExitOk;
 }

@@ -59,20 +59,6 @@ std::span<const std::string_view> CardColumns() {
   return finder.found ? columns : columns.first(ColumnIndex(CardColumn::kColumn15));
 }
 
-}  // namespace
-
-std::span<const std::string_view> FirstCardColumns() {
-  LastColumnFinder finder;
-  StartInputOver();
-  SkipCardFileHeader();
-  DumpCard(finder);
-  StartInputOver();
-  const std::span<const std::string_view> columns = kCardColumnNames;
-  return finder.found ? columns : columns.first(ColumnIndex(CardColumn::kColumn15));
-}
-
-namespace {
-
 WalkSummary NewSummary(FileType type, std::span<const std::string_view> columns) {
   WalkSummary summary;
   summary.type = type;

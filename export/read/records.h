@@ -148,10 +148,6 @@ Table CollectRecords(FileType type, Diagnostics& diagnostics);
 // when an item's type asks for it.
 std::span<const std::string_view> ColumnsOf(FileType type);
 
-// The card columns that the first card of the loaded input asks for: a guess at ColumnsOf's
-// that reads one record.
-std::span<const std::string_view> FirstCardColumns();
-
 // The directory kinds and their labels as the listing shows them, without the padding.
 Text DirectoryKindText(std::uint8_t kind);
 
