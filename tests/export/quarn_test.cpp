@@ -948,6 +948,18 @@ INSTANTIATE_TEST_SUITE_P(
         OutputFileCase{"DocumentList", "DIRECTRY.QDM", {}, 2}, OutputFileCase{"Empty", "", {}, 2}),
     [](const auto& info) { return info.param.name; });
 
+// A file that cannot be read ends the export to a file as it ends the one to standard output.
+TEST(ExportToAFileTest, AnUnreadableInputIsSaidAndEndsTheRun) {
+  const TempFile place("");
+  const std::string missing = place.dir() + "/missing.qdm";
+  const std::string target = place.dir() + "/out.csv";
+  const ProgramResult shown = RunProgram(quarn_PATH, {"cards", missing});
+  EXPECT_EQ(shown.status, 1);
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", target, missing}),
+               {"", shown.err, shown.status});
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
 // The rows of the UTF-8 form written at once escape as the rest: a double quote doubled in
 // CSV, a line break kept inside the quotes, TSV's escape of a line break, the "'" of a formula; a
 // row too long for one reservation of room goes character by character.
