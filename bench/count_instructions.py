@@ -6,9 +6,10 @@ under callgrind on generated files of every kind of content and on random bytes,
 empty file for its start-up, which is subtracted; what is left is divided by the file's slots
 (every 27 bytes, empty ones included) or card items (as the walk finds them).
 
-With --quarn, quarn's card exports instead, on the card files of each content: their start-up is
-a card file of one item (so that the tables made at the first field count as start-up, and the
-item is taken off the count), and each is set against the pipeline
+With --quarn, quarn's card exports instead, on the card files of each content (to standard
+output, and to a file of --output): their start-up is the smallest card file with items of both
+kinds of text (so that the tables made at the first fields count as start-up, and its items are
+taken off the count), and each is set against the pipeline
 `TAVIK FILE | iconv -c -f CP932 -t UTF-8`, whose two programs are counted apart, each less its
 start-up (TAVIK's on an empty file, iconv's on no input).
 
@@ -36,7 +37,10 @@ CARD_HEADER_SIZE = 62
 ITEM_HEADER_SIZE = 4
 
 
+# "{out}" is a file in the temporary folder: written through a temporary file of its own, which
+# lets the export be its own check.
 QUARN_COMMANDS = [("quarn cards -f csv", ["cards", "--format=csv"]),
+                  ("quarn cards -f csv -o FILE", ["cards", "--format=csv", "--output={out}"]),
                   ("quarn cards -f csv --force", ["cards", "--format=csv", "--force"]),
                   ("quarn cards -f vcard", ["cards", "--format=vcard"])]
 QUARN_CONTENTS = ["realistic", "kanji", "tiny"]
@@ -56,7 +60,12 @@ def instructions(command, stdin=None):
 
 def card_items(data):
     """The items TAVIK's walk reads: records of a length word and items, up to a length of 0."""
-    items = 0
+    return len(card_item_types(data))
+
+
+def card_item_types(data):
+    """The type of each item that card_items counts."""
+    types = []
     position = CARD_HEADER_SIZE
     while position + 2 <= len(data):
         (length,) = struct.unpack_from("<H", data, position)
@@ -66,10 +75,11 @@ def card_items(data):
         position += 2
         while position < end and position < len(data):
             total = data[position]
+            item = position
             position += ITEM_HEADER_SIZE + max(total - ITEM_HEADER_SIZE, 0)
             if position <= len(data):
-                items += 1
-    return items
+                types.append(data[item + 2])
+    return types
 
 
 def units(file_format, data):
@@ -112,13 +122,27 @@ def pipeline_instructions(bin_dir, directory, path, empty):
                 + instructions(iconv, stdin=given) - instructions(iconv, stdin=nothing))
 
 
+def start_up_input(args, directory):
+    """The smallest card file from 72 bytes on with an item of device text and one of 1-byte
+    text (the readings, 0x10 and 0x11), so that both tables of the first fields are made in
+    the start-up; and its items."""
+    for size in range(72, 1024):
+        path = make_input(args.bin_dir, directory, "card", "realistic", size, args.seed)
+        with open(path, "rb") as f:
+            types = card_item_types(f.read())
+        readings = [kind in (0x10, 0x11) for kind in types]
+        if any(readings) and not all(readings):
+            return path, len(types)
+    sys.exit("no small card file with both kinds of text")
+
+
 def quarn_lines(args, sizes, directory, empty):
     """quarn's rows: each export of a card file per item, and against the pipeline."""
     lines = ["| command | content | size | million instructions | per item | "
              "pipeline per item | to the pipeline | items |",
              "|---|---|---:|---:|---:|---:|---:|---:|"]
     quarn = [os.path.join(args.bin_dir, "export", "quarn")]
-    one_item = make_input(args.bin_dir, directory, "card", "realistic", 72, args.seed)
+    one_item, start_items = start_up_input(args, directory)
     for size in sizes:
         for content in QUARN_CONTENTS:
             path = make_input(args.bin_dir, directory, "card", content, size, args.seed)
@@ -126,9 +150,11 @@ def quarn_lines(args, sizes, directory, empty):
                 items = card_items(f.read())
             pipeline = pipeline_instructions(args.bin_dir, directory, path, empty) / items
             for name, options in QUARN_COMMANDS:
+                out = os.path.join(directory, "out")
+                options = [option.replace("{out}", out) for option in options]
                 start_up = instructions(quarn + options + [one_item])
                 total = instructions(quarn + options + [path]) - start_up
-                per = total / (items - 1)
+                per = total / (items - start_items)
                 lines.append(f"| {name} | {content} | {size >> 20} MiB | {total / 1e6:.2f} | "
                              f"{per:,.0f} | {pipeline:,.0f} | {per / pipeline:.2f} | {items:,} |")
                 print(lines[-1], flush=True)

@@ -108,6 +108,18 @@ Reading Stopped() {
   return reading;
 }
 
+// An end mark right after the header, with more data after it, is too weak a sign.
+bool EndMarkEndsTheFile(const WalkSummary& summary) {
+  return summary.walkEndReason == WalkEnd::kEndMark &&
+         summary.walkEnd + kCardLengthSize == summary.fileSize;
+}
+
+// The test of a card file's structure, with `textHolds` for that of its item types and text.
+bool CardsPlausible(const WalkSummary& summary, std::size_t items, bool textHolds) {
+  return summary.fileSize >= kCardFileHeaderSize + kCardLengthSize && textHolds &&
+         (items > 0 || EndMarkEndsTheFile(summary));
+}
+
 Reading ReadAsCards(bool intactOnly) {
   Diagnostics diagnostics(nullptr, intactOnly);
   Tally tally;
@@ -128,10 +140,8 @@ Reading ReadAsCards(bool intactOnly) {
   }
   const bool cardTypes = 2 * known >= items;
   const bool text = tally.MostlyText(summary.recordsHandedOn);
-  // An end mark right after the header, with more data after it, is too weak a sign.
-  const bool endsTheFile = endMark && summary.walkEnd + kCardLengthSize == summary.fileSize;
-  const bool plausible = summary.fileSize >= kCardFileHeaderSize + kCardLengthSize && cardTypes &&
-                         text && (items > 0 || endsTheFile);
+  const bool endsTheFile = EndMarkEndsTheFile(summary);
+  const bool plausible = CardsPlausible(summary, items, cardTypes && text);
   // Cards of card items alone, ended by their end mark at the end of the file.
   const bool garbled = !text && items > 0 && known == items && endsTheFile;
   Reading reading = Judge(
@@ -304,6 +314,20 @@ std::optional<FileType> GuessFileType(bool intactOnly) {
     return std::nullopt;
   }
   return best->type;
+}
+
+bool AnEarlierReadingIsIntact(FileType type) {
+  if (type == FileType::kAddresses) return false;
+  // The whole walks: a walk stopped by its first anomaly throws, and the first exception of a
+  // run costs the unwinder's sorting of its tables, many times the walk over a card file.
+  if (ReadAsAddresses(false).verdict == Verdict::kIntact) return true;
+  return type == FileType::kDirectory && ReadAsCards(false).verdict == Verdict::kIntact;
+}
+
+// Without an anomaly every item is of a card item type and no text holds a code that is no
+// character: the reading's test is that of the structure alone.
+bool CardFileTest::Intact(const WalkSummary& summary) const {
+  return CardsPlausible(summary, items_, true);
 }
 
 bool WouldShowPasswords(FileType type) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,7 +20,9 @@
 #include "io/output_file.h"
 #include "io/output_folder.h"
 #include "quarn/file_path.h"
+#include "quarn/mem_bin_file.h"
 #include "quarn/output.h"
+#include "read/file_types.h"
 #include "read/records.h"
 #include "writers/record_writer.h"
 #include "writers/vcard.h"
@@ -47,6 +50,14 @@ class OutputTarget {
   void Commit() {
     writer().Flush();
     if (file_) file_->Commit();
+  }
+  // Whether what is written may still be taken back: it goes to a temporary file.
+  bool TakesBack() const { return file_ && file_->Temporary(); }
+  // Takes back everything written: the target gets none of it.
+  void StartOver() {
+    own_.reset();
+    file_->StartOver();
+    own_.emplace(file_->fd());
   }
 
  private:
@@ -192,11 +203,57 @@ int ExportEach(const CommandLine& line, InputFiles& inputs, Writer& writer, End 
   return status;
 }
 
+// One card file to a file of --output written through a temporary: the export's own walk is
+// the check. A walk without an anomaly tells all that the check would, and what a refusal
+// would have written is taken back unseen. An anomaly (whose message the check may forbid),
+// a refusal or a failed write leaves the decision to the check before a new export, with a
+// new temporary file: then nothing. The check's walk costs about a third of the export's.
+std::optional<int> ExportChecked(const CommandLine& line, InputFiles& inputs,
+                                 OutputTarget& target) {
+  if (!inputs.Load(0)) return kExitFailure;
+  if (AnEarlierReadingIsIntact(line.exported)) return std::nullopt;
+  const WriteOptions options = OptionsFor(line, line.exported, ExportFormat(line), Writer::kExport);
+  // The columns of an intact card file.
+  const std::span<const std::string_view> columns =
+      std::span(kCardColumnNames).first(ColumnIndex(CardColumn::kColumn15));
+  RecordWriter records(line.exported, columns, options, target.writer());
+  CardFileTest test(records);
+  Diagnostics diagnostics(nullptr, true);
+  bool intact = false;
+  try {
+    records.Begin();
+    intact = test.Intact(WalkRecords(line.exported, diagnostics, test));
+    if (intact) records.End();
+  } catch (const StopAtAnomaly&) {
+  } catch (const OutputError&) {
+    // The check may yet refuse the file, which it would have said before any write.
+  } catch (const std::bad_alloc&) {
+  } catch (const OutOfMemory&) {
+  }
+  if (!intact) {
+    target.StartOver();
+    return std::nullopt;
+  }
+  WarnOfEmptyRecords(line.files.front(), records.TakeEmpty());
+  target.Commit();
+  return kExitOk;
+}
+
+// Whether the export can be its own check: one card file, checked, and an output file that
+// takes back what it is given.
+bool ChecksAsItExports(const CommandLine& line, const OutputTarget& target) {
+  return line.files.size() == 1 && line.exported == FileType::kCards && !line.force &&
+         !line.outputDir && target.TakesBack();
+}
+
 }  // namespace
 
 int RunExport(const CommandLine& line) {
   OutputTarget target(line);
   InputFiles inputs(line.files);
+  if (ChecksAsItExports(line, target)) {
+    if (const std::optional<int> status = ExportChecked(line, inputs, target)) return *status;
+  }
   std::span<const std::string_view> columns;
   if (const int status = CheckEveryFile(line, inputs, columns); status != kExitOk) return status;
   const WriteOptions options = OptionsFor(line, line.exported, ExportFormat(line), Writer::kExport);

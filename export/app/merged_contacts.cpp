@@ -43,8 +43,7 @@ void WriteMergeList(const std::vector<MergedContact>& merged, const std::vector<
       row.cells = {TextFromUnicode(contact.contact.displayName), TextFromAscii(contact.uid),
                    TextFromUtf8(files[source.file]), TextFromAscii(std::to_string(source.offset)),
                    TextFromUtf8(agreed)};
-      WriteDelimitedRecord(row.cells.size(), row, true, false, out);
-      out.Raw("\r\n");
+      WriteDelimitedRecord(row.cells.size(), row, true, false, "\r\n", out);
     }
   }
 }

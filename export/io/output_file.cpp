@@ -86,7 +86,19 @@ OutputFile::OutputFile(const std::string& target, const std::vector<std::string>
                               {Quote(target), Say(std::strerror(reason))}));
   }
   if (fd_ < 0) CannotOpen(target, reason);
-  inPlace_ = destination.exists && !CarriesOver(fd_, target_);
+  exists_ = destination.exists;
+  inPlace_ = exists_ && !CarriesOver(fd_, target_);
+}
+
+void OutputFile::StartOver() {
+  Close(fd_);
+  fd_ = -1;
+  std::error_code ignored;
+  std::filesystem::remove(FileSystemPath(temporary_), ignored);
+  KeepOnSignals(temporary_);
+  fd_ = CreateTemporary(temporary_, target_);
+  if (fd_ < 0) CannotOpen(shown_, errno);
+  inPlace_ = exists_ && !CarriesOver(fd_, target_);
 }
 
 // Removed before it is closed, while no other run may take it for a stale one.

@@ -30,6 +30,11 @@ class OutputFile {
   ~OutputFile();
 
   int fd() const { return fd_; }
+  // Whether the bytes go to a temporary file, which nobody sees before Commit.
+  bool Temporary() const { return !temporary_.empty(); }
+  // Drops the temporary file and what it holds for a new, empty one. Throws OutputOpenError
+  // where none can be made.
+  void StartOver();
 
   // Makes the written bytes durable and puts the file in the target's place, with the target's
   // permissions (a new file: the umask's). Throws OutputError when that fails, OutputOpenError
@@ -42,6 +47,7 @@ class OutputFile {
   std::string target_;     // the file replaced or made: a link's own target
   std::string temporary_;  // empty when the target is written directly
   bool keepExisting_ = false;
+  bool exists_ = false;   // the target is there to be replaced
   bool inPlace_ = false;  // written into the target itself, which a rename would change
   int fd_ = -1;
 };

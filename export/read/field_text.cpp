@@ -369,14 +369,23 @@ TableReading ReadByTable(const std::uint8_t* data, std::int16_t count, StoredTex
   if (count <= 0) return {at, 0};
   if (kind == StoredText::kByte) {
     const std::uint32_t* entries = Utf8OfTextByte();
-    for (const std::uint8_t* end = data + count; data != end; ++data) take(entries[*data]);
+    const std::uint8_t* const end = data + count;
+    for (; end - data >= 2; data += 2) {
+      take(entries[data[0]]);
+      take(entries[data[1]]);
+    }
+    if (data != end) take(entries[*data]);
     return {at, marks};
   }
   if (!InPlainState() || count % 2 != 0) return {at, utf8_entry::kBySteps};
   const std::uint32_t* entries = Utf8OfDeviceCode();
-  for (const std::uint8_t* end = data + count; data != end; data += 2) {
+  // Two codes a turn: the loop's own test and step are a fifth of a code's cost.
+  const std::uint8_t* const end = data + count;
+  for (; end - data >= 4; data += 4) {
     take(entries[StoredCode(data)]);
+    take(entries[StoredCode(data + 2)]);
   }
+  if (data != end) take(entries[StoredCode(data)]);
   return {at, marks};
 }
 
@@ -528,7 +537,7 @@ void Utf8Text::Grow(std::size_t least) {
   const std::size_t capacity = std::max(least, 2 * capacity_);
   // new char[] leaves the bytes unset as make_unique_for_overwrite would, which the libc++ of
   // Debian's Emscripten lacks.
-  std::unique_ptr<char[]> bytes(new char[capacity]);
+  std::unique_ptr<char[]> bytes(new char[capacity + kReadable]);
   if (size_ != 0) std::memcpy(bytes.get(), bytes_.get(), size_);
   bytes_ = std::move(bytes);
   capacity_ = capacity;

@@ -60,9 +60,12 @@ struct Utf8Span {
 
 // Field text as UTF-8, the form that the outputs in UTF-8 write whole: its bytes, and whether a
 // character among them MayBeEscaped. The room grows without being set first and is kept when
-// the text is cleared.
+// the text is cleared. The room is followed by kReadable bytes more that may be read, unset,
+// so that the text can be copied in blocks of that many.
 class Utf8Text {
  public:
+  static constexpr std::size_t kReadable = 16;
+
   Utf8Text() = default;
   Utf8Text(const Utf8Text& other) { *this = other; }
   Utf8Text& operator=(const Utf8Text& other) {

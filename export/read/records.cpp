@@ -1,6 +1,7 @@
 #include "read/records.h"
 
 #include <array>
+#include <bit>
 
 #include "base/messages.h"
 #include "quarn/address_walk.h"
@@ -83,12 +84,6 @@ class ReusedRecord {
       if (form_ == TextForm::kUnicode && cell) GiveBack(*cell);
       cell.reset();
     }
-    for (Utf8Cell& cell : record.utf8Cells) {
-      if (cell.text.capacity() > kSpareBytes) cell.text = {};
-      cell.text.clear();
-      cell.filled = false;
-    }
-    filled_ = 0;
     record.form = form_;
     record.offset = offset;
     record.length = length;
@@ -97,10 +92,19 @@ class ReusedRecord {
     record.noCharacter = false;
     record.items.clear();
     if (form_ == TextForm::kUtf8) {
+      // Only a field fills a cell of the UTF-8 form: the others are as the last Start left
+      // them, or new where the sink took the cells.
       record.utf8Cells.resize(columns);
+      for (std::uint32_t filled = filled_; filled != 0; filled &= filled - 1) {
+        Utf8Cell& cell = record.utf8Cells[std::countr_zero(filled)];
+        if (cell.text.capacity() > kSpareBytes) cell.text = {};
+        cell.text.clear();
+        cell.filled = false;
+      }
     } else {
       record.cells.resize(columns);
     }
+    filled_ = 0;
     return record;
   }
   // An empty text, with the room of an earlier one where there is one.
@@ -260,7 +264,11 @@ class DirectoryCollector final : public DirectoryVisitor {
 class CardCollector final : public CardVisitor {
  public:
   CardCollector(WalkSummary& summary, Diagnostics& diagnostics, RecordSink& sink)
-      : summary_(summary), diagnostics_(diagnostics), sink_(sink), reused_(sink.Form()) {}
+      : summary_(summary),
+        diagnostics_(diagnostics),
+        sink_(sink),
+        reused_(sink.Form()),
+        itemsTaken_(sink.TakesCardItems()) {}
 
   void OnCardBegin(std::uint32_t offset, std::uint16_t length, std::uint64_t end) override {
     ++summary_.recordsRead;
@@ -291,7 +299,7 @@ class CardCollector final : public CardVisitor {
       });
     }
     if (repeated) ReportRepeatedColumn(item, diagnostics_);
-    sink_.OnCardItem(item);
+    if (itemsTaken_) sink_.OnCardItem(item);
     reused_.Keep(std::move(item));
   }
 
@@ -310,6 +318,7 @@ class CardCollector final : public CardVisitor {
   Diagnostics& diagnostics_;
   RecordSink& sink_;
   ReusedRecord reused_;
+  bool itemsTaken_;
   std::uint64_t recordEnd_ = 0;
 };
 
@@ -477,7 +486,9 @@ WalkSummary WalkCardRecords(Diagnostics& diagnostics, RecordSink& sink) {
     });
   }
   CardCollector collector(summary, diagnostics, sink);
-  const CardWalkStop stop = WalkCards(collector);
+  // The collector's class is final: its calls for each item are direct. The items are read one
+  // by one, so that a walk stopped at an anomaly stops past the item that showed it.
+  const CardWalkStop stop = WalkCardsOf<false>(collector);
   const bool endMark = stop.how == CardWalkEnd::kEndMark;
   summary.walkEnd = endMark ? stop.record : BytesConsumed;
   summary.walkEndReason = endMark                             ? WalkEnd::kEndMark

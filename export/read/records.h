@@ -128,6 +128,9 @@ class RecordSink {
   // follows through OnRecord once its items are over.
   virtual void OnCardBegin(const Record&) {}
   virtual void OnCardItem(const Item&) {}
+  // Whether the sink does anything in OnCardItem: a walk asks once, and spares a call for each
+  // item where it does not.
+  virtual bool TakesCardItems() const { return true; }
   // An address packet that begins inside the data, as its header states it; before its entries.
   virtual void OnPacket(const Packet&) {}
   // A directory slot of kind 0x00.

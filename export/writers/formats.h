@@ -30,8 +30,9 @@ constexpr std::string_view BackslashEscape(char32_t c) {
 // CSV (RFC 4180) and TSV: the header line, whose column names are UTF-8, and a record's cells.
 // `escapeFormulas`: a leading "'" before a field that a spreadsheet would run as a formula.
 void WriteDelimitedHeader(std::span<const std::string_view> columns, bool csv, TextOutput& out);
+// The record's line ends in `newline`.
 void WriteDelimitedRecord(std::size_t columns, const Record& record, bool csv, bool escapeFormulas,
-                          TextOutput& out);
+                          std::string_view newline, TextOutput& out);
 
 // A record as one JSON object: its offsets, its fields by column name and, but for the
 // directory, its items.

@@ -104,8 +104,7 @@ void RecordWriter::Write(const Record& stored) {
     case Format::kCsv:
     case Format::kTsv:
       WriteDelimitedRecord(columns_.size(), record, options_.format == Format::kCsv,
-                           options_.escapeFormulas, out_);
-      out_.Raw(options_.newline);
+                           options_.escapeFormulas, options_.newline, out_);
       break;
     case Format::kJson:
       if (written_ > 0) out_.Raw(',');
@@ -138,8 +137,8 @@ void RecordWriter::WriteContactRow(const Record& record) {
 
 void RecordWriter::WriteContactRow(const Contact& contact, std::u32string_view category) {
   const Record row = LayoutRecord(layout_, category, contact);
-  WriteDelimitedRecord(row.cells.size(), row, true, options_.escapeFormulas, out_);
-  out_.Raw(options_.newline);
+  WriteDelimitedRecord(row.cells.size(), row, true, options_.escapeFormulas, options_.newline,
+                       out_);
 }
 
 void RecordWriter::WriteContact(const Contact& contact, const std::string& uid,

@@ -25,6 +25,7 @@ class RecordWriter final : public RecordSink {
   void Begin();
   void Write(const Record& record);
   void OnRecord(Record&& record) override { Write(record); }
+  bool TakesCardItems() const override { return false; }
   // A contact made elsewhere (a merge's) in the writer's vCard or contact layout, in
   // `category`.
   void WriteContact(const Contact& contact, const std::string& uid, std::u32string_view category);

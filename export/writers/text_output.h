@@ -25,6 +25,10 @@ class TextOutput {
   // or UTF-8 in the formats that are UTF-8 only.
   void Raw(std::string_view text) { out_.Write(text); }
   void Raw(char c) { out_.Put(c); }
+  // Room for `count` bytes (at most OutputWriter::kCapacity), written without a check each;
+  // Commit tells where the writing stopped.
+  char* Reserve(std::size_t count) { return out_.Reserve(count); }
+  void Commit(char* end) { out_.Commit(end); }
   // Whether the encoding is UTF-8, which text of the UTF-8 form is already.
   bool utf8() const { return encoding_ != Encoding::kCp932; }
   void Chars(const Text& text) { Chars(text.data(), text.data() + text.size()); }

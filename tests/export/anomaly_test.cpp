@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "analysis/identify.h"
 #include "base/anomalies.h"
 #include "capture.h"
 #include "e2e.h"
 #include "fixture.h"
+#include "golden.h"
 #include "read/records.h"
 
 namespace quarn::exporter {
@@ -115,6 +117,60 @@ TEST(StrictWalkTest, StopsAtTheFirstAnomaly) {
   EXPECT_EQ(diagnostics.First().offset, kFirstItem);
   EXPECT_EQ(sink.records, 0);
   EXPECT_EQ(BytesConsumed, kFirstItem + kItemSize);
+}
+
+}  // namespace
+}  // namespace quarn::exporter
+
+namespace quarn::exporter {
+namespace {
+
+// The export's own walk of cards says what identify says of the file, wherever it finds no
+// anomaly: a card file intact, or not; and the address reading, which identify tries first,
+// takes a file that it reads intact.
+TEST(CardFileTestTest, TellsWhatIdentifyFindsWhereTheWalkFindsNoAnomaly) {
+  struct Case {
+    std::string file;  // a fixture description or a sample
+    bool intact;       // read by the walk as an intact card file
+    bool earlier;      // the address reading finds it intact
+  };
+  const Case cases[] = {
+      {"zeros 62 record { item 0x13 \"甲\" } u16 0", true, false},
+      {"zeros 62 u16 0", true, false},
+      {"zeros 62 u16 0 raw 41 42", false, false},
+      {"zeros 60 u16 0", false, false},
+      {"zeros 62 record { item 0x13 \"甲\" } u16 0 raw 41", true, false},
+      {"MEISHI.QDM", true, false},
+      {"ADDRESS.QDM", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    testing::CapturedOutput program;
+    testing::LoadBytes(c.file.ends_with(".QDM")
+                           ? testing::ReadBinaryFile(testing::SamplePath(c.file))
+                           : BuildFixture(c.file));
+    EXPECT_EQ(AnEarlierReadingIsIntact(FileType::kCards), c.earlier);
+    EXPECT_FALSE(AnEarlierReadingIsIntact(FileType::kAddresses));
+    EXPECT_EQ(AnEarlierReadingIsIntact(FileType::kDirectory),
+              c.earlier || IdentifyLoadedInput().type == FileType::kCards);
+    const Identification found = IdentifyLoadedInput();
+    class Count final : public RecordSink {
+     public:
+      void OnRecord(Record&&) override { ++records; }
+      TextForm Form() const override { return TextForm::kUtf8; }
+      int records = 0;
+    } sink;
+    CardFileTest test(sink);
+    Diagnostics diagnostics;
+    const WalkSummary summary = WalkRecords(FileType::kCards, diagnostics, test);
+    EXPECT_EQ(sink.records, static_cast<int>(summary.recordsHandedOn));
+    if (diagnostics.Any()) {
+      EXPECT_FALSE(c.intact);
+      continue;
+    }
+    EXPECT_EQ(test.Intact(summary), c.intact);
+    EXPECT_EQ(!c.earlier && c.intact, found.type == FileType::kCards && found.intact);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -871,6 +872,122 @@ TEST(CommandLineTest, OutputOptionWritesTheFile) {
   ExpectResult(
       RunProgram(quarn_PATH, {"cards", "--output=" + missing, SamplePath("MEISHI.QDM")}),
       {"", "quarn: cannot open '" + missing + "' for writing: No such file or directory\n", 1});
+}
+
+// A card export to a file of --output decides by its own walk what the check before it decides
+// for standard output: each file gives the same messages and status both ways, the target
+// holds what standard output got where anything is written and is left as it was where the
+// file is refused, and no temporary file stays behind.
+struct OutputFileCase {
+  const char* name;
+  std::string file;  // a sample's name, or a fixture description
+  std::vector<std::string> options;
+  int status;
+};
+
+void PrintTo(const OutputFileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ExportToAFileTest : public ::testing::TestWithParam<OutputFileCase> {};
+
+TEST_P(ExportToAFileTest, SaysAndWritesWhatStandardOutputGets) {
+  const OutputFileCase& c = GetParam();
+  const TempFile fixture(c.file.ends_with(".QDM") ? ReadBinaryFile(SamplePath(c.file))
+                                                  : BuildFixture(c.file));
+  std::vector<std::string> args = {"cards"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  args.push_back(fixture.path());
+  const ProgramResult shown = RunProgram(quarn_PATH, args);
+  EXPECT_EQ(shown.status, c.status);
+  const std::string target = fixture.dir() + "/out.csv";
+  for (const bool existing : {false, true}) {
+    if (existing) std::ofstream(target, std::ios::binary) << "before";
+    std::vector<std::string> toFile = args;
+    toFile.insert(toFile.begin() + 1, {"-o", target});
+    const ProgramResult written = RunProgram(quarn_PATH, toFile);
+    EXPECT_EQ(written.status, shown.status);
+    EXPECT_EQ(testing::Escaped(written.err), testing::Escaped(shown.err));
+    EXPECT_EQ(written.out, "");
+    const bool refused = shown.status != 0 && shown.out.empty();
+    if (refused && !existing) {
+      EXPECT_FALSE(std::filesystem::exists(target));
+    } else {
+      EXPECT_EQ(testing::Escaped(ReadBinaryFile(target)),
+                testing::Escaped(refused ? "before" : shown.out));
+    }
+    const auto entries = std::distance(std::filesystem::directory_iterator(fixture.dir()),
+                                       std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, refused && !existing ? 1 : 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ExportToAFileTest,
+    ::testing::Values(
+        OutputFileCase{"Intact", "MEISHI.QDM", {}, 0},
+        OutputFileCase{"IntactStrictTsv", "MEISHI.QDM", {"--strict", "-f", "tsv"}, 0},
+        // The check's end mark and size: a file of no cards is intact only where its end mark
+        // ends it.
+        OutputFileCase{"NoCards", "zeros 62 u16 0", {}, 0},
+        OutputFileCase{"NoCardsAndBytesAfterTheEndMark", "zeros 62 u16 0 raw 41 42", {}, 2},
+        OutputFileCase{"EndMarkAfterAShortHeader", "zeros 60 u16 0", {}, 2},
+        OutputFileCase{"OneCardAndBytesAfterTheEndMark",
+                       "zeros 62 record { item 0x13 \"甲\" } u16 0 raw 41",
+                       {},
+                       0},
+        // Damage found at the end of the walk, exported with its messages or, with --strict,
+        // refused.
+        OutputFileCase{"NoEndMark", "zeros 62 record { item 0x13 \"甲\" }", {}, 2},
+        OutputFileCase{"NoEndMarkStrict", "zeros 62 record { item 0x13 \"甲\" }", {"--strict"}, 2},
+        OutputFileCase{"UnknownItemType",
+                       "zeros 62 record { item 0x13 \"甲\" item 0x1F \"乙\" } u16 0",
+                       {},
+                       2},
+        OutputFileCase{"AddressFile", "ADDRESS.QDM", {}, 2},
+        OutputFileCase{"DocumentList", "DIRECTRY.QDM", {}, 2}, OutputFileCase{"Empty", "", {}, 2}),
+    [](const auto& info) { return info.param.name; });
+
+// A file that cannot be read ends the export to a file as it ends the one to standard output.
+TEST(ExportToAFileTest, AnUnreadableInputIsSaidAndEndsTheRun) {
+  const TempFile place("");
+  const std::string missing = place.dir() + "/missing.qdm";
+  const std::string target = place.dir() + "/out.csv";
+  const ProgramResult shown = RunProgram(quarn_PATH, {"cards", missing});
+  EXPECT_EQ(shown.status, 1);
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", target, missing}),
+               {"", shown.err, shown.status});
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// The rows of the UTF-8 form written at once escape as the rest: a double quote doubled in
+// CSV, a line break kept inside the quotes, TSV's escape of a line break, the "'" of a formula; a
+// row too long for one reservation of room goes character by character.
+TEST(DelimitedRowTest, RowsEscapeTheirCells) {
+  const std::string file = BuildFixture(
+      "zeros 62 record { item 0x10 \"=1\" item 0x13 \"a\\nb\" item 0x14 \"c\\\"d\\ne\" "
+      "item 0x15 \"+f\" } u16 0");
+  ExpectResult(RunOnBytes(quarn_PATH, file, {"cards", "--no-header", "--escape-formulas"}),
+               {"\"'=1\",\"\",\"\",\"a\nb\",\"c\"\"d\ne\",\"'+f\",\"\",\"\",\"\",\"\",\"\",\"\","
+                "\"\",\"\",\"\"\r\n",
+                "", 0});
+  ExpectResult(
+      RunOnBytes(quarn_PATH, file, {"cards", "-f", "tsv", "--no-header", "--escape-formulas"}),
+      {"'=1\t\t\ta\\nb\tc\"d\\ne\t'+f\t\t\t\t\t\t\t\t\t\n", "", 0});
+  // 450 items of one column, joined: more than 16 KiB if each byte were escaped in six.
+  std::string items;
+  std::string joined;
+  for (int i = 0; i < 450; ++i) {
+    items += " item 0x13 \"甲乙\\\"\"";
+    joined += std::string(i > 0 ? "\n" : "") + "甲乙\"\"";
+  }
+  const ProgramResult result =
+      RunOnBytes(quarn_PATH, BuildFixture("zeros 62 record {" + items + " } u16 0"),
+                 {"cards", "--no-header", "--force"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "\"\",\"\",\"\",\"" + joined +
+                            "\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+                            "\"\",\"\"\r\n");
 }
 
 // The lines of a vCard stream, each card from BEGIN to END, line ends kept.
