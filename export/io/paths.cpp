@@ -1,5 +1,7 @@
 #include "io/paths.h"
 
+#include <algorithm>
+
 #include "quarn/file_path.h"
 
 namespace quarn::exporter {
@@ -8,12 +10,13 @@ std::filesystem::path PathFromArgument(const std::string& argument) {
   return FileSystemPath(argument);
 }
 
-// With / between the names on Windows, as the command line may give them too: a backslash would
-// have the name quoted in every message.
-std::string ShownPath(const std::filesystem::path& path) {
+// Windows takes / between the names too, but Explorer's address bar does not.
+std::string ShownPath(const std::filesystem::path& path, Shell shell) {
   // UTF-8 on Windows as the arguments come; elsewhere the bytes as they stand.
   const std::u8string text = path.generic_u8string();
-  return std::string(text.begin(), text.end());
+  std::string shown(text.begin(), text.end());
+  if (shell == Shell::kCmd) std::replace(shown.begin(), shown.end(), '/', '\\');
+  return shown;
 }
 
 std::string FoldedName(const std::filesystem::path& path) {
