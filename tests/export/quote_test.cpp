@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/file_messages.h"
 #include "io/paths.h"
 
 namespace quarn::exporter {
@@ -125,6 +126,30 @@ TEST(ShownPathTest, TakesTheSeparatorOfTheShellsSystem) {
     const std::filesystem::path path(c.path);
     EXPECT_EQ(ShownPath(path, Shell::kPosix), c.posix);
     EXPECT_EQ(ShownPath(path, Shell::kCmd), c.cmd);
+  }
+}
+
+// Every file that a line names: at its start or in a list as the shell needs it, inside a
+// sentence always quoted; standard input by its words, never as "-".
+TEST(FileNameTest, NamesEachFileOneWayByItsPlaceInTheLine) {
+  struct NameCase {
+    std::string file;
+    std::string atLineStart;
+    std::string inASentence;
+  };
+  const NameCase cases[] = {
+      {"device/MEISHI.QDM", "device/MEISHI.QDM", "'device/MEISHI.QDM'"},
+      {"装置 一/名刺.QDM", "'装置 一/名刺.QDM'", "'装置 一/名刺.QDM'"},
+      {"名刺.QDM", "名刺.QDM", "'名刺.QDM'"},
+      {"-", "(standard input)", "(standard input)"},
+      {"./-", "./-", "'./-'"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(NameInMessages(c.file), c.atLineStart);
+    EXPECT_EQ(NameInMessages(std::filesystem::path(c.file)),
+              c.atLineStart.starts_with("(") ? std::string("-") : c.atLineStart);
+    EXPECT_EQ(QuotedName(c.file), c.inASentence);
   }
 }
 
