@@ -478,7 +478,7 @@ TEST(ConvertTest, OneInputByTwoNamesAndAFolderInTheWayOfAnOutput) {
       once);
   EXPECT_EQ(device.Names("out"), (std::set<std::string>{"MEISHI.tsv"}));
   fs::create_directories(device.Path("folder/MEISHI.tsv"));
-  const std::string refused = "'folder/MEISHI.tsv' exists and is no file";
+  const std::string refused = Quoted("folder", "MEISHI.tsv") + " exists and is no file";
   ExpectResult(
       device.Run({"convert", "device/MEISHI.QDM", "-o", "folder", "-f", "tsv"}),
       {Printed("device", "MEISHI.QDM") + ": card file, not converted: " + refused + "\n",
@@ -912,8 +912,8 @@ TEST(ConvertBesideTest, NeitherCommandNorPathIsAUsageError) {
   const DeviceFolder device;
   ExpectResult(device.Run({"devise", "device"}),
                {"",
-                "quarn: 'devise': no such file or folder\nTry 'quarn --help' for more "
-                "information.\n",
+                "quarn: " + testing::QuotedPath("devise") +
+                    ": no such file or folder\nTry 'quarn --help' for more " + "information.\n",
                 1});
   EXPECT_EQ(device.Names("."), (std::set<std::string>{"device"}));
 }

@@ -89,7 +89,7 @@ TEST(SeveralFilesTest, EachAnomalyNamesItsFile) {
                               ": offset 70: the data ends without the record of length 0 that "
                               "ends the cards\n"
                               "quarn: " +
-                              cut.path() +
+                              testing::ShownPath(cut.path()) +
                               ": 1 records read, 1 written; 1 anomaly: 1 missing end mark\n";
   ExpectResult(
       RunProgram(quarn_PATH, {"cards", "-f", "tsv", "--no-header", kMeishi, cut.path(), kMeishi}),
@@ -106,7 +106,8 @@ TEST(SeveralFilesTest, OneFileOfAnotherFormatStopsTheWholeCall) {
                 "quarn: " + testing::ShownPath(SamplePath("ADDRESS.QDM")) +
                     ": this reads as an address file; nothing written: try 'quarn addresses', "
                     "or --force reads it as a card file\n"
-                    "quarn: cannot open '/no/such/file': No such file or directory\n",
+                    "quarn: cannot open " +
+                    testing::QuotedPath("/no/such/file") + ": No such file or directory\n",
                 1});
   EXPECT_FALSE(std::filesystem::exists(target));
   ExpectResult(RunProgram(quarn_PATH, {"cards", kMeishi, SamplePath("ADDRESS.QDM")}),
@@ -151,7 +152,8 @@ TEST(StandardInputTest, AmongFilesItIsNamedAsStandardInput) {
   const std::string sample = Output({"cards", "-f", "jsonl", kMeishi});
   const ProgramResult result =
       RunProgram(quarn_PATH, {"cards", "-f", "jsonl", "-", kMeishi, "--", "-x"}, fromCut);
-  EXPECT_EQ(result.err, "quarn: cannot open '-x': No such file or directory\n");
+  EXPECT_EQ(result.err,
+            "quarn: cannot open " + testing::QuotedPath("-x") + ": No such file or directory\n");
   EXPECT_EQ(result.status, 1);
   ExpectResult(
       RunProgram(quarn_PATH, {"cards", "-f", "jsonl", kMeishi, "-", kMeishi}, fromCut),

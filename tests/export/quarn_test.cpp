@@ -124,7 +124,7 @@ TEST_P(DamagedInputTest, WarnsWithOffsetsAndExitsWith2) {
   std::vector<std::string> args = GetParam().options;
   args.push_back(file.path());
   ExpectResult(RunProgram(quarn_PATH, args),
-               {GetParam().out, WithPath(GetParam().err, file.path()), 2});
+               {GetParam().out, WithPath(GetParam().err, ShownPath(file.path())), 2});
 }
 
 TEST_P(DamagedInputTest, StrictWritesNothingAndReportsTheFirstAnomaly) {
@@ -132,7 +132,7 @@ TEST_P(DamagedInputTest, StrictWritesNothingAndReportsTheFirstAnomaly) {
   std::vector<std::string> args = GetParam().options;
   args.push_back("--strict");
   args.push_back(file.path());
-  const std::string err = WithPath(GetParam().err, file.path());
+  const std::string err = WithPath(GetParam().err, ShownPath(file.path()));
   const std::string firstWarning = err.substr(0, err.find('\n') + 1);
   ExpectResult(RunProgram(quarn_PATH, args), {"",
                                               firstWarning + "quarn: " + ShownPath(file.path()) +
@@ -888,7 +888,7 @@ TEST(CommandLineTest, OptionsGoAnywhereAndDoubleDashEndsThem) {
   ExpectResult(RunProgram(quarn_PATH, {"cards", SamplePath("MEISHI.QDM"), "-fjson"}),
                {expected, "", 0});
   ExpectResult(RunProgram(quarn_PATH, {"cards", "--", "-f"}),
-               {"", "quarn: cannot open '-f': No such file or directory\n", 1});
+               {"", "quarn: cannot open " + QuotedPath("-f") + ": No such file or directory\n", 1});
 }
 
 TEST(CommandLineTest, OutputOptionWritesTheFile) {
@@ -963,7 +963,7 @@ TEST(ContactsTest, RecordWithoutTextGivesNoCardAndOneWarning) {
   const ProgramResult result = RunProgram(quarn_PATH, {"cards", "--format=vcard", input.path()});
   EXPECT_EQ(result.err, "quarn: " + ShownPath(input.path()) +
                             ": offset 70: the record holds no text; no contact written\nquarn: " +
-                            input.path() +
+                            ShownPath(input.path()) +
                             ": offset 76: the record holds no text; no contact written\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(Cards(result.out).size(), 1u);
@@ -1066,8 +1066,10 @@ TEST(CommandLineTest, FilesNamedInAnyScriptOpenAndAreNamedAsTyped) {
 }
 
 TEST(CommandLineTest, UnreadableInputAndUnwritableOutputExitWith1) {
-  ExpectResult(RunProgram(quarn_PATH, {"addresses", "/no/such/file"}),
-               {"", "quarn: cannot open '/no/such/file': No such file or directory\n", 1});
+  ExpectResult(
+      RunProgram(quarn_PATH, {"addresses", "/no/such/file"}),
+      {"", "quarn: cannot open " + QuotedPath("/no/such/file") + ": No such file or directory\n",
+       1});
   ExpectResult(RunProgram(quarn_PATH, {"cards", SamplePath("MEISHI.QDM")}, "/dev/full"),
                {"", "quarn: cannot write the output: No space left on device\n", 1});
 }

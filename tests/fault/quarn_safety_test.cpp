@@ -208,8 +208,11 @@ TEST(OutputFileTest, EmptyTargetIsRefusedAtOnce) {
   const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")));
   RunSetup inTheFolder;
   inTheFolder.directory = input.dir();
-  ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", "", "input.qdm"}, inTheFolder),
-               {"", "quarn: cannot open '' for writing: No such file or directory\n", 1});
+  ExpectResult(
+      RunProgram(quarn_PATH, {"cards", "-o", "", "input.qdm"}, inTheFolder),
+      {"",
+       "quarn: cannot open " + testing::Quoted("") + " for writing: No such file or directory\n",
+       1});
   EXPECT_EQ(Names(input.dir()), std::vector<std::string>{"input.qdm"});
 }
 
