@@ -143,6 +143,7 @@ TEST(FileNameTest, NamesEachFileOneWayByItsPlaceInTheLine) {
       {"名刺.QDM", "名刺.QDM", "'名刺.QDM'"},
       {"-", "(standard input)", "(standard input)"},
       {"./-", "./-", "'./-'"},
+      {"+1.QDM", "+1.QDM", "'+1.QDM'"},  // a name that sorts before "-"
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.file);
