@@ -123,7 +123,7 @@ class Converter {
       return Fail(error.message);
     } catch (const OutputError& error) {
       return Fail(Say("cannot write the files of {0}: {1}",
-                      {Quote(file), Say(std::strerror(error.reason))}));
+                      {QuotedName(file), Say(std::strerror(error.reason))}));
     }
     std::string line = Report(shown, kind, counts);
     if (!kept.empty()) line += "; " + KeptText(kept);
@@ -133,8 +133,8 @@ class Converter {
     std::vector<std::string> notWritten;
     for (std::size_t i = 0; i < missing.size(); ++i) {
       if (counts.failures[i].empty()) continue;
-      const std::string output = QuoteIfNeeded(ShownPath(missing[i]));
-      Complain(Say("cannot write {0}: {1}", {output, counts.failures[i]}));
+      const std::string output = NameInMessages(missing[i]);
+      Complain(Say("cannot write {0}: {1}", {QuotedName(missing[i]), counts.failures[i]}));
       notWritten.push_back(output + " (" + counts.failures[i] + ")");
     }
     progress_.Erase();
@@ -152,9 +152,13 @@ class Converter {
     for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
     return text;
   }
-  static std::string ListOf(const std::vector<fs::path>& paths) {
+  // The outputs of a line: a list, each name quoted where it needs it; in a sentence, each
+  // quoted as a sentence names a file.
+  static std::string ListOf(const std::vector<fs::path>& paths, bool inASentence = false) {
     std::vector<std::string> shown;
-    for (const fs::path& path : paths) shown.push_back(QuoteIfNeeded(ShownPath(path)));
+    for (const fs::path& path : paths) {
+      shown.push_back(inASentence ? QuotedName(path) : NameInMessages(path));
+    }
     return Joined(shown);
   }
 
@@ -215,7 +219,7 @@ class Converter {
   static std::string KeptText(const std::vector<fs::path>& kept) {
     return Say(
         kept.size() == 1 ? "{0} exists (--force replaces it)" : "{0} exist (--force replaces them)",
-        {ListOf(kept)});
+        {ListOf(kept, true)});
   }
 
   // An output written or kept: a later input of the same name takes another.
@@ -289,7 +293,7 @@ class Converter {
   // the run, or it is no file; empty when it may (one that exists is kept without --force).
   // Each is found before anything is written, so that a file's outputs are all written or none.
   std::string Obstacle(const fs::path& output) {
-    const std::string shown = Quote(ShownPath(output));
+    const std::string shown = QuotedName(output);
     if (!NameFits(output)) return Say("the name {0} is too long for its folder", {shown});
     std::error_code error;
     const fs::file_status status = fs::status(output, error);
@@ -335,7 +339,10 @@ class Converter {
     }
     if (collected) {
       collector_.BeginFile(type);
-      collectedFiles_.push_back(NameInMessages(file));
+      // The merged table names each file with / and quotes it for the POSIX shell on every
+      // system, so that its bytes are the same wherever it is written.
+      collectedFiles_.push_back(
+          QuoteIfNeeded(ShownPath(PathFromArgument(file), Shell::kPosix), Shell::kPosix));
       fanOut.Add(collector_);
     }
     FileExport walk(file, AnomaliesShown(line_));
@@ -467,7 +474,7 @@ std::vector<BesideRun> BesideRuns(const std::vector<fs::path>& paths, bool recur
     std::string said;
     if (found.cutShort) {
       said = Say("{0}: looked no further than its first {1} entries",
-                 {QuoteIfNeeded(ShownPath(path)), std::to_string(kMostEntriesSearched)}) +
+                 {NameInMessages(path), std::to_string(kMostEntriesSearched)}) +
              "\n";
     }
     if (found.folders.empty() || found.folders == std::vector<fs::path>{path}) {
@@ -476,7 +483,7 @@ std::vector<BesideRun> BesideRuns(const std::vector<fs::path>& paths, bool recur
       continue;
     }
     for (const fs::path& folder : found.folders) {
-      said += Say("found the device's files in {0}", {QuoteIfNeeded(ShownPath(folder))}) + "\n";
+      said += Say("found the device's files in {0}", {QuotedName(folder)}) + "\n";
       runs.push_back({{folder}, std::exchange(said, "")});
     }
   }

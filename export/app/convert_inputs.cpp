@@ -4,8 +4,8 @@
 #include <set>
 #include <system_error>
 
+#include "base/file_messages.h"
 #include "base/messages.h"
-#include "base/quote.h"
 #include "io/paths.h"
 
 namespace quarn::exporter {
@@ -55,7 +55,7 @@ void CollectFolder(fs::path::string_type& folder, bool recursive,
   if (!ReadFolder(fs::path(folder), outputFolder, entries, error)) {
     Input unread = Input::Named(fs::path(folder));
     unread.failure = Say("cannot read the folder {0}: {1}",
-                         {Quote(ShownPath(fs::path(folder))), Say(error.message())});
+                         {QuotedName(fs::path(folder)), Say(error.message())});
     inputs.push_back(std::move(unread));
     return;
   }

@@ -4,7 +4,6 @@
 
 #include "base/file_messages.h"
 #include "base/messages.h"
-#include "base/quote.h"
 #include "io/paths.h"
 #include "quarn/output.h"
 
@@ -31,7 +30,7 @@ void ConvertReport::AddFolder(const ExportFolder& folder) {
     std::filesystem::remove(folder.path, error);
     return;
   }
-  const std::string shown = QuoteIfNeeded(ShownPath(folder.path));
+  const std::string shown = QuotedName(folder.path);
   WriteLine(folder.elsewhere.empty() ? Say("the exports are in {0}", {shown})
                                      : Say("the exports are in {0}, in the documents folder: {1}",
                                            {shown, folder.elsewhere}));

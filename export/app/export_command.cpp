@@ -16,7 +16,6 @@
 #include "base/anomalies.h"
 #include "base/file_messages.h"
 #include "base/messages.h"
-#include "base/quote.h"
 #include "io/output_file.h"
 #include "io/output_folder.h"
 #include "quarn/file_path.h"
@@ -81,10 +80,10 @@ void PrepareFolder(const std::string& path) {
   std::error_code error;
   if (!MakeFolder(folder, false, error) && !error) {
     if (!std::filesystem::is_directory(folder, error)) {
-      throw OutputOpenError(Say("{0} is no folder", {Quote(path)}));
+      throw OutputOpenError(Say("{0} is no folder", {QuotedName(path)}));
     }
     if (!std::filesystem::is_empty(folder, error) && !error) {
-      throw OutputOpenError(Say("{0} is not empty; nothing written", {Quote(path)}));
+      throw OutputOpenError(Say("{0} is not empty; nothing written", {QuotedName(path)}));
     }
   }
   if (error) CannotMakeFolder(folder, error);

@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "app/device_folders.h"
+#include "base/file_messages.h"
 #include "base/messages.h"
-#include "base/quote.h"
 #include "io/documents_folder.h"
 #include "io/output_file.h"
 #include "io/output_folder.h"
@@ -79,13 +79,12 @@ ExportFolder MakeExportFolder(const fs::path& first) {
   const fs::path beside = PlaceBeside(path);
   std::string elsewhere;
   if (HoldsDeviceFiles(beside)) {
-    elsewhere =
-        Say("{0} is the top of its drive, with no folder beside it", {Quote(ShownPath(beside))});
+    elsewhere = Say("{0} is the top of its drive, with no folder beside it", {QuotedName(beside)});
   } else if (std::optional<fs::path> made = MakeNumbered(beside, name, error)) {
     // Named as the first PATH is: from the working folder where that is.
     return {first.is_relative() ? made->lexically_proximate(fs::current_path(ignored)) : *made, ""};
   } else {
-    elsewhere = Say("cannot write in {0}: {1}", {Quote(ShownPath(beside)), Say(error.message())});
+    elsewhere = Say("cannot write in {0}: {1}", {QuotedName(beside), Say(error.message())});
   }
   // A named documents folder that takes none (gone, or not writable) is fallen back from as
   // an unnamed one is, and the line says it was tried.
@@ -96,7 +95,7 @@ ExportFolder MakeExportFolder(const fs::path& first) {
       return {*made, elsewhere};
     }
     elsewhere = Say("{0}; not in XDG_DOCUMENTS_DIR {1}: {2}",
-                    {elsewhere, Quote(ShownPath(named)), Reason(stale)});
+                    {elsewhere, QuotedName(named), Reason(stale)});
   }
   const fs::path documents = DocumentsFolder();
   if (!documents.empty()) {

@@ -7,7 +7,6 @@
 
 #include "base/file_messages.h"
 #include "base/messages.h"
-#include "base/quote.h"
 #include "io/input_load.h"
 #include "io/paths.h"
 
@@ -49,13 +48,13 @@ std::string LoadFileAt(const std::filesystem::path& path, const std::string& sho
       const int reason = errno;
       std::error_code error;
       if (std::filesystem::is_directory(path, error)) break;
-      return Say("cannot open {0}: {1}", {Quote(shown), Say(std::strerror(reason))});
+      return Say("cannot open {0}: {1}", {QuotedName(shown), Say(std::strerror(reason))});
     }
     case LoadResult::kCannotRead:
     case LoadResult::kTooLarge:
       break;
   }
-  return Say("cannot read {0}: {1}", {Quote(shown), CannotRead(path, result)});
+  return Say("cannot read {0}: {1}", {QuotedName(shown), CannotRead(path, result)});
 }
 
 bool InputFiles::Load(std::size_t index) {

@@ -6,7 +6,6 @@
 
 #include "base/file_messages.h"
 #include "base/messages.h"
-#include "base/quote.h"
 #include "io/output_file.h"
 #include "io/paths.h"
 #include "writers/formats.h"
@@ -88,11 +87,11 @@ Outcome WriteMergedContacts(const CommandLine& line, const fs::path& folder,
   bool failed = false;
   const auto put = [&](const fs::path& path, const auto& write) {
     std::error_code error;
-    const std::string shown = QuoteIfNeeded(ShownPath(path));
+    const std::string shown = NameInMessages(path);
     if (!line.force && fs::exists(fs::status(path, error))) {
-      failures.push_back(Say("{0} exists (--force replaces it)", {shown}));
+      failures.push_back(Say("{0} exists (--force replaces it)", {QuotedName(path)}));
     } else if (const std::string failure = WriteOutput(line, path, write); !failure.empty()) {
-      Complain(Say("cannot write {0}: {1}", {shown, failure}));
+      Complain(Say("cannot write {0}: {1}", {QuotedName(path), failure}));
       failed = true;
       failures.push_back(Say("not written: {0}", {shown + " (" + failure + ")"}));
     } else {

@@ -27,8 +27,12 @@ std::size_t PrintableLength(std::string_view text) {
   return invalid || c1Control ? 0 : length;
 }
 
-// True for the ASCII bytes that a shell takes as they are.
-bool IsPlain(char c) {
+// True for the printable ASCII bytes that `shell` takes as they are. cmd names those that need
+// quotes in its help (cmd /?), besides the double quote and the redirections.
+bool IsPlain(char c, Shell shell) {
+  if (shell == Shell::kCmd) {
+    return std::string_view(" &()[]{}^=;!'+,`~\"<>|").find(c) == std::string_view::npos;
+  }
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
          std::string_view("%+,-./:=@_^").find(c) != std::string_view::npos;
 }
@@ -44,9 +48,23 @@ std::string Escaped(std::uint8_t byte) {
           static_cast<char>('0' + (byte & 7))};
 }
 
-}  // namespace
+std::string QuoteForCmd(std::string_view text) {
+  std::string quoted = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = PrintableLength(text.substr(i));
+    if (length == 0) {
+      quoted += '?';
+      ++i;
+      continue;
+    }
+    if (text[i] == '"') quoted += '"';
+    quoted.append(text.substr(i, length));
+    i += length;
+  }
+  return quoted + "\"";
+}
 
-std::string Quote(std::string_view text) {
+std::string QuoteForPosix(std::string_view text) {
   std::string quoted = "'";
   bool escaping = false;  // inside $'...' rather than '...'
   for (std::size_t i = 0; i < text.size();) {
@@ -69,14 +87,20 @@ std::string Quote(std::string_view text) {
   return quoted + "'";
 }
 
-std::string QuoteIfNeeded(std::string_view text) {
+}  // namespace
+
+std::string Quote(std::string_view text, Shell shell) {
+  return shell == Shell::kCmd ? QuoteForCmd(text) : QuoteForPosix(text);
+}
+
+std::string QuoteIfNeeded(std::string_view text, Shell shell) {
   bool plain = !text.empty();
   for (std::size_t i = 0; plain && i < text.size();) {
     const std::size_t length = PrintableLength(text.substr(i));
-    plain = length > 1 || (length == 1 && IsPlain(text[i]));
+    plain = length > 1 || (length == 1 && IsPlain(text[i], shell));
     i += length;
   }
-  return plain ? std::string(text) : Quote(text);
+  return plain ? std::string(text) : Quote(text, shell);
 }
 
 }  // namespace quarn::exporter

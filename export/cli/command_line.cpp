@@ -323,9 +323,10 @@ std::optional<std::string_view> NearestCommand(const std::string& word) {
 }
 
 // The message for a first word that is no command and names nothing: a path mistyped, or a
-// command, which is then named where one is near enough.
-std::string NothingNamed(const std::string& word, std::string_view nothing) {
-  std::string message = Say(nothing, {Quote(word)});
+// command, which is then named where one is near enough. Where it may be a path, it is shown
+// as a file is.
+std::string NothingNamed(const std::string& word, std::string_view nothing, bool mayBeAPath) {
+  std::string message = Say(nothing, {mayBeAPath ? QuotedName(word) : Quote(word)});
   if (PathFromArgument(word).has_parent_path()) return message;  // a path, not a command
   if (const std::optional<std::string_view> command = NearestCommand(word)) {
     message = Say("{0}; did you mean {1}?", {message, Quote(*command)});
@@ -345,13 +346,13 @@ void SetCommand(CommandLine& line, const std::string& name) {
   } else if (const Named<Command>* command = Find(kCommands, name)) {
     line.command = command->value;
   } else if (line.helpCommand) {
-    throw UsageError(NothingNamed(name, "no such command: {0}"));
+    throw UsageError(NothingNamed(name, "no such command: {0}", false));
   } else if (PathExists(name)) {
     line.command = Command::kConvert;
     line.convertBeside = true;
     line.files.push_back(name);
   } else {
-    throw UsageError(NothingNamed(name, "{0}: no such file or folder"));
+    throw UsageError(NothingNamed(name, "{0}: no such file or folder", true));
   }
 }
 
@@ -370,7 +371,7 @@ void ParseLongOption(CommandLine& line, const std::vector<std::string>& args, st
   const std::size_t equals = arg.find('=');
   const std::string written = arg.substr(0, equals);
   const OptionSpec& option = FindLongOption(std::string_view(written).substr(2), written);
-  const std::string spelled = "'--" + std::string(option.name) + "'";
+  const std::string spelled = Quote("--" + std::string(option.name));
   if (equals != std::string::npos) {
     if (!option.TakesArgument()) {
       throw UsageError(Say("option {0} doesn't allow an argument", {spelled}));
@@ -534,7 +535,8 @@ void CheckCommandLine(const CommandLine& line) {
       break;
   }
   CheckOptionsApply(line, kAllFormats);
-  if (line.files.size() > 1) throw UsageError(Say("extra operand {0}", {Quote(line.files[1])}));
+  if (line.files.size() > 1)
+    throw UsageError(Say("extra operand {0}", {QuotedName(line.files[1])}));
 }
 
 Format ExportFormat(const CommandLine& line) {

@@ -8,7 +8,6 @@
 
 #include "base/file_messages.h"
 #include "base/messages.h"
-#include "base/quote.h"
 #include "io/output_platform.h"
 #include "quarn/file_path.h"
 #include "quarn/output.h"
@@ -17,7 +16,7 @@ namespace quarn::exporter {
 
 void CannotOpen(const std::string& target, int error) {
   throw OutputOpenError(
-      Say("cannot open {0} for writing: {1}", {Quote(target), Say(std::strerror(error))}));
+      Say("cannot open {0} for writing: {1}", {QuotedName(target), Say(std::strerror(error))}));
 }
 
 namespace {
@@ -36,7 +35,7 @@ bool Clobbers(const std::string& target) {
 
 // The clash of a file that is to be kept, found before the export or in its last step.
 [[noreturn]] void RefuseToReplace(const std::string& target) {
-  throw OutputOpenError(Say("not replacing {0}: it exists", {Quote(target)}));
+  throw OutputOpenError(Say("not replacing {0}: it exists", {QuotedName(target)}));
 }
 
 // True when the output `target` is the file `input` names, standard input ("-") being the
@@ -65,7 +64,8 @@ OutputFile::OutputFile(const std::string& target, const std::vector<std::string>
   if (target.empty()) CannotOpen(target, ENOENT);  // else its temporary would go to "."
   for (const std::string& input : inputs) {
     if (SameFile(target, input)) {
-      throw OutputOpenError(Say("not writing over {0}: it is the input file", {Quote(target)}));
+      throw OutputOpenError(
+          Say("not writing over {0}: it is the input file", {QuotedName(target)}));
     }
   }
   if (keepExisting && Clobbers(target)) RefuseToReplace(target);
@@ -83,7 +83,7 @@ OutputFile::OutputFile(const std::string& target, const std::vector<std::string>
   // is the temporary's, not the target's, which exists.
   if (fd_ < 0 && destination.exists) {
     throw OutputOpenError(Say("cannot open {0} for writing: its folder takes no new file ({1})",
-                              {Quote(target), Say(std::strerror(reason))}));
+                              {QuotedName(target), Say(std::strerror(reason))}));
   }
   if (fd_ < 0) CannotOpen(target, reason);
   exists_ = destination.exists;

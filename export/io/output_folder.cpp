@@ -1,7 +1,6 @@
 #include "io/output_folder.h"
 
 #include "base/messages.h"
-#include "base/quote.h"
 #include "io/output_file.h"
 #include "io/output_platform.h"
 #include "io/paths.h"
@@ -19,7 +18,7 @@ void RefuseLinksOfOthers(const std::filesystem::path& folder) {
 
 void CannotMakeFolder(const std::filesystem::path& folder, std::error_code error) {
   throw OutputOpenError(
-      Say("cannot make the folder {0}: {1}", {Quote(ShownPath(folder)), Say(error.message())}));
+      Say("cannot make the folder {0}: {1}", {QuotedName(folder), Say(error.message())}));
 }
 
 void SyncFolder(const std::string& folder) {

@@ -21,8 +21,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/file_messages.h"
 #include "base/messages.h"
-#include "base/quote.h"
 #include "io/ending_signals.h"
 #include "io/output_file.h"
 #include "io/output_platform.h"
@@ -158,7 +158,7 @@ bool OpenToAll(const std::string& folder, struct stat& info) {
 void RefuseWhatIsAnothersIn(const std::string& path, uid_t owner, const char* refusal) {
   struct stat folder;
   if (OpenToAll(FolderOf(path), folder) && owner != geteuid() && owner != folder.st_uid) {
-    throw OutputOpenError(Say(refusal, {Quote(path)}));
+    throw OutputOpenError(Say(refusal, {QuotedName(path)}));
   }
 }
 
@@ -293,7 +293,7 @@ Destination Locate(const std::string& target) {
   for (int look = 0; look < kMostLooks; ++look) {
     if (std::optional<Destination> found = LocateOnce(target)) return *found;
   }
-  throw OutputOpenError(Say("{0} changed while it was opened", {Quote(target)}));
+  throw OutputOpenError(Say("{0} changed while it was opened", {QuotedName(target)}));
 }
 
 // The files put in a folder are synced with it (SyncFileSystem) where `now` is false.

@@ -6,13 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "base/file_messages.h"  // ShownPath
+
 namespace quarn::exporter {
 
 // A path as the command line gives it: FileSystemPath, under the name of what it is for.
 std::filesystem::path PathFromArgument(const std::string& argument);
-
-// A path as messages show it and the command line would give it.
-std::string ShownPath(const std::filesystem::path& path);
 
 // The path as messages show it with its ASCII letters in lower case: names as a file system
 // that ignores their case compares them.

@@ -63,7 +63,7 @@ std::string ItemWarnings(const std::string& prefix, int item, bool code, bool ty
 
 // What standard error says of the file with `shown` anomalies of each kind shown (none: all).
 std::string ExpectedReport(const std::string& path, std::optional<int> shown) {
-  const std::string prefix = "quarn: " + path + ": ";
+  const std::string prefix = "quarn: " + testing::ShownPath(path) + ": ";
   const int n = shown.value_or(kItems);
   std::string err;
   // The repeated column begins with the second item, so its share runs one item further.

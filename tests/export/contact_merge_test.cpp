@@ -279,10 +279,12 @@ TEST(ConvertMergeTest, SamplesGiveOneContactForEachPerson) {
                                        samples + "ADDRESS.QDM", samples + "MEISHI.QDM"});
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, samples + "ADDRESS.QDM: address file, 3 records: none written\n" + samples +
-                            "MEISHI.QDM: card file, 3 records: none written\n" +
-                            "merged contacts: 5 contacts of 6 records, 1 merged: " + out +
-                            "/contacts.vcf, " + out + "/merged.csv\n");
+  using testing::ShownPath;
+  EXPECT_EQ(result.out,
+            ShownPath(samples + "ADDRESS.QDM") + ": address file, 3 records: none written\n" +
+                ShownPath(samples + "MEISHI.QDM") + ": card file, 3 records: none written\n" +
+                "merged contacts: 5 contacts of 6 records, 1 merged: " +
+                ShownPath(out + "/contacts.vcf") + ", " + ShownPath(out + "/merged.csv") + "\n");
   const std::string vcard = ReadBinaryFile(out + "/contacts.vcf");
   EXPECT_EQ(LinesStarting(vcard, "FN:山田").size(), 1u);
   EXPECT_EQ(LinesStarting(vcard, "BEGIN:VCARD").size(), 5u);
@@ -324,9 +326,10 @@ TEST(ConvertMergeTest, SamplesGiveOneContactForEachPerson) {
       testing::RunProgram(quarn_PATH, {"convert", "--merge", "-f", "vcard", "-o", out,
                                        samples + "ADDRESS.QDM", samples + "MEISHI.QDM"});
   EXPECT_EQ(again.status, 0);
-  EXPECT_NE(again.out.find("merged contacts: 5 contacts of 6 records, 1 merged: none written; " +
-                           out + "/contacts.vcf exists (--force replaces it); " + out +
-                           "/merged.csv exists (--force replaces it)\n"),
+  EXPECT_NE(again.out.find(
+                "merged contacts: 5 contacts of 6 records, 1 merged: none written; " +
+                testing::QuotedPath(out + "/contacts.vcf") + " exists (--force replaces it); " +
+                testing::QuotedPath(out + "/merged.csv") + " exists (--force replaces it)\n"),
             std::string::npos)
       << again.out;
 }

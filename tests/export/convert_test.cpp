@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -33,13 +34,20 @@ using testing::RunSetup;
 using testing::SamplePath;
 using testing::TempFile;
 
-// A path in `folder` (empty: the working folder), and as the messages show it: quoted where it
-// needs it. quarn names files in UTF-8 on every system, as typed.
+// A path in `folder` (empty: the working folder), and as the messages show it: with the
+// system's separator, quoted where its shell needs it. quarn names files in UTF-8 on every system,
+// as typed.
 std::string Raw(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
 }
+constexpr exporter::Shell kShell =
+    testing::kWindowsPrograms ? exporter::Shell::kCmd : exporter::Shell::kPosix;
 std::string Printed(const std::string& folder, const std::string& name) {
-  return exporter::QuoteIfNeeded(Raw(folder, name));
+  return exporter::QuoteIfNeeded(testing::ShownPath(Raw(folder, name)), kShell);
+}
+// As a sentence names it: quoted always.
+std::string Quoted(const std::string& folder, const std::string& name) {
+  return exporter::Quote(testing::ShownPath(Raw(folder, name)), kShell);
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
@@ -136,9 +144,9 @@ std::string KeptReport(const std::string& out, bool recursive) {
   };
   const auto kept = [&](const std::string& kind, const std::string& stem, bool vcard) {
     return kind + ", not converted: " +
-           (vcard ? Printed(out, stem + ".vcf") + ", " + Printed(out, stem + ".csv") +
+           (vcard ? Quoted(out, stem + ".vcf") + ", " + Quoted(out, stem + ".csv") +
                         " exist (--force replaces them)"
-                  : Printed(out, stem + ".csv") + " exists (--force replaces it)");
+                  : Quoted(out, stem + ".csv") + " exists (--force replaces it)");
   };
   return line("ADDRESS.QDM", kept("address file", "ADDRESS", true)) +
          (recursive ? line("BACKUP/MEISHI.QDM", kept("card file", "MEISHI", true))
@@ -212,19 +220,19 @@ TEST(ConvertTest, SecondRunKeepsWhatExistsAndWritesWhatIsMissing) {
   const auto report = [](const std::string& cards) {
     return Printed("device", "MEISHI.QDM") + ": card file, " + cards + "\n" +
            Printed("device", "FILENAME.QDM") +
-           ": document list, not converted: " + Printed("out", "FILENAME.csv") +
+           ": document list, not converted: " + Quoted("out", "FILENAME.csv") +
            " exists (--force replaces it)\n";
   };
   ExpectResult(device.Run(args),
                {report("3 records: " + Printed("out", "MEISHI.vcf") + "; " +
-                       Printed("out", "MEISHI.csv") + " exists (--force replaces it)"),
+                       Quoted("out", "MEISHI.csv") + " exists (--force replaces it)"),
                 "", 0});
   EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.csv")), "mine");
   EXPECT_EQ(ReadBinaryFile(device.Path("out/MEISHI.vcf")), vcard);
   // Nothing is missing now: the third run writes nothing.
   ExpectResult(device.Run(args),
-               {report("not converted: " + Printed("out", "MEISHI.vcf") + ", " +
-                       Printed("out", "MEISHI.csv") + " exist (--force replaces them)"),
+               {report("not converted: " + Quoted("out", "MEISHI.vcf") + ", " +
+                       Quoted("out", "MEISHI.csv") + " exist (--force replaces them)"),
                 "", 0});
 }
 
@@ -248,9 +256,9 @@ TEST(ConvertTest, SecondRunNamesTheOutputsEachInputGot) {
                 "", 0});
   const std::string kept = " exists (--force replaces it)";
   ExpectResult(device.Run(args),
-               {line("MEISHI-2.QDM", "not converted: " + Printed("out", "MEISHI-2.csv") + kept) +
-                    line("a/MEISHI.QDM", "not converted: " + Printed("out", "MEISHI.csv") + kept) +
-                    line("b/MEISHI.QDM", "not converted: " + Printed("out", "MEISHI-3.csv") + kept),
+               {line("MEISHI-2.QDM", "not converted: " + Quoted("out", "MEISHI-2.csv") + kept) +
+                    line("a/MEISHI.QDM", "not converted: " + Quoted("out", "MEISHI.csv") + kept) +
+                    line("b/MEISHI.QDM", "not converted: " + Quoted("out", "MEISHI-3.csv") + kept),
                 "", 0});
 }
 
@@ -271,7 +279,7 @@ TEST(ConvertTest, ReplacesNoFileUnlessForcedAndNeverAnInput) {
   const ProgramResult inside = device.Run({"convert", "--force", "device", "-o", "device"});
   EXPECT_EQ(inside.status, 1);
   EXPECT_NE(inside.out.find(Printed("device", "MEISHI.QDM") + ": card file, not converted: " +
-                            exporter::Quote(Raw("device", "MEISHI.csv")) + " is an input\n"),
+                            Quoted("device", "MEISHI.csv") + " is an input\n"),
             std::string::npos)
       << inside.out;
   EXPECT_EQ(ReadBinaryFile(device.Path("device/MEISHI.csv")), "earlier");
@@ -283,7 +291,7 @@ TEST(ConvertTest, ReplacesNoFileUnlessForcedAndNeverAnInput) {
   const ProgramResult linked = device.Run({"convert", "--force", "device", "-o", "out"});
   EXPECT_EQ(linked.status, 1);
   EXPECT_NE(linked.out.find(Printed("device", "ADDRESS.QDM") + ": address file, not converted: " +
-                            exporter::Quote(Raw("out", "ADDRESS.vcf")) + " is an input\n"),
+                            Quoted("out", "ADDRESS.vcf") + " is an input\n"),
             std::string::npos)
       << linked.out;
   EXPECT_EQ(ReadBinaryFile(device.Path("device/ADDRESS.QDM")),
@@ -308,7 +316,7 @@ TEST(ConvertTest, OutputFolderInsideTheInputsIsRefreshedAndAnInputIsNeverOffered
     const ProgramResult result = device.Run(args);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.out.find(Printed("device", "MEISHI.QDM") + ": card file, not converted: " +
-                              exporter::Quote(Raw("device", "MEISHI.csv")) + " is an input\n"),
+                              Quoted("device", "MEISHI.csv") + " is an input\n"),
               std::string::npos)
         << result.out;
   }
@@ -334,11 +342,10 @@ TEST(ConvertTest, OutputNamesAreNumberedOnceAndRefusedBeforeAnyIsWritten) {
   const std::string stem(250, 'n');  // with .QDM a name of 254 bytes, with .jsonl of 256
   fs::copy_file(SamplePath("MEISHI.QDM"), device.Path(stem + ".QDM"));
   const std::string refusal = Printed("", stem + ".QDM") + ": not converted: the name " +
-                              exporter::Quote(Raw("long", stem + ".jsonl")) +
-                              " is too long for its folder\n";
+                              Quoted("long", stem + ".jsonl") + " is too long for its folder\n";
   ExpectResult(device.Run({"convert", "-f", "csv,jsonl,vcard", stem + ".QDM", "-o", "long"}),
                {Printed("", stem + ".QDM") + ": card file, not converted: the name " +
-                    exporter::Quote(Raw("long", stem + ".jsonl")) + " is too long for its folder\n",
+                    Quoted("long", stem + ".jsonl") + " is too long for its folder\n",
                 "quarn: " + refusal, 1});
   EXPECT_FALSE(fs::exists(device.Path("long")));  // made for the run, and left empty
 }
@@ -420,11 +427,13 @@ TEST(ConvertTest, RecordWithoutTextIsWarnedOfOnce) {
                            "u16 0"),
                        "CARDS.QDM");
   const std::string out = input.dir() + "/out";
-  ExpectResult(
-      RunProgram(quarn_PATH, {"convert", "--layout=google", "-o", out, input.path()}),
-      {input.path() + ": card file, 2 records: " + out + "/CARDS.vcf, " + out + "/CARDS.csv\n",
-       "quarn: " + input.path() + ": offset 78: the record holds no text; no contact written\n",
-       0});
+  ExpectResult(RunProgram(quarn_PATH, {"convert", "--layout=google", "-o", out, input.path()}),
+               {testing::ShownPath(input.path()) +
+                    ": card file, 2 records: " + testing::ShownPath(out + "/CARDS.vcf") + ", " +
+                    testing::ShownPath(out + "/CARDS.csv") + "\n",
+                "quarn: " + testing::ShownPath(input.path()) +
+                    ": offset 78: the record holds no text; no contact written\n",
+                0});
 }
 
 // Files named on the command line: 0 when all are data files read clean, 2 for one of no
@@ -451,8 +460,10 @@ TEST(ConvertTest, StatusOfNamedFiles) {
        "", 2});
   const std::string missing = "device/none.QDM";
   // Said once, and into an output folder that is not left behind.
-  ExpectResult(device.Run({"convert", missing, "-o", "new/folder"}),
-               {"", "quarn: cannot open '" + missing + "': No such file or directory\n", 1});
+  ExpectResult(
+      device.Run({"convert", missing, "-o", "new/folder"}),
+      {"", "quarn: cannot open " + testing::QuotedPath(missing) + ": No such file or directory\n",
+       1});
   EXPECT_EQ(device.Names("."), (std::set<std::string>{"device", "out"}));
 }
 
@@ -467,7 +478,7 @@ TEST(ConvertTest, OneInputByTwoNamesAndAFolderInTheWayOfAnOutput) {
       once);
   EXPECT_EQ(device.Names("out"), (std::set<std::string>{"MEISHI.tsv"}));
   fs::create_directories(device.Path("folder/MEISHI.tsv"));
-  const std::string refused = "'folder/MEISHI.tsv' exists and is no file";
+  const std::string refused = Quoted("folder", "MEISHI.tsv") + " exists and is no file";
   ExpectResult(
       device.Run({"convert", "device/MEISHI.QDM", "-o", "folder", "-f", "tsv"}),
       {Printed("device", "MEISHI.QDM") + ": card file, not converted: " + refused + "\n",
@@ -520,7 +531,9 @@ TEST(ConvertTest, NothingConvertedIsSaid) {
 // that is taken, and not left behind where nothing went into it.
 TEST(ConvertBesideTest, PathWithoutCommandConvertsIntoANewFolderBesideIt) {
   const DeviceFolder device;
-  const auto last = [](const std::string& folder) { return "the exports are in " + folder + "\n"; };
+  const auto last = [](const std::string& folder) {
+    return "the exports are in " + Quoted("", folder) + "\n";
+  };
   ExpectResult(device.Run({"device"}),
                {Report("device-quarn", false) + last("device-quarn"), CopyAnomalies(), 2});
   ExpectSameAsTheCommands(device, "device-quarn");
@@ -590,15 +603,15 @@ TEST(ConvertBesideTest, DeviceFoldersBelowThePathAreFound) {
     return Printed(folder, stem + ".vcf") + ", " + Printed(folder, stem + ".csv") + "\n";
   };
   ExpectResult(device.Run({"drive"}),
-               {"found the device's files in " + Printed("drive", "NEW") + "\n" +
+               {"found the device's files in " + Quoted("drive", "NEW") + "\n" +
                     Printed("drive/NEW", "ADDRESS.QDM") +
                     ": address file, 3 records: " + outputs("drive/NEW-quarn", "ADDRESS") +
                     Printed("drive/NEW", "inner") + ": skipped: a folder (-r looks into it)\n" +
-                    "the exports are in " + Printed("drive", "NEW-quarn") + "\n" +
-                    "found the device's files in " + Printed("drive/OLD", "DEVICE") + "\n" +
+                    "the exports are in " + Quoted("drive", "NEW-quarn") + "\n" +
+                    "found the device's files in " + Quoted("drive/OLD", "DEVICE") + "\n" +
                     Printed("drive/OLD/DEVICE", "MEISHI.QDM") +
                     ": card file, 3 records: " + outputs("drive/OLD/DEVICE-quarn", "MEISHI") +
-                    "the exports are in " + Printed("drive/OLD", "DEVICE-quarn") + "\n",
+                    "the exports are in " + Quoted("drive/OLD", "DEVICE-quarn") + "\n",
                 "", 0});
   EXPECT_EQ(device.Names("drive"), drive);
   EXPECT_EQ(device.Names("drive/OLD"), (std::set<std::string>{"DEVICE", "DEVICE-quarn"}));
@@ -616,7 +629,7 @@ TEST(ConvertBesideTest, DeviceFoldersBelowThePathAreFound) {
     const ProgramResult run = wide.Run({"backup"});
     SCOPED_TRACE(files);
     EXPECT_EQ(
-        run.out.find("found the device's files in " + Printed("backup", "B")) != std::string::npos,
+        run.out.find("found the device's files in " + Quoted("backup", "B")) != std::string::npos,
         found)
         << run.out;
     EXPECT_EQ(run.out.rfind("backup: looked no further than its first 10000 entries\n", 0) == 0,
@@ -669,15 +682,15 @@ TEST(ConvertBesideTest, DeviceAtTheTopOfItsTreeIsConvertedIntoTheDocumentsFolder
   ExpectResult(
       inTheTree({"/MEISHI.QDM"}),
       {"/MEISHI.QDM: card file, 3 records: " + documents + "MEISHI-quarn/MEISHI.vcf, " + documents +
-           "MEISHI-quarn/MEISHI.csv\nthe exports are in " + documents + "MEISHI-quarn" + why,
+           "MEISHI-quarn/MEISHI.csv\nthe exports are in '" + documents + "MEISHI-quarn'" + why,
        "", 0});
   const ProgramResult all = inTheTree({"/"});
-  EXPECT_TRUE(all.out.ends_with("the exports are in " + documents + "quarn" + why)) << all.out;
+  EXPECT_TRUE(all.out.ends_with("the exports are in '" + documents + "quarn'" + why)) << all.out;
   EXPECT_EQ(ReadBinaryFile(root / "home/user/Documents/quarn/MEISHI.csv"),
             ReadBinaryFile(root / "home/user/Documents/MEISHI-quarn/MEISHI.csv"));
   ExpectResult(inTheTree({"/media/fd"}),
                {"/media/fd/MEISHI.QDM: card file, 3 records: /media/fd-quarn/MEISHI.vcf, "
-                "/media/fd-quarn/MEISHI.csv\nthe exports are in /media/fd-quarn\n",
+                "/media/fd-quarn/MEISHI.csv\nthe exports are in '/media/fd-quarn'\n",
                 "", 0});
   std::set<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
@@ -687,6 +700,55 @@ TEST(ConvertBesideTest, DeviceAtTheTopOfItsTreeIsConvertedIntoTheDocumentsFolder
     }
   }
   EXPECT_EQ(names, top);
+}
+#endif
+
+#ifdef QUARN_TEST_WINDOWS_PROGRAMS
+// A card reader's E:\\, here a drive letter of wine's mapped to a folder holding the device's
+// file: there is no folder beside a drive, so the exports go into the documents folder (wine's,
+// on its drive C:) and the last line says why; the drive is not written into.
+TEST(ConvertBesideTest, DeviceAtTheTopOfADriveIsConvertedIntoTheDocumentsFolder) {
+  const TempFile place("");
+  const fs::path card = fs::path(place.dir()) / "card";
+  fs::create_directory(card);
+  fs::copy_file(SamplePath("MEISHI.QDM"), card / "MEISHI.QDM");
+  const char* prefix = std::getenv("WINEPREFIX");
+  const fs::path wine = prefix ? fs::path(prefix) : fs::path(std::getenv("HOME")) / ".wine";
+  const fs::path drive = wine / "dosdevices" / "q:";  // a letter no other test maps
+  fs::remove(drive);
+  fs::create_directory_symlink(card, drive);
+  const std::string why =
+      "\", in the documents folder: \"Q:\\\" is the top of its drive, with no folder beside it\n";
+  const std::string marker = "the exports are in \"";
+  for (const auto& [path, name] :
+       {std::pair{"Q:\\", "quarn"}, std::pair{"Q:\\MEISHI.QDM", "MEISHI-quarn"}}) {
+    SCOPED_TRACE(path);
+    const ProgramResult run = RunProgram(quarn_PATH, {path});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    const std::size_t at = run.out.rfind(marker);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    ASSERT_TRUE(run.out.ends_with(why)) << run.out;
+    const std::string folder =
+        run.out.substr(at + marker.size(), run.out.size() - why.size() - at - marker.size());
+    ASSERT_EQ(folder.rfind("C:\\", 0), 0u) << folder;
+    std::string inPrefix = folder.substr(3);
+    std::replace(inPrefix.begin(), inPrefix.end(), '\\', '/');
+    const fs::path written = wine / "drive_c" / fs::u8path(inPrefix);
+    // Named as the drive or the file is, numbered where an earlier run left one.
+    EXPECT_EQ(written.filename().string().rfind(name, 0), 0u) << folder;
+    EXPECT_EQ(run.out, "Q:\\MEISHI.QDM: card file, 3 records: " + folder + "\\MEISHI.vcf, " +
+                           folder + "\\MEISHI.csv\n" + marker + folder + why);
+    EXPECT_EQ(ReadBinaryFile(written / "MEISHI.csv"),
+              RunProgram(quarn_PATH, {"cards", "-e", "utf-8-bom", SamplePath("MEISHI.QDM")}).out);
+    fs::remove_all(written);
+  }
+  fs::remove(drive);
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(card)) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::set<std::string>{"MEISHI.QDM"});
 }
 #endif
 
@@ -724,9 +786,10 @@ TEST(ConvertBesideTest, DocumentsFolderWhereThePlaceCannotBeWritten) {
   for (const std::string unset : {"XDG_DOCUMENTS_DIR", "XDG_DOCUMENTS_DIR="}) {
     const ProgramResult byHome =
         device.Run({"locked/device"}, {unset, "HOME=" + device.Path("home").string()});
-    EXPECT_TRUE(byHome.out.ends_with("the exports are in " +
-                                     device.Path("home/Documents/device-quarn").string() + why +
-                                     "Operation not permitted\n"))
+    EXPECT_TRUE(
+        byHome.out.ends_with("the exports are in " +
+                             exporter::Quote(device.Path("home/Documents/device-quarn").string()) +
+                             why + "Operation not permitted\n"))
         << unset << ": " << byHome.out << byHome.err;
     fs::remove_all(device.Path("home/Documents/device-quarn"));
   }
@@ -738,13 +801,18 @@ TEST(ConvertBesideTest, DocumentsFolderWhereThePlaceCannotBeWritten) {
   ASSERT_NE(at, std::string::npos) << run.out;
   const std::size_t end = run.out.find(", in the documents folder: ", at);
   ASSERT_NE(end, std::string::npos) << run.out;
-  const std::string folder = run.out.substr(at + marker.size(), end - at - marker.size());
+  // Quoted, as a sentence names a file.
+  ASSERT_GE(end - at - marker.size(), 2u) << run.out;
+  const std::string folder = run.out.substr(at + marker.size() + 1, end - at - marker.size() - 2);
+  EXPECT_EQ(run.out.substr(at + marker.size(), end - at - marker.size()), Quoted("", folder));
 #ifdef QUARN_TEST_WINDOWS_PROGRAMS
   // Windows' known folder Documents: wine's, on its drive C:.
-  ASSERT_EQ(folder.rfind("C:/", 0), 0u) << folder;
+  ASSERT_EQ(folder.rfind("C:\\", 0), 0u) << folder;
+  std::string inPrefix = folder.substr(3);
+  std::replace(inPrefix.begin(), inPrefix.end(), '\\', '/');
   const char* prefix = std::getenv("WINEPREFIX");
   const fs::path written = (prefix ? fs::path(prefix) : fs::path(std::getenv("HOME")) / ".wine") /
-                           "drive_c" / fs::u8path(folder.substr(3));
+                           "drive_c" / fs::u8path(inPrefix);
 #else
   EXPECT_EQ(folder, device.Path("documents/device-quarn").string());
   const fs::path written = folder;
@@ -786,7 +854,7 @@ TEST(ConvertBesideTest, StaleDocumentsFolderIsFallenBackFrom) {
     ExpectResult(device.Run({"locked/device"},
                             {"XDG_DOCUMENTS_DIR=" + named, "HOME=" + device.Path("home").string()}),
                  {"locked/device/MEISHI.QDM: card file, 3 records: " + home + "/MEISHI.vcf, " +
-                      home + "/MEISHI.csv\nthe exports are in " + home +
+                      home + "/MEISHI.csv\nthe exports are in " + exporter::Quote(home) +
                       ", in the documents folder: cannot write in " +
                       exporter::Quote(device.Path("locked").string()) +
                       ": Operation not permitted; not in XDG_DOCUMENTS_DIR " +
@@ -829,7 +897,7 @@ TEST(ConvertBesideTest, LongFolderNameIsCutShortForTheExportFolder) {
       ExpectResult(
           device.Run({long_name.name}),
           {long_name.name + "/MEISHI.QDM: card file, 3 records: " + folder + "/MEISHI.vcf, " +
-               folder + "/MEISHI.csv\nthe exports are in " + folder + "\n",
+               folder + "/MEISHI.csv\nthe exports are in " + exporter::Quote(folder) + "\n",
            "", 0});
       EXPECT_EQ(device.Names(folder), (std::set<std::string>{"MEISHI.csv", "MEISHI.vcf"}))
           << long_name.name.size();
@@ -844,8 +912,8 @@ TEST(ConvertBesideTest, NeitherCommandNorPathIsAUsageError) {
   const DeviceFolder device;
   ExpectResult(device.Run({"devise", "device"}),
                {"",
-                "quarn: 'devise': no such file or folder\nTry 'quarn --help' for more "
-                "information.\n",
+                "quarn: " + testing::QuotedPath("devise") +
+                    ": no such file or folder\nTry 'quarn --help' for more " + "information.\n",
                 1});
   EXPECT_EQ(device.Names("."), (std::set<std::string>{"device"}));
 }

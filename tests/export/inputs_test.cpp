@@ -33,11 +33,11 @@ std::string Output(const std::vector<std::string>& args) {
 
 // What the fixture's anomaly makes quarn write on standard error.
 std::string WideCardAnomaly(const std::string& path) {
-  return "quarn: " + path +
+  return "quarn: " + testing::ShownPath(path) +
          ": offset 70: item type 0x1f is no card item type; its low four bits give it the "
          "column column_15\n"
          "quarn: " +
-         path + ": 1 records read, 1 written; 1 anomaly: 1 unknown item type\n";
+         testing::ShownPath(path) + ": 1 records read, 1 written; 1 anomaly: 1 unknown item type\n";
 }
 
 // The lines of `text` after its first.
@@ -85,11 +85,11 @@ TEST(SeveralFilesTest, OneJsonDocumentAndVcardsOneAfterAnother) {
 TEST(SeveralFilesTest, EachAnomalyNamesItsFile) {
   const TempFile cut(BuildFixture(kCardsCut));
   const std::string sample = Output({"cards", "-f", "tsv", "--no-header", kMeishi});
-  const std::string anomaly = "quarn: " + cut.path() +
+  const std::string anomaly = "quarn: " + testing::ShownPath(cut.path()) +
                               ": offset 70: the data ends without the record of length 0 that "
                               "ends the cards\n"
                               "quarn: " +
-                              cut.path() +
+                              testing::ShownPath(cut.path()) +
                               ": 1 records read, 1 written; 1 anomaly: 1 missing end mark\n";
   ExpectResult(
       RunProgram(quarn_PATH, {"cards", "-f", "tsv", "--no-header", kMeishi, cut.path(), kMeishi}),
@@ -103,15 +103,16 @@ TEST(SeveralFilesTest, OneFileOfAnotherFormatStopsTheWholeCall) {
   ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", target, kMeishi, SamplePath("ADDRESS.QDM"),
                                        "/no/such/file"}),
                {"",
-                "quarn: " + SamplePath("ADDRESS.QDM") +
+                "quarn: " + testing::ShownPath(SamplePath("ADDRESS.QDM")) +
                     ": this reads as an address file; nothing written: try 'quarn addresses', "
                     "or --force reads it as a card file\n"
-                    "quarn: cannot open '/no/such/file': No such file or directory\n",
+                    "quarn: cannot open " +
+                    testing::QuotedPath("/no/such/file") + ": No such file or directory\n",
                 1});
   EXPECT_FALSE(std::filesystem::exists(target));
   ExpectResult(RunProgram(quarn_PATH, {"cards", kMeishi, SamplePath("ADDRESS.QDM")}),
                {"",
-                "quarn: " + SamplePath("ADDRESS.QDM") +
+                "quarn: " + testing::ShownPath(SamplePath("ADDRESS.QDM")) +
                     ": this reads as an address file; nothing written: try 'quarn addresses', "
                     "or --force reads it as a card file\n",
                 2});
@@ -151,7 +152,8 @@ TEST(StandardInputTest, AmongFilesItIsNamedAsStandardInput) {
   const std::string sample = Output({"cards", "-f", "jsonl", kMeishi});
   const ProgramResult result =
       RunProgram(quarn_PATH, {"cards", "-f", "jsonl", "-", kMeishi, "--", "-x"}, fromCut);
-  EXPECT_EQ(result.err, "quarn: cannot open '-x': No such file or directory\n");
+  EXPECT_EQ(result.err,
+            "quarn: cannot open " + testing::QuotedPath("-x") + ": No such file or directory\n");
   EXPECT_EQ(result.status, 1);
   ExpectResult(
       RunProgram(quarn_PATH, {"cards", "-f", "jsonl", kMeishi, "-", kMeishi}, fromCut),

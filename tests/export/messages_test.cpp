@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -23,9 +24,12 @@ namespace {
 
 using testing::ExpectResult;
 using testing::ProgramResult;
+using testing::Quoted;
+using testing::QuotedPath;
 using testing::RunProgram;
 using testing::RunSetup;
 using testing::SamplePath;
+using testing::ShownPath;
 using testing::TempFile;
 
 ProgramResult RunIn(const std::vector<std::string>& environment,
@@ -51,8 +55,8 @@ TEST(JapaneseMessagesTest, HelpAndUsageErrors) {
                                       1});
   ExpectResult(RunIn(kJapanese, {"cards", "--colour", "f"}),
                {"",
-                "quarn: '--colour' というオプションはありません\n"
-                "詳しくは 'quarn --help' を実行してください。\n",
+                "quarn: " + Quoted("--colour") + " というオプションはありません\n" +
+                    "詳しくは 'quarn --help' を実行してください。\n",
                 1});
 }
 
@@ -60,7 +64,7 @@ TEST(JapaneseMessagesTest, FileOfAnotherFormat) {
   const std::string file = SamplePath("ADDRESS.QDM");
   ExpectResult(RunIn(kJapanese, {"cards", file}),
                {"",
-                "quarn: " + file +
+                "quarn: " + ShownPath(file) +
                     (": 住所録ファイルとして読めます。何も書きませんでした: "
                      "'quarn addresses' を使うか、--force で名刺ファイルとして"
                      "読みます\n"),
@@ -70,7 +74,7 @@ TEST(JapaneseMessagesTest, FileOfAnotherFormat) {
 // The damage as it is found, then its summary.
 TEST(JapaneseMessagesTest, DamageSummary) {
   const TempFile file(fixture::BuildFixture("zeros 62 record { item 0x13 \"乙\" }"));
-  const std::string prefix = "quarn: " + file.path() + ": ";
+  const std::string prefix = "quarn: " + ShownPath(file.path()) + ": ";
   ExpectResult(RunIn(kJapanese, {"cards", "-f", "tsv", "--no-header", file.path()}),
                {"\t\t\t乙" + std::string(11, '\t') + "\n",
                 prefix +
@@ -95,9 +99,9 @@ TEST(JapaneseMessagesTest, ConvertReport) {
   const TempFile place(fixture::BuildFixture("raw 01 02 03"), "NOTES.QDM");
   std::filesystem::copy_file(SamplePath("MEISHI.QDM"), place.dir() + "/MEISHI.QDM");
   ExpectResult(RunIn(kJapanese, {"convert", "MEISHI.QDM", "NOTES.QDM", "-o", "out"}, place.dir()),
-               {("MEISHI.QDM: 名刺ファイル、3 件: out/MEISHI.vcf, "
-                 "out/MEISHI.csv\n"
-                 "NOTES.QDM: 飛ばしました: "
+               {("MEISHI.QDM: 名刺ファイル、3 件: " + ShownPath("out/MEISHI.vcf") + ", " +
+                 ShownPath("out/MEISHI.csv") +
+                 "\nNOTES.QDM: 飛ばしました: "
                  "名刺ファイル、住所録ファイル、文書の一覧のどれでもないファイル\n"),
                 "", 2});
 }
@@ -107,9 +111,9 @@ TEST(JapaneseMessagesTest, ConvertBesideNamesTheFolder) {
   std::filesystem::create_directory(place.dir() + "/dev");
   std::filesystem::copy_file(SamplePath("MEISHI.QDM"), place.dir() + "/dev/MEISHI.QDM");
   ExpectResult(RunIn(kJapanese, {"dev"}, place.dir()),
-               {("dev/MEISHI.QDM: 名刺ファイル、3 件: dev-quarn/MEISHI.vcf, "
-                 "dev-quarn/MEISHI.csv\n"
-                 "書き出したファイルは dev-quarn にあります\n"),
+               {ShownPath("dev/MEISHI.QDM") + ": 名刺ファイル、3 件: " +
+                    ShownPath("dev-quarn/MEISHI.vcf") + ", " + ShownPath("dev-quarn/MEISHI.csv") +
+                    "\n書き出したファイルは " + Quoted("dev-quarn") + " にあります\n",
                 "", 0});
 }
 
@@ -119,15 +123,18 @@ TEST(JapaneseMessagesTest, DeviceFoundBelowAndCommandMistyped) {
   std::filesystem::create_directories(place.dir() + "/drive/dev");
   std::filesystem::copy_file(SamplePath("MEISHI.QDM"), place.dir() + "/drive/dev/MEISHI.QDM");
   ExpectResult(RunIn(kJapanese, {"drive"}, place.dir()),
-               {("装置のファイルが drive/dev にありました\n"
-                 "drive/dev/MEISHI.QDM: 名刺ファイル、3 件: drive/dev-quarn/MEISHI.vcf, "
-                 "drive/dev-quarn/MEISHI.csv\n"
-                 "書き出したファイルは drive/dev-quarn にあります\n"),
+               {"装置のファイルが " + QuotedPath("drive/dev") + " にありました\n" +
+                    ShownPath("drive/dev/MEISHI.QDM") +
+                    ": 名刺ファイル、3 件: " + ShownPath("drive/dev-quarn/MEISHI.vcf") + ", " +
+                    ShownPath("drive/dev-quarn/MEISHI.csv") + "\n書き出したファイルは " +
+                    QuotedPath("drive/dev-quarn") + " にあります\n",
                 "", 0});
   ExpectResult(RunIn(kJapanese, {"convrt", "drive"}, place.dir()),
                {"",
-                "quarn: 'convrt' というファイルやフォルダーはありません。'convert' のことですか？\n"
-                "詳しくは 'quarn --help' を実行してください。\n",
+                "quarn: " + Quoted("convrt") + " というファイルやフォルダーはありません。" +
+                    Quoted("convert") +
+                    " のことですか？\n"
+                    "詳しくは 'quarn --help' を実行してください。\n",
                 1});
 }
 
@@ -150,7 +157,7 @@ std::string EnglishIn(std::string line, const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     for (std::size_t at; (at = line.find(path)) != std::string::npos;) line.erase(at, path.size());
   }
-  line = std::regex_replace(line, std::regex("'[^']*'|0x[0-9a-fA-F]+"), "");
+  line = std::regex_replace(line, std::regex("'[^']*'|\"[^\"]*\"|0x[0-9a-fA-F]+"), "");
   line = std::regex_replace(line, std::regex("(^|[^\\w-])--?[a-z][\\w-]*(=[^ ]*)?"), "$1");
   // Names of formats, layouts, programs, encodings, keys and commands, and the values of the
   // options.
@@ -309,6 +316,11 @@ std::vector<FailingCall> FailingCalls() {
 // The paths of a run as a transcript names them, so that it reads the same on every run.
 std::string Transcribed(std::string text,
                         const std::vector<std::pair<std::string, std::string>>& names) {
+  // quarn.EXE's backslashes and double quotes, in the forms of the POSIX programs' transcript.
+  if (testing::kWindowsPrograms) {
+    std::replace(text.begin(), text.end(), '\\', '/');
+    std::replace(text.begin(), text.end(), '"', '\'');
+  }
   for (const auto& [path, name] : names) {
     for (std::size_t at; (at = text.find(path)) != std::string::npos;)
       text.replace(at, path.size(), name);
@@ -335,7 +347,8 @@ TEST(JapaneseMessagesTest, NoMessageIsLeftInEnglish) {
     for (const std::string& arg : call.args) called += " " + arg;
     SCOPED_TRACE(called + "\n" + result.err);
     EXPECT_NE(result.err + result.out, "");
-    const std::vector<std::string> paths = {file.path(), SamplePath("MEISHI.QDM"), file.dir()};
+    const std::vector<std::string> paths = {
+        ShownPath(file.path()), ShownPath(SamplePath("MEISHI.QDM")), ShownPath(file.dir())};
     ExpectNoEnglishLine(result.err, paths);
     // The export commands write records there, the others their messages.
     const std::string command = call.args.empty() ? "" : call.args[0];

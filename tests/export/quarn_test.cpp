@@ -19,10 +19,13 @@ using fixture::BuildFixture;
 using testing::ExpectGolden;
 using testing::ExpectResult;
 using testing::ProgramResult;
+using testing::Quoted;
+using testing::QuotedPath;
 using testing::ReadBinaryFile;
 using testing::RunOnBytes;
 using testing::RunProgram;
 using testing::SamplePath;
+using testing::ShownPath;
 using testing::TempFile;
 
 struct SampleCase {
@@ -122,7 +125,7 @@ TEST_P(DamagedInputTest, WarnsWithOffsetsAndExitsWith2) {
   std::vector<std::string> args = GetParam().options;
   args.push_back(file.path());
   ExpectResult(RunProgram(quarn_PATH, args),
-               {GetParam().out, WithPath(GetParam().err, file.path()), 2});
+               {GetParam().out, WithPath(GetParam().err, ShownPath(file.path())), 2});
 }
 
 TEST_P(DamagedInputTest, StrictWritesNothingAndReportsTheFirstAnomaly) {
@@ -130,12 +133,12 @@ TEST_P(DamagedInputTest, StrictWritesNothingAndReportsTheFirstAnomaly) {
   std::vector<std::string> args = GetParam().options;
   args.push_back("--strict");
   args.push_back(file.path());
-  const std::string err = WithPath(GetParam().err, file.path());
+  const std::string err = WithPath(GetParam().err, ShownPath(file.path()));
   const std::string firstWarning = err.substr(0, err.find('\n') + 1);
-  ExpectResult(
-      RunProgram(quarn_PATH, args),
-      {"", firstWarning + "quarn: " + file.path() + ": damaged input; nothing written (--strict)\n",
-       2});
+  ExpectResult(RunProgram(quarn_PATH, args), {"",
+                                              firstWarning + "quarn: " + ShownPath(file.path()) +
+                                                  ": damaged input; nothing written (--strict)\n",
+                                              2});
 }
 
 const std::vector<std::string> kCardsTsv = {"cards", "-f", "tsv", "--no-header"};
@@ -443,8 +446,10 @@ TEST_P(WrongKindTest, WritesNothingAndSaysWhatTheFileReadsAs) {
   for (const bool strict : {false, true}) {
     std::vector<std::string> args = {GetParam().command, "-o", target, fixture.path()};
     if (strict) args.push_back("--strict");
-    ExpectResult(RunProgram(quarn_PATH, args),
-                 {"", "quarn: " + fixture.path() + ": this reads as " + GetParam().said + "\n", 2});
+    ExpectResult(
+        RunProgram(quarn_PATH, args),
+        {"", "quarn: " + ShownPath(fixture.path()) + ": this reads as " + GetParam().said + "\n",
+         2});
     EXPECT_FALSE(std::filesystem::exists(target));
   }
 }
@@ -480,7 +485,7 @@ TEST(WrongKindTest, ForceReadsItAnywayAndNamesTheCommandThatReadsItIntact) {
     const ProgramResult result = RunProgram(quarn_PATH, args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out.empty(), strict);
-    const std::string hint = "quarn: " + SamplePath("ADDRESS.QDM") +
+    const std::string hint = "quarn: " + ShownPath(SamplePath("ADDRESS.QDM")) +
                              ": this reads as an address file; try 'quarn addresses'\n";
     ASSERT_GE(result.err.size(), hint.size());
     EXPECT_EQ(result.err.substr(result.err.size() - hint.size()), hint);
@@ -531,7 +536,7 @@ TEST(PasswordTest, OnlyTheDirectoryCommandReadsADirectoryFile) {
         if (force) args.insert(args.begin() + 1, "--force");
         ExpectResult(RunProgram(quarn_PATH, args),
                      {"",
-                      "quarn: " + file.path() +
+                      "quarn: " + ShownPath(file.path()) +
                           ": this reads as a document list; nothing written, so that its "
                           "passwords stay masked: try 'quarn directory'\n",
                       2});
@@ -579,49 +584,61 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{"NoArguments", {}, "missing command"},
         // A first word that is no command and names nothing: a mistyped path, or command.
-        UsageCase{"UnknownCommand", {"export", "f"}, "'export': no such file or folder"},
-        UsageCase{"MisspelledCommand",
-                  {"convrt", "d"},
-                  "'convrt': no such file or folder; did you mean 'convert'?"},
-        UsageCase{"CommandTwoSlipsAway",
-                  {"cnvrt", "d"},
-                  "'cnvrt': no such file or folder; did you mean 'convert'?"},
-        UsageCase{"CommandThreeSlipsAway", {"cnvt", "d"}, "'cnvt': no such file or folder"},
+        UsageCase{"UnknownCommand", {"export", "f"}, Quoted("export") + ": no such file or folder"},
+        UsageCase{
+            "MisspelledCommand",
+            {"convrt", "d"},
+            Quoted("convrt") + ": no such file or folder; did you mean " + Quoted("convert") + "?"},
+        UsageCase{
+            "CommandTwoSlipsAway",
+            {"cnvrt", "d"},
+            Quoted("cnvrt") + ": no such file or folder; did you mean " + Quoted("convert") + "?"},
+        UsageCase{
+            "CommandThreeSlipsAway", {"cnvt", "d"}, Quoted("cnvt") + ": no such file or folder"},
         UsageCase{"CommandWithLettersSwapped",
                   {"idnetify", "f"},
-                  "'idnetify': no such file or folder; did you mean 'identify'?"},
+                  Quoted("idnetify") + ": no such file or folder; did you mean " +
+                      Quoted("identify") + "?"},
         // Two letters swapped are one slip: with a letter left out, two.
         UsageCase{"CommandWithLettersSwappedAndOneLeftOut",
                   {"idnetfy", "f"},
-                  "'idnetfy': no such file or folder; did you mean 'identify'?"},
+                  Quoted("idnetfy") + ": no such file or folder; did you mean " +
+                      Quoted("identify") + "?"},
         UsageCase{"CommandWithTwoPairsSwapped",
                   {"idnetfiy", "f"},
-                  "'idnetfiy': no such file or folder; did you mean 'identify'?"},
+                  Quoted("idnetfiy") + ": no such file or folder; did you mean " +
+                      Quoted("identify") + "?"},
         UsageCase{"CommandWithTwoPairsSwappedAndOneAdded",
                   {"idnetfiyy", "f"},
-                  "'idnetfiyy': no such file or folder"},
+                  Quoted("idnetfiyy") + ": no such file or folder"},
         // Three slips from directory, though letters alike stand near each other.
         UsageCase{"ThreeSlipsAwayWithLettersNearby",
                   {"iirdetory", "f"},
-                  "'iirdetory': no such file or folder"},
+                  Quoted("iirdetory") + ": no such file or folder"},
         UsageCase{"ThreeOtherSlipsAwayWithLettersNearby",
                   {"direcwtfoy", "f"},
-                  "'direcwtfoy': no such file or folder"},
-        UsageCase{"CommandWithALetterAdded",
-                  {"cardss", "f"},
-                  "'cardss': no such file or folder; did you mean 'cards'?"},
+                  Quoted("direcwtfoy") + ": no such file or folder"},
+        UsageCase{
+            "CommandWithALetterAdded",
+            {"cardss", "f"},
+            Quoted("cardss") + ": no such file or folder; did you mean " + Quoted("cards") + "?"},
         UsageCase{"CommandInCapitals",
                   {"Addresses", "f"},
-                  "'Addresses': no such file or folder; did you mean 'addresses'?"},
+                  Quoted("Addresses") + ": no such file or folder; did you mean " +
+                      Quoted("addresses") + "?"},
         UsageCase{
-            "HelpMisspelled", {"hlep"}, "'hlep': no such file or folder; did you mean 'help'?"},
-        UsageCase{"PathLikeACommand", {"./cards"}, "'./cards': no such file or folder"},
-        UsageCase{"HelpOfNoCommand",
-                  {"help", "inspct"},
-                  "no such command: 'inspct'; did you mean 'inspect'?"},
-        UsageCase{"HelpOfAPath", {"help", "/"}, "no such command: '/'"},
+            "HelpMisspelled",
+            {"hlep"},
+            Quoted("hlep") + ": no such file or folder; did you mean " + Quoted("help") + "?"},
+        UsageCase{
+            "PathLikeACommand", {"./cards"}, QuotedPath("./cards") + ": no such file or folder"},
+        UsageCase{
+            "HelpOfNoCommand",
+            {"help", "inspct"},
+            "no such command: " + Quoted("inspct") + "; did you mean " + Quoted("inspect") + "?"},
+        UsageCase{"HelpOfAPath", {"help", "/"}, "no such command: " + Quoted("/")},
         UsageCase{"MissingFile", {"cards"}, "missing FILE"},
-        UsageCase{"ExtraOperand", {"identify", "f", "g"}, "extra operand 'g'"},
+        UsageCase{"ExtraOperand", {"identify", "f", "g"}, "extra operand " + Quoted("g")},
         UsageCase{"MissingPath", {"convert", "-r"}, "missing PATH"},
         UsageCase{"StandardInputTwice",
                   {"cards", "-", "f", "-"},
@@ -646,7 +663,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "--header applies to the records layout; the others name their own columns"},
         UsageCase{"UnknownHeader",
                   {"cards", "--header=kanji", "f"},
-                  "invalid argument 'kanji' for '--header' (choose ascii, ja)"},
+                  "invalid argument " + Quoted("kanji") + " for " + Quoted("--header") +
+                      " (choose ascii, ja)"},
         UsageCase{"StrictForConvert",
                   {"convert", "--strict", "d"},
                   "--strict applies to directory, cards and addresses"},
@@ -655,32 +673,38 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ForceForInspect",
                   {"inspect", "--force", "f"},
                   "the export options do not apply to inspect"},
-        UsageCase{
-            "UnknownFormatInAList",
-            {"convert", "-f", "vcard,xls", "d"},
-            "invalid argument 'xls' for '--format' (choose csv, tsv, json, jsonl, vcard, vcard4)"},
-        UsageCase{
-            "UnknownLongOption", {"cards", "--colour", "f"}, "unrecognized option '--colour'"},
-        UsageCase{"AmbiguousAbbreviation", {"cards", "--n", "f"}, "option '--n' is ambiguous"},
-        UsageCase{"UnknownShortOption", {"-x"}, "invalid option -- 'x'"},
+        UsageCase{"UnknownFormatInAList",
+                  {"convert", "-f", "vcard,xls", "d"},
+                  "invalid argument " + Quoted("xls") + " for " + Quoted("--format") +
+                      " (choose csv, tsv, json, jsonl, vcard, vcard4)"},
+        UsageCase{"UnknownLongOption",
+                  {"cards", "--colour", "f"},
+                  "unrecognized option " + Quoted("--colour")},
+        UsageCase{"AmbiguousAbbreviation",
+                  {"cards", "--n", "f"},
+                  "option " + Quoted("--n") + " is ambiguous"},
+        UsageCase{"UnknownShortOption", {"-x"}, "invalid option -- " + Quoted("x")},
         UsageCase{"MissingArgument",
                   {"cards", "f", "--format"},
-                  "option '--format' requires an argument"},
-        UsageCase{
-            "MissingShortArgument", {"cards", "f", "-o"}, "option requires an argument -- 'o'"},
+                  "option " + Quoted("--format") + " requires an argument"},
+        UsageCase{"MissingShortArgument",
+                  {"cards", "f", "-o"},
+                  "option requires an argument -- " + Quoted("o")},
         UsageCase{"FlagWithArgument",
                   {"cards", "--strict=yes", "f"},
-                  "option '--strict' doesn't allow an argument"},
-        UsageCase{
-            "UnknownFormat",
-            {"cards", "-f", "xml", "f"},
-            "invalid argument 'xml' for '--format' (choose csv, tsv, json, jsonl, vcard, vcard4)"},
+                  "option " + Quoted("--strict") + " doesn't allow an argument"},
+        UsageCase{"UnknownFormat",
+                  {"cards", "-f", "xml", "f"},
+                  "invalid argument " + Quoted("xml") + " for " + Quoted("--format") +
+                      " (choose csv, tsv, json, jsonl, vcard, vcard4)"},
         UsageCase{"UnknownEncoding",
                   {"cards", "--enc=latin1", "f"},
-                  "invalid argument 'latin1' for '--encoding' (choose utf-8, utf-8-bom, cp932)"},
+                  "invalid argument " + Quoted("latin1") + " for " + Quoted("--encoding") +
+                      " (choose utf-8, utf-8-bom, cp932)"},
         UsageCase{"UnknownNewline",
                   {"cards", "--newline=cr", "f"},
-                  "invalid argument 'cr' for '--newline' (choose lf, crlf)"},
+                  "invalid argument " + Quoted("cr") + " for " + Quoted("--newline") +
+                      " (choose lf, crlf)"},
         UsageCase{"VcardOfTheDirectory",
                   {"directory", "-f", "vcard", "f"},
                   "vCard output is for cards and addresses"},
@@ -701,21 +725,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "the export options do not apply to identify"},
         UsageCase{"UnknownType",
                   {"inspect", "-t", "memo", "f"},
-                  "invalid argument 'memo' for '--type' (choose directory, cards, addresses)"},
+                  "invalid argument " + Quoted("memo") + " for " + Quoted("--type") +
+                      " (choose directory, cards, addresses)"},
         UsageCase{
             "TypeForAnExport", {"cards", "--type=cards", "f"}, "--type applies to inspect only"},
-        UsageCase{
-            "CountThatIsNoNumber", {"cards", "--max-anomalies=-1", "f"}, "invalid count '-1'"},
-        UsageCase{"CountWithATail", {"cards", "--max-anomalies=3x", "f"}, "invalid count '3x'"},
-        UsageCase{"EmptyCount", {"cards", "--max-anomalies=", "f"}, "invalid count ''"},
-        UsageCase{
-            "EmptyFormat",
-            {"cards", "--format=", "f"},
-            "invalid argument '' for '--format' (choose csv, tsv, json, jsonl, vcard, vcard4)"},
-        UsageCase{
-            "FormatListEndingInAComma",
-            {"cards", "--format=json,", "f"},
-            "invalid argument '' for '--format' (choose csv, tsv, json, jsonl, vcard, vcard4)"},
+        UsageCase{"CountThatIsNoNumber",
+                  {"cards", "--max-anomalies=-1", "f"},
+                  "invalid count " + Quoted("-1")},
+        UsageCase{"CountWithATail",
+                  {"cards", "--max-anomalies=3x", "f"},
+                  "invalid count " + Quoted("3x")},
+        UsageCase{"EmptyCount", {"cards", "--max-anomalies=", "f"}, "invalid count " + Quoted("")},
+        UsageCase{"EmptyFormat",
+                  {"cards", "--format=", "f"},
+                  "invalid argument " + Quoted("") + " for " + Quoted("--format") +
+                      " (choose csv, tsv, json, jsonl, vcard, vcard4)"},
+        UsageCase{"FormatListEndingInAComma",
+                  {"cards", "--format=json,", "f"},
+                  "invalid argument " + Quoted("") + " for " + Quoted("--format") +
+                      " (choose csv, tsv, json, jsonl, vcard, vcard4)"},
         UsageCase{"BoundAndAllAnomalies",
                   {"cards", "--max-anomalies=3", "--all-anomalies", "f"},
                   "--max-anomalies and --all-anomalies exclude each other"},
@@ -728,9 +756,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NoClobberWithoutOutput",
                   {"cards", "--no-clobber", "f"},
                   "--no-clobber applies to --output"},
-        UsageCase{"UnknownFold",
-                  {"cards", "-fvcard", "--fold=80", "f"},
-                  "invalid argument '80' for '--fold' (choose 75, none)"},
+        UsageCase{
+            "UnknownFold",
+            {"cards", "-fvcard", "--fold=80", "f"},
+            "invalid argument " + Quoted("80") + " for " + Quoted("--fold") + " (choose 75, none)"},
         UsageCase{"FoldForCsv", {"cards", "--fold=none", "f"}, "--fold applies to vCard"},
         UsageCase{"FolderForJson",
                   {"cards", "-fjson", "--output-dir=d", "f"},
@@ -740,14 +769,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "--output and --output-dir exclude each other"},
         UsageCase{"UnknownPhones",
                   {"cards", "--phones=e164", "f"},
-                  "invalid argument 'e164' for '--phones' (choose stored, dialable)"},
+                  "invalid argument " + Quoted("e164") + " for " + Quoted("--phones") +
+                      " (choose stored, dialable)"},
         UsageCase{"PhonesForVcard",
                   {"addresses", "-fvcard4", "--phones=dialable", "f"},
                   "--phones applies to the csv, tsv and json of cards and addresses"},
-        UsageCase{
-            "UnknownLayout",
-            {"cards", "--layout=yahoo", "f"},
-            "invalid argument 'yahoo' for '--layout' (choose records, google, atena, outlook)"},
+        UsageCase{"UnknownLayout",
+                  {"cards", "--layout=yahoo", "f"},
+                  "invalid argument " + Quoted("yahoo") + " for " + Quoted("--layout") +
+                      " (choose records, google, atena, outlook)"},
         UsageCase{"LayoutForTsv",
                   {"cards", "-ftsv", "--layout=atena", "f"},
                   "--layout applies to the csv of cards and addresses"},
@@ -859,7 +889,7 @@ TEST(CommandLineTest, OptionsGoAnywhereAndDoubleDashEndsThem) {
   ExpectResult(RunProgram(quarn_PATH, {"cards", SamplePath("MEISHI.QDM"), "-fjson"}),
                {expected, "", 0});
   ExpectResult(RunProgram(quarn_PATH, {"cards", "--", "-f"}),
-               {"", "quarn: cannot open '-f': No such file or directory\n", 1});
+               {"", "quarn: cannot open " + QuotedPath("-f") + ": No such file or directory\n", 1});
 }
 
 TEST(CommandLineTest, OutputOptionWritesTheFile) {
@@ -871,7 +901,9 @@ TEST(CommandLineTest, OutputOptionWritesTheFile) {
   const std::string missing = place.dir() + "/no/such/dir.csv";
   ExpectResult(
       RunProgram(quarn_PATH, {"cards", "--output=" + missing, SamplePath("MEISHI.QDM")}),
-      {"", "quarn: cannot open '" + missing + "' for writing: No such file or directory\n", 1});
+      {"",
+       "quarn: cannot open " + QuotedPath(missing) + " for writing: No such file or directory\n",
+       1});
 }
 
 // A card export to a file of --output decides by its own walk what the check before it decides
@@ -1021,11 +1053,11 @@ TEST(ContactsTest, OutputDirWritesEachCardToAFileNamedAfterItsUid) {
     // Run again into the same folder: refused, nothing overwritten.
     ExpectResult(RunProgram(quarn_PATH, {"addresses", "-f", format, "--output-dir", folder,
                                          SamplePath("ADDRESS.QDM")}),
-                 {"", "quarn: '" + folder + "' is not empty; nothing written\n", 1});
+                 {"", "quarn: " + QuotedPath(folder) + " is not empty; nothing written\n", 1});
     const std::string file = place.dir() + "/input.qdm";
     ExpectResult(RunProgram(quarn_PATH, {"addresses", "-f", format, "--output-dir", file,
                                          SamplePath("ADDRESS.QDM")}),
-                 {"", "quarn: cannot make the folder '" + file + "': File exists\n", 1});
+                 {"", "quarn: cannot make the folder " + QuotedPath(file) + ": File exists\n", 1});
   }
 }
 
@@ -1046,9 +1078,9 @@ TEST(ContactsTest, RecordWithoutTextGivesNoCardAndOneWarning) {
   const TempFile input(BuildFixture(
       "zeros 62 record { item 0x13 \"名\" } record { item 0x13 \"\" } record { } u16 0"));
   const ProgramResult result = RunProgram(quarn_PATH, {"cards", "--format=vcard", input.path()});
-  EXPECT_EQ(result.err, "quarn: " + input.path() +
+  EXPECT_EQ(result.err, "quarn: " + ShownPath(input.path()) +
                             ": offset 70: the record holds no text; no contact written\nquarn: " +
-                            input.path() +
+                            ShownPath(input.path()) +
                             ": offset 76: the record holds no text; no contact written\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(Cards(result.out).size(), 1u);
@@ -1059,7 +1091,8 @@ TEST(ContactsTest, RecordWithoutTextGivesNoCardAndOneWarning) {
   const ProgramResult counted = RunProgram(quarn_PATH, {"cards", "-fvcard4", empty.path()});
   EXPECT_EQ(counted.out, "");
   EXPECT_NE(counted.err.find("offset 80: the record holds no text"), std::string::npos);
-  EXPECT_TRUE(counted.err.ends_with("quarn: " + empty.path() + ": 15 more records without text\n"));
+  EXPECT_TRUE(counted.err.ends_with("quarn: " + ShownPath(empty.path()) +
+                                    ": 15 more records without text\n"));
   EXPECT_EQ(counted.status, 0);
 }
 
@@ -1143,14 +1176,17 @@ TEST(CommandLineTest, FilesNamedInAnyScriptOpenAndAreNamedAsTyped) {
         {"", "", 0});
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
     const std::string missing = input.dir() + "/missing " + name;
-    ExpectResult(RunProgram(quarn_PATH, {"cards", missing}),
-                 {"", "quarn: cannot open '" + missing + "': No such file or directory\n", 1});
+    ExpectResult(
+        RunProgram(quarn_PATH, {"cards", missing}),
+        {"", "quarn: cannot open " + QuotedPath(missing) + ": No such file or directory\n", 1});
   }
 }
 
 TEST(CommandLineTest, UnreadableInputAndUnwritableOutputExitWith1) {
-  ExpectResult(RunProgram(quarn_PATH, {"addresses", "/no/such/file"}),
-               {"", "quarn: cannot open '/no/such/file': No such file or directory\n", 1});
+  ExpectResult(
+      RunProgram(quarn_PATH, {"addresses", "/no/such/file"}),
+      {"", "quarn: cannot open " + QuotedPath("/no/such/file") + ": No such file or directory\n",
+       1});
   ExpectResult(RunProgram(quarn_PATH, {"cards", SamplePath("MEISHI.QDM")}, "/dev/full"),
                {"", "quarn: cannot write the output: No space left on device\n", 1});
 }

@@ -280,9 +280,11 @@ TEST(OutputLinkTest, ChainThroughAnotherUsersLinkIsRefusedThere) {
   EXPECT_EQ(ReadFileBytes(secret), kOldContent);
   const std::string dangling = input.dir() + "/dangling.csv";
   std::filesystem::create_symlink("nowhere.csv", dangling);
-  ExpectResult(
-      RunProgram(quarn_PATH, {"cards", "-o", dangling, input.path()}),
-      {"", "quarn: cannot open '" + dangling + "' for writing: No such file or directory\n", 1});
+  ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", dangling, input.path()}),
+               {"",
+                "quarn: cannot open " + testing::QuotedPath(dangling) +
+                    " for writing: No such file or directory\n",
+                1});
   EXPECT_FALSE(std::filesystem::exists(input.dir() + "/nowhere.csv"));
 }
 
@@ -343,8 +345,10 @@ TEST(OutputLinkTest, FileTheUserMayNotWriteIsRefusedAsTheShellRefusesIt) {
   const std::vector<std::string> asOther = {"--reuid=65534", "--regid=65534", "--clear-groups"};
   std::vector<std::string> quarn = asOther;
   quarn.insert(quarn.end(), {quarn_PATH, "cards", "-o", target, input.path()});
-  ExpectResult(RunProgram(setpriv, quarn),
-               {"", "quarn: cannot open '" + target + "' for writing: Permission denied\n", 1});
+  ExpectResult(RunProgram(setpriv, quarn), {"",
+                                            "quarn: cannot open " + testing::QuotedPath(target) +
+                                                " for writing: Permission denied\n",
+                                            1});
   std::vector<std::string> shell = asOther;
   shell.insert(shell.end(), {"/bin/sh", "-c", "echo > \"$0\"", target});
   EXPECT_NE(RunProgram(setpriv, shell).status, 0);
@@ -420,7 +424,8 @@ TEST(OutputClashTest, FileMadeDuringTheExportIsKept) {
     const int status = AwaitEnd(pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     // convert names the output whose writing failed before the reason.
-    const std::string clash = "not replacing '" + out + "/" + c.made + "': it exists\n";
+    const std::string clash =
+        "not replacing " + testing::QuotedPath(out + "/" + c.made) + ": it exists\n";
     EXPECT_NE(ReadFileBytes(errors).find(clash), std::string::npos) << ReadFileBytes(errors);
     EXPECT_EQ(ReadFileBytes(out + "/" + c.made), kOldContent);
     for (const std::string& name : Names(out)) EXPECT_NE(name.front(), '.') << name;
@@ -525,7 +530,7 @@ TEST(OutputFolderTest, LinkPlantedDuringTheExportIsLeftAlone) {
   const int status = AwaitEnd(pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_EQ(ReadFileBytes(errors),
-            "quarn: not replacing '" + folder + "/" + last + "': it exists\n");
+            "quarn: not replacing " + testing::QuotedPath(folder + "/" + last) + ": it exists\n");
   EXPECT_EQ(ReadFileBytes(victim), kOldContent);
   EXPECT_TRUE(std::filesystem::is_symlink(folder + "/" + last));
 }

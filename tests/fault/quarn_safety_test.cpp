@@ -67,7 +67,7 @@ TEST(OutputFileTest, FullDiskInTheMiddleOfConvertSaysWhy) {
   const TempFile input(ManyCards());
   const SmallFileSystem disk(input.dir() + "/disk");
   if (!disk.mounted()) GTEST_SKIP() << "no file system can be mounted here";
-  const std::string failure = "'" + input.path() + "'";
+  const std::string failure = testing::QuotedPath(input.path());
   for (const auto& [language, message] : std::vector<std::pair<std::string, std::string>>{
            {"LC_MESSAGES=C", "cannot write the files of " + failure + ": No space left on device"},
            {"LC_MESSAGES=ja_JP.UTF-8",
@@ -144,8 +144,9 @@ TEST(OutputFileTest, TargetOfTheLongestNameIsWritten) {
   EXPECT_EQ(ReadFileBytes(target), expected);
   const std::string out = input.dir() + "/out";
   ExpectResult(RunProgram(quarn_PATH, {"convert", "-o", out, input.path()}),
-               {input.path() + ": card file, 3 records: " + out + "/" + stem + ".vcf, " + out +
-                    "/" + stem + ".csv\n",
+               {testing::ShownPath(input.path()) +
+                    ": card file, 3 records: " + testing::ShownPath(out + "/" + stem + ".vcf") +
+                    ", " + testing::ShownPath(out + "/" + stem + ".csv") + "\n",
                 "", 0});
   // convert's CSV begins with a byte order mark.
   EXPECT_EQ(ReadFileBytes(out + "/" + stem + ".csv"), "\xEF\xBB\xBF" + expected);
@@ -185,15 +186,19 @@ TEST(OutputFileTest, InputAsOutputIsRefusedAlsoThroughALink) {
   std::filesystem::create_hard_link(input.path(), hard);
   std::filesystem::create_symlink("input.qdm", soft);
   for (const std::string& target : {input.path(), hard, soft}) {
-    ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", target, input.path()}),
-                 {"", "quarn: not writing over '" + target + "': it is the input file\n", 1});
+    ExpectResult(
+        RunProgram(quarn_PATH, {"cards", "-o", target, input.path()}),
+        {"", "quarn: not writing over " + testing::QuotedPath(target) + ": it is the input file\n",
+         1});
   }
   // Standard input redirected from the file reads that file.
   RunSetup fromInput;
   fromInput.stdinPath = input.path();
   for (const std::string& target : {input.path(), hard}) {
-    ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", target, "-"}, fromInput),
-                 {"", "quarn: not writing over '" + target + "': it is the input file\n", 1});
+    ExpectResult(
+        RunProgram(quarn_PATH, {"cards", "-o", target, "-"}, fromInput),
+        {"", "quarn: not writing over " + testing::QuotedPath(target) + ": it is the input file\n",
+         1});
   }
   EXPECT_EQ(ReadFileBytes(input.path()), sample);
 }
@@ -203,8 +208,11 @@ TEST(OutputFileTest, EmptyTargetIsRefusedAtOnce) {
   const TempFile input(ReadFileBytes(SamplePath("MEISHI.QDM")));
   RunSetup inTheFolder;
   inTheFolder.directory = input.dir();
-  ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", "", "input.qdm"}, inTheFolder),
-               {"", "quarn: cannot open '' for writing: No such file or directory\n", 1});
+  ExpectResult(
+      RunProgram(quarn_PATH, {"cards", "-o", "", "input.qdm"}, inTheFolder),
+      {"",
+       "quarn: cannot open " + testing::Quoted("") + " for writing: No such file or directory\n",
+       1});
   EXPECT_EQ(Names(input.dir()), std::vector<std::string>{"input.qdm"});
 }
 
@@ -226,7 +234,7 @@ TEST(OutputFileTest, NoClobberRefusesAnExistingFileOnly) {
     const std::string old = input.dir() + "/old.csv";
     WriteFile(old, kOldContent);
     ExpectResult(RunProgram(quarn_PATH, {"cards", "--no-clobber", "-o", old, input.path()}, setup),
-                 {"", "quarn: not replacing '" + old + "': it exists\n", 1});
+                 {"", "quarn: not replacing " + testing::QuotedPath(old) + ": it exists\n", 1});
     EXPECT_EQ(ReadFileBytes(old), kOldContent);
     const std::string fresh = input.dir() + "/new.csv";
     ExpectResult(
@@ -257,7 +265,9 @@ TEST(OutputFileTest, NoClobberWritesADeviceAsTheShellDoes) {
     const ProgramResult shell = RunThroughShell("set -C; echo > \"$1\"", "sh", {c.target});
     EXPECT_EQ(shell.status != 0, c.refused) << shell.err;
     if (c.refused) {
-      ExpectResult(result, {"", "quarn: not replacing '" + c.target + "': it exists\n", 1});
+      ExpectResult(
+          result,
+          {"", "quarn: not replacing " + testing::QuotedPath(c.target) + ": it exists\n", 1});
     } else {
       ExpectResult(result, {c.target == "/dev/stdout" ? expected : "", "", 0});
     }
@@ -339,8 +349,9 @@ TEST(MessageTest, FullOutputGivesQuarnsMessageForEveryCommand) {
 
 TEST(MessageTest, DirectoryArgumentIsADirectory) {
   const TempFile file("");
-  ExpectResult(RunProgram(quarn_PATH, {"cards", file.dir()}),
-               {"", "quarn: cannot read '" + file.dir() + "': Is a directory\n", 1});
+  ExpectResult(
+      RunProgram(quarn_PATH, {"cards", file.dir()}),
+      {"", "quarn: cannot read " + testing::QuotedPath(file.dir()) + ": Is a directory\n", 1});
   if (!kPosixProgramsUnlimited) return;  // a folder for standard input: POSIX shells only
   RunSetup fromTheFolder;
   fromTheFolder.stdinPath = file.dir();
@@ -612,9 +623,12 @@ TEST(MemoryTest, ConvertRunningOutReportsEveryFile) {
   const ProgramResult result =
       RunLimited("--as=" + std::to_string(StartingAddressSpace() + (2 << 20)),
                  {"convert", "-f", "csv", damaged.path(), small, "-o", out});
-  ExpectResult(result, {damaged.path() + ": not converted: out of memory\n" + small +
-                            ": card file, 3 records: " + out + "/b.csv\n",
-                        "quarn: " + damaged.path() + ": not converted: out of memory\n", 1});
+  ExpectResult(
+      result,
+      {testing::ShownPath(damaged.path()) + ": not converted: out of memory\n" +
+           testing::ShownPath(small) +
+           ": card file, 3 records: " + testing::ShownPath(out + "/b.csv") + "\n",
+       "quarn: " + testing::ShownPath(damaged.path()) + ": not converted: out of memory\n", 1});
   EXPECT_EQ(Names(out), std::vector<std::string>{"b.csv"});
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,32 @@ inline std::string PathAsPrinted(const std::string& text) {
 #else
   return text;
 #endif
+}
+
+// Whether the programs under test are Windows programs, which show paths and quote names in
+// the ways of cmd.
+#ifdef QUARN_TEST_WINDOWS_PROGRAMS
+inline constexpr bool kWindowsPrograms = true;
+#else
+inline constexpr bool kWindowsPrograms = false;
+#endif
+
+// A path as quarn shows it in its messages: as it stands on POSIX systems; with backslashes
+// between the names on Windows, where Explorer's address bar takes no other.
+inline std::string ShownPath(std::string path) {
+  if (kWindowsPrograms) std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+// A name or value as quarn quotes it inside a sentence: '…' for the POSIX shell, "…" for cmd.
+// Only for text without a quote or a control character, which each shell escapes otherwise.
+inline std::string Quoted(const std::string& text) {
+  return kWindowsPrograms ? '"' + text + '"' : "'" + text + "'";
+}
+
+// A path as quarn names it inside a sentence: ShownPath, quoted.
+inline std::string QuotedPath(const std::string& path) {
+  return Quoted(ShownPath(path));
 }
 
 inline std::string SamplePath(const std::string& name) {
