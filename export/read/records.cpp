@@ -488,7 +488,7 @@ WalkSummary WalkCardRecords(Diagnostics& diagnostics, RecordSink& sink) {
   CardCollector collector(summary, diagnostics, sink);
   // The collector's class is final: its calls for each item are direct. The items are read one
   // by one, so that a walk stopped at an anomaly stops past the item that showed it.
-  const CardWalkStop stop = WalkCardsOf<false>(collector);
+  const CardWalkStop stop = WalkCardsOf(collector);
   const bool endMark = stop.how == CardWalkEnd::kEndMark;
   summary.walkEnd = endMark ? stop.record : BytesConsumed;
   summary.walkEndReason = endMark                             ? WalkEnd::kEndMark
