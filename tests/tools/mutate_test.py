@@ -77,6 +77,7 @@ int Width(int index, bool wide) {
   return wide ? kRows[index].width * 2 : kRows[index].width;
 }
 bool Shown(int index) { return index == 1 || kRows[index].shown; }
+bool Dash(char32_t c) { return c == U'-' || c == U'ー' || c == 1'000; }
 """
 
 # The second survivor, declared equivalent (for the test's sake) by its line text.
@@ -152,6 +153,9 @@ class MutateTest(unittest.TestCase):
             "break, continue and return dropped": [
                 "kinds.cpp:12: break; -> {}", "kinds.cpp:13: continue; -> {}",
                 "kinds.cpp:15: return wide ? kRows[index].width * 2 : kRows[index].width; -> {}"],
+            "code between character literals with a prefix": [
+                "kinds.cpp:18: == -> != @2", "kinds.cpp:18: || c == U'ー' -> nothing",
+                "kinds.cpp:18: 1'000 -> 2000"],
             "a returned value as its type's others": [
                 "kinds.cpp:17: index == 1 || kRows[index].shown -> {}",
                 "kinds.cpp:17: index == 1 || kRows[index].shown -> "

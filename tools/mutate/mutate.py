@@ -118,7 +118,10 @@ def code_only(lines, literals=None):
                 out.append(" " * (stop - i))
                 i = stop
                 continue
-            if c in "\"'" and not (c == "'" and i > 0 and line[i - 1].isalnum()):
+            # A ' after a number's digits separates them (1'000); after a word it opens a
+            # literal with an encoding prefix (U'-', u8'x').
+            word = re.search(r"\w+$", line[:i]) if c == "'" else None
+            if c in "\"'" and not (word and word.group()[0].isdigit()):
                 j = i + 1
                 while j < len(line) and line[j] != c:
                     j += 2 if line[j] == "\\" else 1
