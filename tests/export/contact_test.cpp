@@ -360,6 +360,8 @@ TEST(AddressTest, APostalCodeThatTheAddressStartsWith) {
       {"〒5300001大阪府", "530-0001", "大阪府"},
       {"100ｰ0005 東京都", "100-0005", "東京都"},
       {"100ー0005東京都", "100-0005", "東京都"},
+      // The address straight after the code, in half-width kana: no dash of the code.
+      {"〒1000005ﾄｳｷｮｳﾄ", "100-0005", "ﾄｳｷｮｳﾄ"},
       // Not a code of seven digits after 〒 or with its dash: the address as stored.
       {"1000005 東京都", "", "1000005 東京都"},
       {"〒123-45 北海道", "", "〒123-45 北海道"},
