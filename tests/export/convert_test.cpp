@@ -485,6 +485,26 @@ TEST(ConvertTest, OneInputByTwoNamesAndAFolderInTheWayOfAnOutput) {
        "quarn: " + Printed("device", "MEISHI.QDM") + ": not converted: " + refused + "\n", 1});
 }
 
+// An output folder that takes no new file (immutable, which refuses even root): each file's
+// line and its error say which output could not be opened, and the run fails.
+TEST(ConvertTest, FolderThatTakesNoFileFailsEachInput) {
+  const DeviceFolder device;
+  fs::create_directory(device.Path("out"));
+  const std::string chattr = "/usr/bin/chattr";
+  if (!fs::exists(chattr) || RunProgram(chattr, {"+i", device.Path("out").string()}).status != 0) {
+    GTEST_SKIP() << "chattr +i takes root and a file system that has the attribute";
+  }
+  const ProgramResult run =
+      device.Run({"convert", "device/MEISHI.QDM", "device/ADDRESS.QDM", "-o", "out", "-f", "tsv"});
+  RunProgram(chattr, {"-i", device.Path("out").string()});
+  const std::string cards = "cannot open 'out/MEISHI.tsv' for writing: Operation not permitted";
+  const std::string addresses =
+      "cannot open 'out/ADDRESS.tsv' for writing: Operation not permitted";
+  ExpectResult(run, {cards + "\n" + addresses + "\n",
+                     "quarn: " + cards + "\nquarn: " + addresses + "\n", 1});
+  EXPECT_EQ(device.Names("out"), std::set<std::string>{});
+}
+
 // The category of the google layout, as the export command takes it.
 TEST(ConvertTest, CategoryOfTheGoogleLayout) {
   const DeviceFolder device;
@@ -824,6 +844,29 @@ TEST(ConvertBesideTest, DocumentsFolderWhereThePlaceCannotBeWritten) {
 }
 
 #ifndef QUARN_TEST_WINDOWS_PROGRAMS
+// Without HOME, or with it empty, there is no documents folder: the place beside PATH is the
+// only one, refused with its reason, and a Documents folder in the working folder is none.
+TEST(ConvertBesideTest, NoDocumentsFolderWithoutHome) {
+  const DeviceFolder device;
+  fs::create_directories(device.Path("locked/device"));
+  fs::create_directory(device.Path("Documents"));
+  fs::copy_file(SamplePath("MEISHI.QDM"), device.Path("locked/device/MEISHI.QDM"));
+  const std::string locked = device.Path("locked").string();
+  const std::string chattr = "/usr/bin/chattr";
+  if (!fs::exists(chattr) || RunProgram(chattr, {"+i", locked}).status != 0) {
+    GTEST_SKIP() << "chattr +i takes root and a file system that has the attribute";
+  }
+  for (const std::string home : {"HOME", "HOME="}) {
+    ExpectResult(device.Run({"locked/device"}, {"XDG_DOCUMENTS_DIR", home}),
+                 {"",
+                  "quarn: cannot make the folder " + exporter::Quote(locked + "/device-quarn") +
+                      ": Operation not permitted\n",
+                  1});
+  }
+  RunProgram(chattr, {"-i", locked});
+  EXPECT_EQ(device.Names("Documents"), std::set<std::string>{});
+}
+
 // A stale XDG_DOCUMENTS_DIR (gone, not a folder, or not writable) is fallen back from as an
 // unset one is, to the Documents folder of HOME, and the last line says which folder was tried
 // and why it was not used.

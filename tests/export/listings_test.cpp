@@ -3,6 +3,8 @@
 // tables, and every message the code says has its Japanese.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -308,6 +310,20 @@ const std::set<std::string> kIndirect = {
     "kTryHelp",
     "kept",
 };
+
+// A translation left empty, or left in English, shows a Japanese user a message with no reason
+// or one they were not to read: each text with a word in it has a Japanese one.
+TEST(MessageKeysTest, EveryTranslationIsJapanese) {
+  for (const Translated& entry : JapaneseCatalogue()) {
+    const bool words = std::any_of(entry.english.begin(), entry.english.end(), [](char c) {
+      return std::isalpha(static_cast<unsigned char>(c));
+    });
+    const bool japanese = std::any_of(entry.japanese.begin(), entry.japanese.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    EXPECT_FALSE(entry.japanese.empty()) << entry.english;
+    EXPECT_TRUE(japanese || !words) << entry.english << " -> " << entry.japanese;
+  }
+}
 
 TEST(MessageKeysTest, EveryMessageTheCodeSaysHasItsJapanese) {
   std::set<std::string> catalogue;

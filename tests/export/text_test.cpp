@@ -56,6 +56,17 @@ TEST(Cp932TableTest, AgreesWithThePlatformConverter) {
   EXPECT_GT(assigned, 7000);
 }
 
+// Past lead byte 0xEF (the user-defined rows 0xF0-0xF9 and the bytes after them) no code is a
+// character, though every trail byte there is one the table's rows take.
+TEST(Cp932TableTest, NoCharacterPastLeadByteEF) {
+  for (unsigned lead = 0xF0; lead <= 0xFF; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      ASSERT_EQ(ShiftJisToUnicode(static_cast<std::uint16_t>(lead << 8 | trail)), 0u)
+          << std::hex << lead << trail;
+    }
+  }
+}
+
 std::string Codes(std::initializer_list<std::uint16_t> codes) {
   std::string bytes;
   for (const std::uint16_t code : codes) {

@@ -394,6 +394,10 @@ TEST(OutputDescriptorTest, TargetNamingADescriptorIsWrittenThroughIt) {
   ExpectResult(RunThroughShell("exec \"$0\" \"$@\" 3< \"$0\"", quarn_PATH,
                                {"cards", "-o", "/dev/fd/3", input.path()}),
                {"", "quarn: cannot open '/dev/fd/3' for writing: Bad file descriptor\n", 1});
+  // The reading end of a pipe, whose flags are O_RDONLY alone, 0.
+  ExpectResult(RunThroughShell("true | { exec \"$0\" \"$@\" 3<&0; }", quarn_PATH,
+                               {"cards", "-o", "/dev/fd/3", input.path()}),
+               {"", "quarn: cannot open '/dev/fd/3' for writing: Bad file descriptor\n", 1});
   ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", "/dev/fd/9", input.path()}),
                {"", "quarn: cannot open '/dev/fd/9' for writing: No such file or directory\n", 1});
 }

@@ -77,6 +77,7 @@ int Width(int index, bool wide) {
   return wide ? kRows[index].width * 2 : kRows[index].width;
 }
 bool Shown(int index) { return index == 1 || kRows[index].shown; }
+bool Dash(char32_t c) { return c == U'-' || c == U'ー' || c == 1'000; }
 """
 
 # The second survivor, declared equivalent (for the test's sake) by its line text.
@@ -152,6 +153,9 @@ class MutateTest(unittest.TestCase):
             "break, continue and return dropped": [
                 "kinds.cpp:12: break; -> {}", "kinds.cpp:13: continue; -> {}",
                 "kinds.cpp:15: return wide ? kRows[index].width * 2 : kRows[index].width; -> {}"],
+            "code between character literals with a prefix": [
+                "kinds.cpp:18: == -> != @2", "kinds.cpp:18: || c == U'ー' -> nothing",
+                "kinds.cpp:18: 1'000 -> 2000"],
             "a returned value as its type's others": [
                 "kinds.cpp:17: index == 1 || kRows[index].shown -> {}",
                 "kinds.cpp:17: index == 1 || kRows[index].shown -> "
@@ -184,6 +188,37 @@ class MutateTest(unittest.TestCase):
                               str(self.dir / "equivalent.txt")], capture_output=True, text=True)
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertIn("equivalent 1;", run.stdout)
+
+    def test_a_sample_per_folder_takes_each_folder_by_turns(self):
+        for folder in ("a", "b"):
+            (self.dir / folder).mkdir()
+            (self.dir / folder / "kinds.cpp").write_text(KINDS)
+        (self.dir / "b" / "small.cpp").write_text("int Two() { return 2; }\n")
+
+        def listing(most, seed=1):
+            command = [sys.executable, TOOL, "--root", str(self.dir), "a/kinds.cpp",
+                       "b/kinds.cpp", "b/small.cpp", "--list", "--max-per-folder", str(most),
+                       "--seed", str(seed)]
+            return subprocess.run(command, capture_output=True, text=True,
+                                  check=True).stdout.splitlines()
+
+        lines = listing(3)
+        self.assertEqual([line.split("/")[0] for line in lines], ["a", "b"] * 3)
+        self.assertEqual(lines, listing(3))
+        self.assertNotEqual(lines, listing(3, seed=2))
+        # A folder with fewer mutants than asked gives all it has, the other its share.
+        whole = subprocess.run([sys.executable, TOOL, "--root", str(self.dir), "b/small.cpp",
+                                "--list"], capture_output=True, text=True, check=True).stdout
+        few = len(whole.splitlines())
+        self.assertGreater(few, 0)
+        (self.dir / "b" / "kinds.cpp").unlink()
+        lines = [sys.executable, TOOL, "--root", str(self.dir), "a/kinds.cpp", "b/small.cpp",
+                 "--list", "--max-per-folder", str(few + 2)]
+        lines = subprocess.run(lines, capture_output=True, text=True, check=True).stdout
+        folders = [line.split("/")[0] for line in lines.splitlines()]
+        self.assertEqual(folders.count("a"), few + 2)
+        self.assertEqual(folders.count("b"), few)
+        self.assertEqual(folders[:2 * few], ["a", "b"] * few)
 
     @unittest.skipIf(shutil.which("git") is None, "no git")
     def test_changed_since_takes_the_changed_lines(self):

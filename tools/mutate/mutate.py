@@ -118,7 +118,10 @@ def code_only(lines, literals=None):
                 out.append(" " * (stop - i))
                 i = stop
                 continue
-            if c in "\"'" and not (c == "'" and i > 0 and line[i - 1].isalnum()):
+            # A ' after a number's digits separates them (1'000); after a word it opens a
+            # literal with an encoding prefix (U'-', u8'x').
+            word = re.search(r"\w+$", line[:i]) if c == "'" else None
+            if c in "\"'" and not (word and word.group()[0].isdigit()):
                 j = i + 1
                 while j < len(line) and line[j] != c:
                     j += 2 if line[j] == "\\" else 1
@@ -615,6 +618,8 @@ def parse_args(argv):
     p.add_argument("--build-command", help="instead of cmake --build")
     p.add_argument("--test-command", help="instead of ctest; status 0 means the tests passed")
     p.add_argument("--max", type=int, help="a sample of at most N mutants")
+    p.add_argument("--max-per-folder", type=int, metavar="N",
+                   help="a sample of at most N mutants of each folder, run by turns")
     p.add_argument("--seed", type=int, default=1, help="of the sample (default 1)")
     p.add_argument("--shard", metavar="K/N", type=shard,
                    help="only the Kth of every N mutants chosen, for N runs side by side, each "
@@ -652,13 +657,32 @@ def chosen_mutants(args):
         names = set(named_mutants(args.only.read_text(encoding="utf-8")))
         mutants = [m for m in mutants if mutant_name(m, args.root) in names or
                    equivalent_key(m, source_text(m.path)) in names]
-    if args.max is not None and args.max < len(mutants):
+    if args.max_per_folder is not None:
+        mutants = per_folder_sample(mutants, args.max_per_folder, args.seed)
+    elif args.max is not None and args.max < len(mutants):
         picked = sorted(random.Random(args.seed).sample(range(len(mutants)), args.max))
         mutants = [mutants[i] for i in picked]
     if args.shard:
         k, n = args.shard
         mutants = mutants[k - 1::n]
     return mutants
+
+
+def per_folder_sample(mutants, most, seed):
+    """At most `most` mutants of each folder, chosen by the seed, taken by turns from the
+    folders: a run stopped early has reached every folder alike."""
+    folders = {}
+    for m in mutants:
+        folders.setdefault(m.path.parent, []).append(m)
+    chosen = []
+    for folder in sorted(folders):
+        group = folders[folder]
+        if most < len(group):
+            picked = sorted(random.Random(seed).sample(range(len(group)), most))
+            group = [group[i] for i in picked]
+        chosen.append(group)
+    return [group[i] for i in range(max(map(len, chosen), default=0))
+            for group in chosen if i < len(group)]
 
 
 def named_mutants(text):
