@@ -112,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
             "03-3123-4567自宅 090-1234-5678", {"TEL:HOME 03-3123-4567", "TEL 090-1234-5678"}, true},
         FreeTextCase{
             "03-3123-4567 自宅 045-123-4567", {"TEL 03-3123-4567", "TEL:HOME 045-123-4567"}, true},
+        // A bracket after another sign opens the next number's label, not the one before.
+        FreeTextCase{"03-3123-4567 / 【携帯】 090-1234-5678",
+                     {"TEL 03-3123-4567", "TEL:CELL 090-1234-5678"},
+                     true},
         FreeTextCase{"03-3123-4567", {"TEL 03-3123-4567"}, true},
         FreeTextCase{"TEL 03-3123-4567 FAX 03-3123-4568",
                      {"TEL:VOICE 03-3123-4567", "TEL:FAX 03-3123-4568"},

@@ -397,6 +397,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "u16 0 raw 01 02",
                       "identify.cards-half-garbled.txt",
                       2},
+        // A data length that reaches past the end of the file: no count of bytes before the end.
+        StructureCase{{"identify"},
+                      "zeros 16 datalength { zeros 32 packet 3 11 { item 0 \"読\" item 0 \"名\" "
+                      "item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" item 0 \"\" "
+                      "item 0 \"\" item 0 \"\" item 0 \"\" } } truncate 70",
+                      "identify.addresses-past-the-end.txt",
+                      2},
         StructureCase{{"identify"}, "", "identify.empty.txt", 2},
         StructureCase{{"inspect"}, "FILENAME.QDM", "structure.directory.txt", 0},
         // Texts with what their quotes escape: a double quote, a backslash, a line break.
