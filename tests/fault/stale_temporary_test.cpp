@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -98,6 +99,20 @@ TEST(StaleTemporaryTest, NextRunIntoTheFolderRemovesOnlyItsOwnKindWhoseWriterIsG
 
 // A run that is still writing (stopped there) keeps its temporary file when another run into
 // the folder starts, ends and clears the folder meanwhile, and then puts it in place as ever.
+// Waits until a file in `dir` holds bytes: a run's temporary is locked before its first byte,
+// while a file that is there but empty may not be locked yet.
+void AwaitBytesIn(const std::string& dir) {
+  for (int tries = 0; tries < 100000; ++tries) {
+    for (const std::string& name : Names(dir)) {
+      std::error_code error;
+      const std::uintmax_t size = fs::file_size(dir + "/" + name, error);
+      if (!error && size > 0) return;
+    }
+    usleep(100);
+  }
+  ADD_FAILURE() << "no file in " << dir << " came to hold bytes";
+}
+
 TEST(StaleTemporaryTest, LiveRunsTemporaryIsKeptByAnotherRunIntoTheFolder) {
   if (!kPosixPrograms) GTEST_SKIP() << "POSIX locks only";
   const TempFile input(ManyCards(40000));
@@ -106,6 +121,7 @@ TEST(StaleTemporaryTest, LiveRunsTemporaryIsKeptByAnotherRunIntoTheFolder) {
   const pid_t pid = StartQuarnAndAwaitFiles(
       "exec \"$0\" \"$@\"", {"cards", "-o", out + "/cards.csv", input.path()}, out, 1);
   ASSERT_GT(pid, 0);
+  AwaitBytesIn(out);
   kill(pid, SIGSTOP);
   const TempFile small(ManyCards(1), "small.qdm");
   ExpectResult(RunProgram(quarn_PATH, {"cards", "-o", out + "/small.csv", small.path()}),
