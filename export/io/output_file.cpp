@@ -101,11 +101,17 @@ void OutputFile::StartOver() {
   inPlace_ = exists_ && !CarriesOver(fd_, target_);
 }
 
-// Removed before it is closed, while no other run may take it for a stale one.
+// Removed before it is closed, while no other run may take it for a stale one; where an open
+// file cannot be removed (Windows), once it is closed.
 OutputFile::~OutputFile() {
   if (!temporary_.empty()) {
+    const std::filesystem::path temporary = FileSystemPath(temporary_);
     std::error_code ignored;
-    std::filesystem::remove(FileSystemPath(temporary_), ignored);
+    if (!std::filesystem::remove(temporary, ignored) && fd_ >= 0) {
+      Close(fd_);
+      fd_ = -1;
+      std::filesystem::remove(temporary, ignored);
+    }
     KeepOnSignals(temporary_);
   }
   if (fd_ >= 0) Close(fd_);

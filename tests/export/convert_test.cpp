@@ -488,6 +488,7 @@ TEST(ConvertTest, OneInputByTwoNamesAndAFolderInTheWayOfAnOutput) {
 // An output folder that takes no new file (immutable, which refuses even root): each file's
 // line and its error say which output could not be opened, and the run fails.
 TEST(ConvertTest, FolderThatTakesNoFileFailsEachInput) {
+  if (testing::kWindowsPrograms) GTEST_SKIP() << "the immutable attribute is Linux's";
   const DeviceFolder device;
   fs::create_directory(device.Path("out"));
   const std::string chattr = "/usr/bin/chattr";
